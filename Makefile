@@ -1,0 +1,32 @@
+# The two everyday commands: `make run` and `make test`.
+
+BUILD_PACKAGES := cmake g++ make
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: run test build build-asan deps-build deps-test clean
+
+run: build
+	./build/quavrix
+
+build: deps-build
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build -j $(JOBS)
+
+build-asan: deps-test
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUAVRIX_SANITIZE=ON >/dev/null
+	cmake --build build-asan -j $(JOBS)
+
+test: deps-test build build-asan
+	cd build && ctest --output-on-failure -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+deps-build:
+	@tools/need-packages $(BUILD_PACKAGES)
+
+deps-test:
+	@tools/need-packages $(TEST_PACKAGES)
+
+clean:
+	rm -rf build build-asan

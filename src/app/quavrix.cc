@@ -1,0 +1,51 @@
+#include "app/quavrix.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "app/menu.h"
+#include "catalogue/catalogue_file.h"
+#include "platform/platform.h"
+
+namespace {
+
+// "X:\" with the current drive's letter, then the current directory. Not cut
+// to 49 characters: the working catalogue lives here whatever its length.
+std::string buildHomeDir() {
+  std::string home = "X:\\";
+  home[0] = static_cast<char>('A' + disk().getDisk());
+  home += disk().getCurDir();
+  return home;
+}
+
+}  // namespace
+
+void endAtEndOfInput() {
+  exitMessage();
+  std::exit(0);
+}
+
+int runQuavrix() {
+  const std::string homeDir = buildHomeDir();
+  char curFile[kDosNameSize] = "temp.qvx";
+  char myDir[kBaseDirSize] = "";
+  char mySubs[kMaxSubs][kSubNameSize] = {};
+  int16_t numSubs = 0;
+  int16_t mySearch = 0;
+  int16_t mySelect[kMaxSubs] = {};
+  int16_t numSelect = 0;
+  int16_t menuChoice = 1;
+  (void)curFile, (void)myDir, (void)mySubs, (void)numSubs, (void)mySearch;
+  (void)mySelect, (void)numSelect;
+
+  while (menuChoice != 0) {
+    menuChoice = mainMenu();
+    switch (menuChoice) {
+      default:
+        break;  // other numbers redraw the menu
+    }
+  }
+  exitMessage();
+  return 0;
+}
