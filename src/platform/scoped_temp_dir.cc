@@ -1,0 +1,34 @@
+#include "platform/scoped_temp_dir.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+ScopedTempDir::ScopedTempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") +
+                        "/quavrix-test-XXXXXX";
+  char* made = mkdtemp(pattern.data());
+  path_ = made ? std::filesystem::canonical(made).string() : "";
+}
+
+ScopedTempDir::~ScopedTempDir() {
+  if (path_.empty()) return;
+  std::error_code ignored;
+  // Give back write access first, so a test that made a folder read-only
+  // still cleans up.
+  for (auto& entry :
+       std::filesystem::recursive_directory_iterator(path_, ignored)) {
+    if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
+      std::filesystem::permissions(entry.path(),
+                                   std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add,
+                                   ignored);
+    }
+  }
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ScopedTempDir::file(const std::string& relative) const {
+  return path_ + "/" + relative;
+}
