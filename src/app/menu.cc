@@ -1,24 +1,8 @@
 #include "app/menu.h"
 
+#include "app/banner.h"
+
 #include "platform/platform.h"
-
-namespace {
-
-constexpr const char* kStars =
-    "*******************************************************************"
-    "************\n";
-
-}  // namespace
-
-int printHeader() {
-  console().clearScreen();
-  cputs(kStars);
-  cputs("*                        Quavrix                                 "
-        "version 0.09 *\n");
-  cputs(kStars);
-  cputs("\n");
-  return 0;
-}
 
 int16_t mainMenu() {
   int16_t myChoice = 0;
