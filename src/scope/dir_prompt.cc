@@ -17,11 +17,12 @@ constexpr const char* kStars =
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-// No drive and no leading separator: the path is taken from the current
+// No separator after the optional drive: the path is taken from a current
 // directory, so once entered it must not be stored as typed, or every later
 // use would resolve it again from inside itself.
 bool isRelative(const char* path) {
-  return !isSeparator(path[0]) && !(path[0] != '\0' && path[1] == ':');
+  if (path[0] != '\0' && path[1] == ':') path += 2;
+  return !isSeparator(path[0]);
 }
 
 // The current drive and directory as a full DOS path ("C:\" at a root).
