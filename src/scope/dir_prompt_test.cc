@@ -11,7 +11,7 @@
 #include "platform/fake_console.h"
 #include "platform/platform.h"
 #include "platform/posix_disk.h"
-#include "scope/short_temp_dir.h"
+#include "platform/scoped_temp_dir.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ class GetDirInfoTest : public testing::Test {
     base_ = "C:\\" + disk_.getCurDir();
   }
 
-  ShortTempDir tmp_;
+  ScopedTempDir tmp_;
   PosixDisk disk_{tmp_.path()};
   ScopedDisk useDisk_{&disk_};
   std::string base_;  // the temporary directory as a full DOS path

@@ -15,7 +15,7 @@
 #include "platform/dos_name.h"
 #include "platform/platform.h"
 #include "platform/posix_disk.h"
-#include "scope/short_temp_dir.h"
+#include "platform/scoped_temp_dir.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ class GetSubsTest : public testing::Test {
  protected:
   void SetUp() override { base_ = "C:\\" + disk_.getCurDir(); }
 
-  ShortTempDir tmp_;
+  ScopedTempDir tmp_;
   PosixDisk disk_{tmp_.path()};
   ScopedDisk useDisk_{&disk_};
   std::string base_;
