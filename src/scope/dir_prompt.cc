@@ -33,14 +33,14 @@ std::string currentDir() {
 }
 
 // Opens and closes each error block; the prompt follows below the block.
-void printErrorLine() {
-  cputs("\t\t\tERROR ERROR ERROR\n\n");
-}
+void printErrorLine() { cputs("\t\t\tERROR ERROR ERROR\n\n"); }
 
 void printPrompt(const char* home) {
   cputs("\tPlease enter directory to search for mp3 files.\n");
   cprintf("\tThe current directory is: %s\n", home);
-  cputs("\tMax size: 8 characters per directory. Format: \"C:\\myDir\\secDir\"\n");
+  cputs(
+      "\tMax size: 8 characters per directory. Format: "
+      "\"C:\\myDir\\secDir\"\n");
   cputs(
       "\tType in \"exit\" to abort this operation and return to the main "
       "menu.\n\t");

@@ -1,8 +1,7 @@
 #include "scope/dir_prompt.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -79,8 +78,8 @@ TEST_F(GetDirInfoTest, ConfirmsDeclinesAndAborts) {
       {"exit", "exit\n", "", base_, kScreen + prompt() + kScreen},
       {"relative path, yes confirms", "music more words\nyes\n", music, music,
        kScreen + prompt() + question("music") + kScreen},
-      {"absolute path stays as typed", typedMusic + "\ny\n", typedMusic,
-       music, kScreen + prompt() + question(typedMusic) + kScreen},
+      {"absolute path stays as typed", typedMusic + "\ny\n", typedMusic, music,
+       kScreen + prompt() + question(typedMusic) + kScreen},
       {"Y and an empty line decline; the directory stays current",
        "music\nY\nrock\n\nexit\n", "", music + "\\rock",
        kScreen + prompt() + question("music") + kScreen + prompt() +
@@ -91,8 +90,8 @@ TEST_F(GetDirInfoTest, ConfirmsDeclinesAndAborts) {
            question("rock") + kScreen},
       {"EXIT is a name; the error block stays on the screen",
        "EXIT\nnowhere\nexit\n", "", base_,
-       kScreen + prompt() + notFound("EXIT") + prompt() +
-           notFound("nowhere") + prompt() + kScreen},
+       kScreen + prompt() + notFound("EXIT") + prompt() + notFound("nowhere") +
+           prompt() + kScreen},
       {"the root as a relative path", "\\\nn\n.\ny\n", "C:\\", "C:\\",
        kScreen + prompt() + question("\\") + kScreen + prompt() +
            question(".") + kScreen},
@@ -131,8 +130,9 @@ TEST_F(GetDirInfoTest, RefusesPathsBeyondTheBuffer) {
        "\tThe file path you have typed has 300 characters.\n"},
       {"relative path whose full form is too long", deep,
        "\tThe full path of \"" + deep + "\" has " +
-           std::to_string(base_.size() + 1 + deep.size()) +
-           " characters:\n\t" + base_ + "\\deep\\aaaaaaaa\\bbbbbbbb\\cccccccc"
+           std::to_string(base_.size() + 1 + deep.size()) + " characters:\n\t" +
+           base_ +
+           "\\deep\\aaaaaaaa\\bbbbbbbb\\cccccccc"
            "\\dddddddd\\eeeeeeee\n"},
   };
   for (const Case& c : cases) {
@@ -153,8 +153,8 @@ TEST_F(GetDirInfoTest, RefusesPathsBeyondTheBuffer) {
     const std::vector<std::string> screens = con.screens();
     ASSERT_EQ(screens.size(), 4u);
     const std::string& refusal = screens[2];
-    EXPECT_EQ(refusal.find("\t\t\tERROR ERROR ERROR\n\n"), kScreen.size() -
-                                                           std::strlen(FakeConsole::kClear));
+    EXPECT_EQ(refusal.find("\t\t\tERROR ERROR ERROR\n\n"),
+              kScreen.size() - std::strlen(FakeConsole::kClear));
     EXPECT_NE(refusal.find(c.message), std::string::npos) << refusal;
     EXPECT_NE(refusal.find("\tA path may have at most 49 characters.\n\n"),
               std::string::npos);

@@ -1,9 +1,8 @@
 #include "scope/subdir_table.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -58,8 +57,8 @@ TEST_F(GetSubsTest, ListsSubdirectoriesInListingOrderAndNeverFiles) {
   makeFile(tmp_.file("zz"));
   Table table;
   EXPECT_EQ(getSubs(base_.c_str(), table.subs), 5);
-  EXPECT_EQ(table.names(5), (std::vector<std::string>{"HID~1", "A", "b",
-                                                      "LONGNA~1", "x.d"}));
+  EXPECT_EQ(table.names(5),
+            (std::vector<std::string>{"HID~1", "A", "b", "LONGNA~1", "x.d"}));
   EXPECT_EQ("C:\\" + disk_.getCurDir(), base_);  // the base stays current
 }
 
