@@ -19,17 +19,8 @@ using Screens = std::vector<std::string>;
 
 const std::string kBanner = kBannerText;
 const std::string kStars(79, '*');
-const std::string kMenu = kBanner +
-                          "\t\tMAIN MENU\n\n"
-                          "\t1. Choose a directory to search.\n"
-                          "\t2. Load data from MP3 files.\n"
-                          "\t3. View data from MP3 files.\n"
-                          "\t4. Save QVX file.\n"
-                          "\t5. Exit.\n\n\t";
-const std::string kFarewell = kBanner +
-                              "\n\n\tThanks for using Quavrix.\n"
-                              "\tThis program is now terminated.\n\n"
-                              "\tGoodbye.\n";
+const std::string kMenu = kMainMenuScreen;
+const std::string kFarewell = kFarewellScreen;
 const std::string kModeMenu =
     "\n\n\t\t1. Search base directory and subdirectories.\n"
     "\t\t2. Search base directory only.\n"
