@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/menu.h"
+#include "browse/view_data.h"
 #include "catalogue/catalogue_file.h"
 #include "platform/platform.h"
 
@@ -42,6 +43,10 @@ int runQuavrix() {
   while (menuChoice != 0) {
     menuChoice = mainMenu();
     switch (menuChoice) {
+      case 3:
+        disk().changeDir(homeDir.c_str());  // the catalogue is opened by name
+        viewData(curFile);
+        break;
       default:
         break;  // other numbers redraw the menu
     }
