@@ -6,42 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "browse/test_catalogue.h"
+
 namespace {
-
-// A read-only file over bytes held in memory, counting the calls made.
-class MemoryFile : public File {
- public:
-  explicit MemoryFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-
-  size_t read(void* buf, size_t size) override {
-    ++reads;
-    size_t n = pos_ < bytes_.size() ? std::min(size, bytes_.size() - pos_) : 0;
-    std::memcpy(buf, bytes_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-  size_t write(const void*, size_t) override { return 0; }
-  int getc() override { return pos_ < bytes_.size() ? bytes_[pos_++] : -1; }
-  bool seek(int32_t offset, Whence whence) override {
-    ++seeks;
-    int64_t base = whence == Whence::kSet   ? 0
-                   : whence == Whence::kCur ? int64_t(pos_)
-                                            : int64_t(bytes_.size());
-    if (base + offset < 0) return false;
-    pos_ = static_cast<size_t>(base + offset);
-    return true;
-  }
-  int32_t tell() override { return static_cast<int32_t>(pos_); }
-  bool getftime(uint16_t*, uint16_t*) override { return false; }
-  bool close() override { return true; }
-
-  int reads = 0;
-  int seeks = 0;
-
- private:
-  std::vector<uint8_t> bytes_;
-  size_t pos_ = 0;
-};
 
 // A record with a real tag whose title is `title` (up to 30 bytes).
 MusicRecord taggedRecord(const std::string& title) {
