@@ -52,19 +52,23 @@ std::vector<uint8_t> songCatalogue(int numSongs) {
 size_t MemoryFile::read(void* buf, size_t size) {
   ++reads;
   largestRead = std::max(largestRead, size);
-  size_t n = pos_ < bytes_.size() ? std::min(size, bytes_.size() - pos_) : 0;
-  std::memcpy(buf, bytes_.data() + pos_, n);
+  const std::vector<uint8_t>& b = *bytes_;
+  size_t n = pos_ < b.size() ? std::min(size, b.size() - pos_) : 0;
+  std::memcpy(buf, b.data() + pos_, n);
   pos_ += n;
   return n;
 }
 
-int MemoryFile::getc() { return pos_ < bytes_.size() ? bytes_[pos_++] : -1; }
+int MemoryFile::getc() {
+  return pos_ < bytes_->size() ? (*bytes_)[pos_++] : -1;
+}
 
 bool MemoryFile::seek(int32_t offset, Whence whence) {
   ++seeks;
-  int64_t base = whence == Whence::kSet   ? 0
-                 : whence == Whence::kCur ? static_cast<int64_t>(pos_)
-                                          : static_cast<int64_t>(bytes_.size());
+  int64_t base = whence == Whence::kSet ? 0
+                 : whence == Whence::kCur
+                     ? static_cast<int64_t>(pos_)
+                     : static_cast<int64_t>(bytes_->size());
   if (base + offset < 0) return false;
   pos_ = static_cast<size_t>(base + offset);
   return true;
@@ -80,7 +84,7 @@ std::unique_ptr<File> MemoryDisk::open(const char* path, OpenMode mode) {
   ++opens;
   auto it = files.find(path);
   if (mode != OpenMode::kRead || it == files.end()) return nullptr;
-  return std::make_unique<MemoryFile>(it->second);
+  return std::make_unique<MemoryFile>(&it->second);
 }
 
 int RecordingLauncher::spawnWait(const char* program, const LaunchArg* args,

@@ -27,7 +27,10 @@ std::vector<uint8_t> songCatalogue(int numSongs);
 // A read-only file over bytes in memory; counts its reads and seeks.
 class MemoryFile : public File {
  public:
-  explicit MemoryFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  explicit MemoryFile(std::vector<uint8_t> bytes)
+      : owned_(std::move(bytes)), bytes_(&owned_) {}
+  // Over bytes that someone else keeps, for as long as the file lives.
+  explicit MemoryFile(const std::vector<uint8_t>* bytes) : bytes_(bytes) {}
 
   size_t read(void* buf, size_t size) override;
   size_t write(const void*, size_t) override { return 0; }
@@ -42,12 +45,14 @@ class MemoryFile : public File {
   size_t largestRead = 0;
 
  private:
-  std::vector<uint8_t> bytes_;
+  std::vector<uint8_t> owned_;
+  const std::vector<uint8_t>* bytes_;
   size_t pos_ = 0;
   bool closed_ = false;
 };
 
-// A disk that only opens files for reading, by exact name, from memory.
+// A disk that only opens files for reading, by exact name, from memory. Its
+// files read the map's bytes in place.
 class MemoryDisk : public Disk {
  public:
   std::map<std::string, std::vector<uint8_t>> files;
