@@ -38,7 +38,7 @@ void drawDetails(int16_t listIndex, const MusicRecord& r,
   cprintf("\t\tYear:\t\t%c%c%c%c\n", tag.mp3Year[0], tag.mp3Year[1],
           tag.mp3Year[2], tag.mp3Year[3]);
   cprintf("\t\tDOS filename:\t%s\n", fileName);
-  cprintf("\t\tFile size:\t%3.2lfMB\n", r.sizeMB / kBytesPerMB);
+  cprintf("\t\tFile size:\t%3.2lfMB\n", r.sizeMB / double{kBytesPerMB});
   cprintf("\t\tFile time:\t%u:%u:%u\n", ftHour(r.ft), ftMin(r.ft),
           ftSec2(r.ft) * 2);
   cprintf("\t\tFile date:\t%u/%u/%u\n", ftMonth(r.ft), ftDay(r.ft),
@@ -98,8 +98,9 @@ void launchPlayer(const char* fullPath, bool enqueue) {
 
 int32_t songSeconds(int32_t sizeBytes, int bitRate) {
   if (bitRate == kFreeRate) return 0;
-  double songLen =
-      sizeBytes / kBytesPerMB * kBitsPerMB / (bitRate * double{kBitsPerKbit});
+  // In double precision: a float would round big sizes by up to 64 bytes.
+  double songLen = sizeBytes / double{kBytesPerMB} * kBitsPerMB /
+                   (bitRate * double{kBitsPerKbit});
   // Any 32-bit size over at least 1 kbit/s stays far inside 32 bits.
   return static_cast<int32_t>(songLen);
 }

@@ -119,6 +119,11 @@ TEST(DisplayDetails, SizesLengthsAndOddFields) {
       {2000000000, 0xFB, 0xF0, 0, "\t\tFile size:\t1907.35MB\n",
        "\t\tSong length:\t266666 min 40 sec\n",
        "\t\tSub-directory:\tD:\\MUSIC\n"},
+      // Computed in double precision: a float would round the size to a
+      // multiple of 128 bytes and lose a second here.
+      {1073742014, 0xFB, 0xF0, 0, "\t\tFile size:\t1024.00MB\n",
+       "\t\tSong length:\t143165 min 36 sec\n",
+       "\t\tSub-directory:\tD:\\MUSIC\n"},
       {4000, 0xFB, 0x90, 0, "\t\tFile size:\t0.00MB\n",
        "\t\tSong length:\t0 min 0 sec\n", "\t\tSub-directory:\tD:\\MUSIC\n"},
       // MPEG 2.5 Layer III at 64 kbit/s: 4,000,000 bytes last 500 s.
