@@ -18,13 +18,12 @@ constexpr float kBitsPerKbit = 1000.0f;
 // Shown for a directory number that the catalogue's header does not list.
 constexpr const char* kUnknownDir = "(unknown directory)";
 
-const char* dirOrStandIn(const DirTable& dirs, int16_t subDir) {
+const char* dirOrStandIn(const DirList& dirs, int16_t subDir) {
   const char* name = dirName(dirs, subDir);
   return name ? name : kUnknownDir;
 }
 
-void drawDetails(int16_t listIndex, const MusicRecord& r,
-                 const DirTable& dirs) {
+void drawDetails(int16_t listIndex, const MusicRecord& r, const DirList& dirs) {
   const Mp3Info& tag = r.id3Data;  // texts terminated by loadTen's clean-up
   // A damaged record's name may fill all 13 bytes.
   char fileName[kFileNameSize + 1] = {};
@@ -105,7 +104,7 @@ int32_t songSeconds(int32_t sizeBytes, int bitRate) {
   return static_cast<int32_t>(songLen);
 }
 
-bool buildSongPath(const DirTable& dirs, const MusicRecord& record,
+bool buildSongPath(const DirList& dirs, const MusicRecord& record,
                    char fullPath[kFullPathSize]) {
   fullPath[0] = '\0';
   const char* base = dirName(dirs, 0);
@@ -126,7 +125,7 @@ bool buildSongPath(const DirTable& dirs, const MusicRecord& record,
 
 char displayDetails(File* fp, int16_t listIndex, int16_t i, int16_t* limit,
                     int16_t* offset, int16_t* numEntries, MusicRecord* oneRec,
-                    const DirTable* subDir) {
+                    const DirList* subDir) {
   assert(*limit >= 1 && i >= 0 && i < *limit);
   char fullPath[kFullPathSize] = "";
   for (;;) {

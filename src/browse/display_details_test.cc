@@ -22,14 +22,14 @@ std::string bannerText() {
   return fake.screens().back();
 }
 
-DirTable musicDirs() {
+DirList musicDirs() {
   CatalogueHeader header;
   header.numSubs = 2;
   std::strcpy(header.baseDir, "D:\\MUSIC");
   std::strcpy(header.subs[0], "ROCK");
   std::strcpy(header.subs[1], "JAZZ");
-  DirTable dirs;
-  fillDirTable(header, &dirs);
+  DirList dirs;
+  fillDirList(header, &dirs);
   return dirs;
 }
 
@@ -42,7 +42,7 @@ struct Details {
   char result = 0;
 
   Details(const MusicRecord& record, const std::string& keys,
-          int16_t listIndex = 1, const DirTable& dirs = musicDirs()) {
+          int16_t listIndex = 1, const DirList& dirs = musicDirs()) {
     MemoryFile file(catalogueBytes("D:\\MUSIC", {"ROCK", "JAZZ"}, {record}));
     MusicRecord page[kPageRecords] = {};
     page[0] = record;
@@ -220,7 +220,7 @@ TEST(DisplayDetails, NoPlayerForAnUnknownDirectory) {
 }
 
 TEST(BuildSongPath, JoinsPiecesAndNeverOverflows) {
-  DirTable dirs = musicDirs();
+  DirList dirs = musicDirs();
   MusicRecord r = songRecord(1);
   char fullPath[kFullPathSize];
   r.subDir = 2;
@@ -232,8 +232,8 @@ TEST(BuildSongPath, JoinsPiecesAndNeverOverflows) {
   header.numSubs = 1;
   std::memset(header.baseDir, 'B', kBaseDirSize - 1);
   std::memset(header.subs[0], 'S', kSubNameSize - 1);
-  DirTable longest;
-  fillDirTable(header, &longest);
+  DirList longest;
+  fillDirList(header, &longest);
   std::memset(r.fileName, 'F', sizeof r.fileName);
   r.subDir = 1;
   ASSERT_TRUE(buildSongPath(longest, r, fullPath));
@@ -242,7 +242,7 @@ TEST(BuildSongPath, JoinsPiecesAndNeverOverflows) {
                                        std::string(13, 'F'));
 
   // A table filled some other way with a longer name is refused, not cut.
-  DirTable tooLong;
+  DirList tooLong;
   tooLong.myDirs[0].reset(new char[80]);
   std::memset(tooLong.myDirs[0].get(), 'X', 79);
   tooLong.myDirs[0][79] = '\0';
