@@ -173,7 +173,7 @@ int main() {
   const int kRepeats = 3000;  // below 3,276, so every "n" on 32,767 moves on
   std::vector<Row> rows;
   for (int records : {20, 32767}) {
-    MemoryDisk disk;
+    BytesDisk disk;
     disk.files["temp.qvx"] = songCatalogue(records);
     for (char key : {'l', 'n'})
       rows.push_back(measure(&disk, records, key, kRepeats));

@@ -36,14 +36,14 @@ DirList musicDirs() {
 // Shows `record` as the only song of a one-page catalogue, with the scripted
 // keys (which must leave with "x"). Returns the screens, banner cut off.
 struct Details {
-  RecordingLauncher launcher;
+  LaunchRecorder launcher;
   std::vector<std::string> screens;
   std::string pending;
   char result = 0;
 
   Details(const MusicRecord& record, const std::string& keys,
           int16_t listIndex = 1, const DirList& dirs = musicDirs()) {
-    MemoryFile file(catalogueBytes("D:\\MUSIC", {"ROCK", "JAZZ"}, {record}));
+    BytesFile file(catalogueBytes("D:\\MUSIC", {"ROCK", "JAZZ"}, {record}));
     MusicRecord page[kPageRecords] = {};
     page[0] = record;
     cleanRecord(&page[0]);
@@ -261,7 +261,7 @@ struct Stepping {
   std::vector<std::string> pages;
 
   Stepping(int numSongs, const std::string& keys) {
-    MemoryDisk disk;
+    BytesDisk disk;
     disk.files["temp.qvx"] = songCatalogue(numSongs);
     FakeConsole fake(keys);
     ScopedConsole c(&fake);

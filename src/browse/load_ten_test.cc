@@ -122,7 +122,7 @@ TEST(LoadTen, CountsStartAfreshForEveryRecord) {
   MusicRecord first = taggedRecord("First");
   std::memcpy(first.id3Data.mp3Comment, "UUUU", 4);
   MusicRecord second = taggedRecord("UUUReal");
-  MemoryFile file(fileOf({first, second}));
+  BytesFile file(fileOf({first, second}));
   MusicRecord page[kPageRecords] = {};
   loadTen(2, &file, page);
   EXPECT_STREQ(page[0].id3Data.mp3Comment, "No comment");
@@ -134,7 +134,7 @@ TEST(LoadTen, OneReadAndThePositionPastThePage) {
   std::vector<MusicRecord> records;
   for (int k = 0; k < 12; ++k)
     records.push_back(taggedRecord("S" + std::to_string(k)));
-  MemoryFile file(fileOf(records));
+  BytesFile file(fileOf(records));
   MusicRecord page[kPageRecords] = {};
   loadTen(10, &file, page);
   EXPECT_EQ(file.reads, 1);
@@ -150,7 +150,7 @@ TEST(LoadTen, ShortReadKeepsThePreviousRecords) {
     records.push_back(taggedRecord("S" + std::to_string(k)));
   std::vector<uint8_t> bytes = fileOf(records);
   bytes.resize(bytes.size() + 100);  // a damaged tail: part of a record
-  MemoryFile file(bytes);
+  BytesFile file(bytes);
   MusicRecord page[kPageRecords] = {};
   loadTen(10, &file, page);
   loadTen(10, &file, page);  // only two whole records remain
@@ -166,7 +166,7 @@ TEST(LoadTen, ShortReadKeepsThePreviousRecords) {
 }
 
 TEST(LoadTen, LimitZeroReadsAndCleansNothing) {
-  MemoryFile file(fileOf({taggedRecord("A")}));
+  BytesFile file(fileOf({taggedRecord("A")}));
   MusicRecord page[kPageRecords] = {};
   loadTen(0, &file, page);
   EXPECT_EQ(file.tell(), 0);

@@ -49,7 +49,7 @@ std::vector<uint8_t> songCatalogue(int numSongs) {
   return catalogueBytes("D:\\MUSIC", {"ROCK", "JAZZ"}, records);
 }
 
-size_t MemoryFile::read(void* buf, size_t size) {
+size_t BytesFile::read(void* buf, size_t size) {
   ++reads;
   largestRead = std::max(largestRead, size);
   const std::vector<uint8_t>& b = *bytes_;
@@ -59,11 +59,9 @@ size_t MemoryFile::read(void* buf, size_t size) {
   return n;
 }
 
-int MemoryFile::getc() {
-  return pos_ < bytes_->size() ? (*bytes_)[pos_++] : -1;
-}
+int BytesFile::getc() { return pos_ < bytes_->size() ? (*bytes_)[pos_++] : -1; }
 
-bool MemoryFile::seek(int32_t offset, Whence whence) {
+bool BytesFile::seek(int32_t offset, Whence whence) {
   ++seeks;
   int64_t base = whence == Whence::kSet ? 0
                  : whence == Whence::kCur
@@ -74,21 +72,21 @@ bool MemoryFile::seek(int32_t offset, Whence whence) {
   return true;
 }
 
-bool MemoryFile::close() {
+bool BytesFile::close() {
   bool wasOpen = !closed_;
   closed_ = true;
   return wasOpen;
 }
 
-std::unique_ptr<File> MemoryDisk::open(const char* path, OpenMode mode) {
+std::unique_ptr<File> BytesDisk::open(const char* path, OpenMode mode) {
   ++opens;
   auto it = files.find(path);
   if (mode != OpenMode::kRead || it == files.end()) return nullptr;
-  return std::make_unique<MemoryFile>(&it->second);
+  return std::make_unique<BytesFile>(&it->second);
 }
 
-int RecordingLauncher::spawnWait(const char* program, const LaunchArg* args,
-                                 int numArgs) {
+int LaunchRecorder::spawnWait(const char* program, const LaunchArg* args,
+                              int numArgs) {
   Call call;
   call.program = program;
   for (int k = 0; k < numArgs; ++k) {

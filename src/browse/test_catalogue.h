@@ -25,12 +25,12 @@ std::vector<uint8_t> catalogueBytes(const std::string& baseDir,
 std::vector<uint8_t> songCatalogue(int numSongs);
 
 // A read-only file over bytes in memory; counts its reads and seeks.
-class MemoryFile : public File {
+class BytesFile : public File {
  public:
-  explicit MemoryFile(std::vector<uint8_t> bytes)
+  explicit BytesFile(std::vector<uint8_t> bytes)
       : owned_(std::move(bytes)), bytes_(&owned_) {}
   // Over bytes that someone else keeps, for as long as the file lives.
-  explicit MemoryFile(const std::vector<uint8_t>* bytes) : bytes_(bytes) {}
+  explicit BytesFile(const std::vector<uint8_t>* bytes) : bytes_(bytes) {}
 
   size_t read(void* buf, size_t size) override;
   size_t write(const void*, size_t) override { return 0; }
@@ -53,7 +53,7 @@ class MemoryFile : public File {
 
 // A disk that only opens files for reading, by exact name, from memory. Its
 // files read the map's bytes in place.
-class MemoryDisk : public Disk {
+class BytesDisk : public Disk {
  public:
   std::map<std::string, std::vector<uint8_t>> files;
   int opens = 0;
@@ -71,7 +71,7 @@ class MemoryDisk : public Disk {
 };
 
 // Records every launch; each returns `status`.
-class RecordingLauncher : public Launcher {
+class LaunchRecorder : public Launcher {
  public:
   struct Call {
     std::string program;

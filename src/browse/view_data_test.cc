@@ -14,8 +14,8 @@ namespace {
 // Browses a catalogue of `numSongs` test songs with the scripted keys, which
 // must end the visit with "m"; returns the screens drawn.
 struct Visit {
-  MemoryDisk disk;
-  RecordingLauncher launcher;
+  BytesDisk disk;
+  LaunchRecorder launcher;
   std::vector<std::string> screens;
   std::string pending;
 
@@ -137,7 +137,7 @@ TEST(ViewData, PartialLastRecordIsNotCounted) {
 }
 
 TEST(ViewData, NoCatalogueShowsANoteAndWaitsForAKey) {
-  MemoryDisk disk;  // holds no temp.qvx
+  BytesDisk disk;  // holds no temp.qvx
   FakeConsole fake("zm");
   ScopedConsole c(&fake);
   ScopedDisk d(&disk);
