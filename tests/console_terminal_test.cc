@@ -1,8 +1,8 @@
 // The POSIX console in a pseudo-terminal, through a small probe program.
+#include <gtest/gtest.h>
 #include <signal.h>
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -29,12 +29,11 @@ TEST(TerminalConsole, KeyActsAtOnceUnechoedAndLinesAreEdited) {
   EXPECT_NE(s.output().find("key? key=107\r\nnumber? "), std::string::npos)
       << testing::PrintToString(s.output());
   // Back to the line mode the terminal had.
-  ASSERT_TRUE(s.waitForSettings([&](const termios& t) {
-    return sameSettings(t, s.initialSettings());
-  }));
+  ASSERT_TRUE(s.waitForSettings(
+      [&](const termios& t) { return sameSettings(t, s.initialSettings()); }));
   // The terminal's own editing: the 9 is rubbed out. The q typed ahead of
   // the program is dropped by the discard.
-  s.type("49\x7f" "2 junk\rq");
+  s.type("49\1772 junk\rq");  // \177 is DEL, the erase key
   ASSERT_TRUE(s.waitFor("number=42\r\n"));
   EXPECT_NE(s.output().find("2 junk\r\n"), std::string::npos);  // echoed
   ASSERT_TRUE(s.waitFor("key? "));
@@ -93,13 +92,10 @@ TEST(TerminalConsole, FileBytesNeverReachTheScreenRaw) {
       {"LC_ALL=C", "A?[2J?]0;t??\xe9??"},
   };
   ScopedTempDir dir;
-  {
-    std::ofstream(dir.file("tag.bin"), std::ios::binary) << bytes;
-  }
+  { std::ofstream(dir.file("tag.bin"), std::ios::binary) << bytes; }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
-    PtySession s({CONSOLE_PROBE, dir.file("tag.bin")}, dir.path(),
-                 {c.locale});
+    PtySession s({CONSOLE_PROBE, dir.file("tag.bin")}, dir.path(), {c.locale});
     ASSERT_TRUE(s.started());
     ASSERT_TRUE(s.waitFor("key? "));
     const std::string& out = s.output();

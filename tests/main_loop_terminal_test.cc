@@ -1,8 +1,7 @@
 // The main loop in a pseudo-terminal: typed lines are echoed, and the
 // terminal is left as it was found however the program ends.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 
