@@ -3,7 +3,8 @@
 // should cost the same on 32,767 records as on 20, and the browser's heap
 // should not grow with the catalogue. Not run by ctest: run it by hand,
 //   build/browse_bench
-// and compare the rows for the two catalogue sizes.
+// and compare the rows. 32,760 records end in a full page, like 20; the last
+// page of 32,767 holds seven, so "l" there draws three lines fewer.
 #include <malloc.h>
 
 #include <algorithm>
@@ -16,7 +17,10 @@
 
 #include "browse/test_catalogue.h"
 #include "browse/view_data.h"
+#include "catalogue/catalogue_file.h"
 #include "platform/platform.h"
+#include "platform/posix_disk.h"
+#include "platform/scoped_temp_dir.h"
 
 namespace {
 
@@ -172,9 +176,20 @@ Row measure(Disk* disk, int records, char key, int repeats) {
 int main() {
   const int kRepeats = 3000;  // below 3,276, so every "n" on 32,767 moves on
   std::vector<Row> rows;
-  for (int records : {20, 32767}) {
-    BytesDisk disk;
-    disk.files["temp.qvx"] = songCatalogue(records);
+  for (int records : {20, 32760, 32767}) {
+    // A real catalogue file, written as the build run writes one.
+    ScopedTempDir home;
+    PosixDisk disk(home.path());
+    {
+      ScopedDisk useDisk(&disk);
+      const char subs[2][kSubNameSize] = {"ROCK", "JAZZ"};
+      std::unique_ptr<File> file =
+          createCatalogue("temp.qvx", 2, "D:\\MUSIC", subs);
+      for (int n = 1; n <= records; ++n) {
+        if (!file || !appendRecord(file.get(), songRecord(n))) return 1;
+      }
+      if (!file->close()) return 1;
+    }
     for (char key : {'l', 'n'})
       rows.push_back(measure(&disk, records, key, kRepeats));
   }

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "browse/test_catalogue.h"
+#include "catalogue/catalogue_file.h"
 #include "platform/fake_console.h"
 #include "platform/platform.h"
+#include "platform/posix_disk.h"
+#include "platform/scoped_temp_dir.h"
 
 namespace {
 
@@ -191,4 +194,38 @@ TEST(ViewData, ChoosingWithoutANumberOrWithoutRecords) {
   Visit empty(songCatalogue(0), "d5\nm");
   EXPECT_EQ(empty.pages(), Pages{""});
   EXPECT_EQ(empty.screens.back().find("Choose"), std::string::npos);
+}
+
+// The same paths over a real file: the POSIX file's buffered byte reads of
+// the header must leave the block reads and seeks of the pages exact.
+TEST(ViewData, RealCatalogueInATemporaryDirectory) {
+  ScopedTempDir home;
+  PosixDisk disk(home.path());
+  ScopedDisk useDisk(&disk);
+  const char subs[2][kSubNameSize] = {"ROCK", "JAZZ"};
+  {
+    std::unique_ptr<File> file =
+        createCatalogue("temp.qvx", 2, "D:\\MUSIC", subs);
+    ASSERT_TRUE(file);
+    for (int n = 1; n <= 25; ++n)
+      ASSERT_TRUE(appendRecord(file.get(), songRecord(n)));
+    ASSERT_TRUE(file->close());
+  }
+  FakeConsole fake("nnpld22\npppxnsm");
+  ScopedConsole c(&fake);
+  viewData("temp.qvx");
+  EXPECT_EQ(fake.pending(), "");
+  Pages pages;
+  std::vector<std::string> details;
+  for (const std::string& s : fake.screens()) {
+    if (s.find("<<[s]") != std::string::npos) pages.push_back(shownPage(s));
+    size_t at = s.find("\t\tTitle:\t\t");
+    if (at != std::string::npos) {
+      details.push_back(s.substr(at + 10, s.find('\n', at) - at - 10));
+    }
+  }
+  EXPECT_EQ(pages, (Pages{"1-10", "11-20", "21-25", "11-20", "21-25", "11-20",
+                          "21-25", "1-10"}));
+  EXPECT_EQ(details, (std::vector<std::string>{"Title 22", "Title 21",
+                                               "Title 20", "Title 19"}));
 }
