@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/menu.h"
+#include "build/load_data.h"
 #include "catalogue/catalogue_file.h"
 #include "platform/platform.h"
 
@@ -42,6 +43,10 @@ int runQuavrix() {
   while (menuChoice != 0) {
     menuChoice = mainMenu();
     switch (menuChoice) {
+      case 2:
+        loadData(homeDir.c_str(), mySearch, numSubs, myDir, mySubs, numSelect,
+                 mySelect);
+        break;
       default:
         break;  // other numbers redraw the menu
     }
