@@ -79,15 +79,15 @@ constexpr const char* kChoose = "1\nmusic\ny\n";
 TEST(BuildRun, ModesSearchTheirDirectoriesInOrder) {
   struct Case {
     const char* name;
-    std::string script;        // command 1's replies after the directory
+    std::string script;         // command 1's replies after the directory
     std::vector<int> searched;  // directory numbers, in the order searched
   } cases[] = {
       {"mode 1", "1\n", {0, 1, 2, 3}},
       {"mode 2", "2\n", {0}},
       {"mode 3", "3\n", {1, 2, 3}},
       // Picks are numbered on screen from 1 for the base directory.
-      {"mode 3 after picking the base", std::string("4\n1\n0\nk") + kChoose +
-                                            "3\n",
+      {"mode 3 after picking the base",
+       std::string("4\n1\n0\nk") + kChoose + "3\n",
        {1, 2, 3}},
       {"mode 4, picks 3, 0, 1", "4\n4\n1\n2\nk", {0, 3, 1}},
       {"mode 4, no picks", "4\n0\nk", {}},
@@ -98,8 +98,7 @@ TEST(BuildRun, ModesSearchTheirDirectoriesInOrder) {
     SCOPED_TRACE(c.name);
     ScopedTempDir home;
     makeTree(home);
-    const RunResult r =
-        runQuavrix(home.path(), kChoose + c.script + "2\n5\n");
+    const RunResult r = runQuavrix(home.path(), kChoose + c.script + "2\n5\n");
     ASSERT_FALSE(r.signaled);
     EXPECT_EQ(r.status, 0);
 
@@ -116,8 +115,8 @@ TEST(BuildRun, ModesSearchTheirDirectoriesInOrder) {
     // Records: directory by directory in the order searched, each carrying
     // its directory's number.
     std::string expectedScreen = std::string(kBannerText) +
-                                 "Number of files processed in " +
-                                 cat.dirs[0] + ": ";
+                                 "Number of files processed in " + cat.dirs[0] +
+                                 ": ";
     size_t at = 0;
     bool baseSearched = !c.searched.empty() && c.searched[0] == 0;
     expectedScreen += std::to_string(baseSearched ? 2 : 0);
@@ -133,9 +132,10 @@ TEST(BuildRun, ModesSearchTheirDirectoriesInOrder) {
       EXPECT_EQ(got, want) << "directory " << number;
       if (number == 0) continue;
       const std::string& name = cat.dirs[number];
-      if (want.empty()) expectedScreen += "\tNo mp3 files found in " + name + "\n";
-      expectedScreen += "\nFound " + std::to_string(want.size()) +
-                        " files in " + name + "\n";
+      if (want.empty())
+        expectedScreen += "\tNo mp3 files found in " + name + "\n";
+      expectedScreen +=
+          "\nFound " + std::to_string(want.size()) + " files in " + name + "\n";
     }
     EXPECT_EQ(at, cat.records.size());
     EXPECT_EQ(reportScreen(r), expectedScreen);
@@ -197,13 +197,15 @@ TEST(BuildRun, CatalogueBytesFieldByField) {
   ASSERT_EQ(song.size(), 464u);
   writeHostFile(home.file("music/SONG.MP3"), song);
   setLocalTime(home.file("music/SONG.MP3"), 2001, 7, 4, 13, 5, 4);
-  writeHostFile(home.file("music/SHORT.MP3"), bytes({'a', 'b', 0xFF, 0xE1, 'c'}));
+  writeHostFile(home.file("music/SHORT.MP3"),
+                bytes({'a', 'b', 0xFF, 0xE1, 'c'}));
   writeHostFile(home.file("music/EMPTY.MP3"), "");
   // Never opened: a FIFO would block the run for ever.
   mkfifo(home.file("music/FIFO.MP3").c_str(), 0644);
   mkdir(home.file("music/DIR.MP3").c_str(), 0755);
 
-  const RunResult r = runQuavrix(home.path(), std::string(kChoose) + "2\n2\n5\n");
+  const RunResult r =
+      runQuavrix(home.path(), std::string(kChoose) + "2\n2\n5\n");
   ASSERT_FALSE(r.signaled);
   ASSERT_EQ(r.status, 0);
   const CatalogueBytes cat = readCatalogue(home.file("temp.qvx"));

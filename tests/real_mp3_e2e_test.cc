@@ -43,11 +43,13 @@ Oracle askFfprobe(const std::string& path) {
   Oracle o;
   std::string packet = runCommand(
       "ffprobe -v error -select_streams a:0 -show_entries packet=pos "
-      "-read_intervals %+#1 -of csv=p=0 '" + path + "'");
+      "-read_intervals %+#1 -of csv=p=0 '" +
+      path + "'");
   o.pos = std::strtol(packet.c_str(), nullptr, 10);
   std::string stream = runCommand(
       "ffprobe -v error -select_streams a:0 -show_entries "
-      "stream=codec_name,sample_rate,bit_rate -of csv=p=0 '" + path + "'");
+      "stream=codec_name,sample_rate,bit_rate -of csv=p=0 '" +
+      path + "'");
   size_t c1 = stream.find(','), c2 = stream.find(',', c1 + 1);
   o.codec = stream.substr(0, c1);
   o.sampleRate = std::atoi(stream.c_str() + c1 + 1);
@@ -68,19 +70,22 @@ int sampleRateOf(uint8_t byteOne, uint8_t byteTwo) {
 }
 const char* codecOf(uint8_t byteOne) {
   switch ((byteOne >> 1) & 3) {
-    case 1: return "mp3";
-    case 2: return "mp2";
-    case 3: return "mp1";
+    case 1:
+      return "mp3";
+    case 2:
+      return "mp2";
+    case 3:
+      return "mp1";
   }
   return "";
 }
 int kbitRateOf(uint8_t byteOne, uint8_t byteTwo) {
-  static const int kV1L2[16] = {0, 32, 48, 56, 64, 80, 96, 112, 128, 160,
-                                192, 224, 256, 320, 384, 0};
-  static const int kV1L3[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128,
-                                160, 192, 224, 256, 320, 0};
-  static const int kV2[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80,
-                              96, 112, 128, 144, 160, 0};
+  static const int kV1L2[16] = {0,   32,  48,  56,  64,  80,  96,  112,
+                                128, 160, 192, 224, 256, 320, 384, 0};
+  static const int kV1L3[16] = {0,   32,  40,  48,  56,  64,  80,  96,
+                                112, 128, 160, 192, 224, 256, 320, 0};
+  static const int kV2[16] = {0,  8,  16, 24,  32,  40,  48,  56,
+                              64, 80, 96, 112, 128, 144, 160, 0};
   int index = byteTwo >> 4;
   if (((byteOne >> 3) & 3) != 3) return kV2[index];
   return ((byteOne >> 1) & 3) == 2 ? kV1L2[index] : kV1L3[index];
@@ -92,9 +97,10 @@ TEST(RealMp3Files, RecordsHoldTheFirstFrameAndTheLastBytes) {
   const std::string music = home.file("music");
   mkdir(music.c_str(), 0755);
   mkdir((music + "/EMPTY").c_str(), 0755);  // so that a mode is asked for
-  int made = std::system(("sh '" QUAVRIX_SOURCE_DIR
-                          "/tests/fixtures/make_mp3s.sh' '" + music + "'")
-                             .c_str());
+  int made =
+      std::system(("sh '" QUAVRIX_SOURCE_DIR "/tests/fixtures/make_mp3s.sh' '" +
+                   music + "'")
+                      .c_str());
   if (WIFEXITED(made) && WEXITSTATUS(made) == 77) {
     GTEST_SKIP() << "an encoder or tagger is not installed";
   }
@@ -156,9 +162,9 @@ TEST(RealMp3Files, RecordsHoldTheFirstFrameAndTheLastBytes) {
     if (name != "F44.MP3" && name != "F22.MP3") continue;
     SCOPED_TRACE(name);
     EXPECT_EQ(std::string(rec.id3Data.tagID, 3), "TAG");
-    EXPECT_EQ(std::string(rec.id3Data.mp3Title,
-                          strnlen(rec.id3Data.mp3Title, 30)),
-              name == "F44.MP3" ? "Song44" : "Song22");
+    EXPECT_EQ(
+        std::string(rec.id3Data.mp3Title, strnlen(rec.id3Data.mp3Title, 30)),
+        name == "F44.MP3" ? "Song44" : "Song22");
   }
 }
 
