@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "catalogue_bytes.h"
@@ -41,19 +43,26 @@ struct Oracle {
 
 Oracle askFfprobe(const std::string& path) {
   Oracle o;
-  std::string packet = runCommand(
-      "ffprobe -v error -select_streams a:0 -show_entries packet=pos "
-      "-read_intervals %+#1 -of csv=p=0 '" +
+  // One line for the first packet ("pos"), one for the stream.
+  std::string out = runCommand(
+      "ffprobe -v error -select_streams a:0 -read_intervals %+#1 "
+      "-show_entries packet=pos:stream=codec_name,sample_rate,bit_rate "
+      "-of csv=p=0 '" +
       path + "'");
-  o.pos = std::strtol(packet.c_str(), nullptr, 10);
-  std::string stream = runCommand(
-      "ffprobe -v error -select_streams a:0 -show_entries "
-      "stream=codec_name,sample_rate,bit_rate -of csv=p=0 '" +
-      path + "'");
-  size_t c1 = stream.find(','), c2 = stream.find(',', c1 + 1);
-  o.codec = stream.substr(0, c1);
-  o.sampleRate = std::atoi(stream.c_str() + c1 + 1);
-  o.bitRate = std::atoi(stream.c_str() + c2 + 1);
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty()) continue;
+    size_t c1 = line.find(',');
+    if (c1 == std::string::npos || std::isdigit(line[0])) {
+      if (o.pos < 0) o.pos = std::strtol(line.c_str(), nullptr, 10);
+      continue;
+    }
+    size_t c2 = line.find(',', c1 + 1);
+    o.codec = line.substr(0, c1);
+    o.sampleRate = std::atoi(line.c_str() + c1 + 1);
+    o.bitRate = std::atoi(line.c_str() + c2 + 1);
+  }
   return o;
 }
 
