@@ -6,8 +6,13 @@
 
 #include "app/menu.h"
 #include "browse/view_data.h"
+#include "build/load_data.h"
 #include "catalogue/catalogue_file.h"
 #include "platform/platform.h"
+#include "scope/dir_prompt.h"
+#include "scope/dir_selection.h"
+#include "scope/search_mode.h"
+#include "scope/subdir_table.h"
 
 namespace {
 
@@ -43,6 +48,18 @@ int runQuavrix() {
   while (menuChoice != 0) {
     menuChoice = mainMenu();
     switch (menuChoice) {
+      case 1:
+        getDirInfo(myDir, homeDir.c_str());
+        numSubs = getSubs(myDir, mySubs);
+        mySearch = getSubInfo(numSubs, myDir, mySubs);
+        if (mySearch == 4) {
+          numSelect = chooseDirs(numSubs, myDir, mySubs, mySelect);
+        }
+        break;
+      case 2:
+        loadData(homeDir.c_str(), mySearch, numSubs, myDir, mySubs, numSelect,
+                 mySelect);
+        break;
       case 3:
         disk().changeDir(homeDir.c_str());  // the catalogue is opened by name
         viewData(curFile);
