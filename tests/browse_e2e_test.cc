@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -267,4 +270,107 @@ TEST(BrowseE2e, PlayerHandOffWithAStandInPlayer) {
   EXPECT_EQ(details[1], details[0]);
   EXPECT_EQ(details[3], details[2]);
   EXPECT_NE(details[2].find("\t\tSub-directory:\tROCK\n"), std::string::npos);
+}
+
+namespace {
+
+std::string shellOutput(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  pclose(pipe);
+  return out;
+}
+
+// The text after `label` up to the end of its line.
+std::string valueAfter(const std::string& screen, const std::string& label) {
+  size_t at = screen.find(label);
+  if (at == std::string::npos) return "<none>";
+  at += label.size();
+  return screen.substr(at, screen.find('\n', at) - at);
+}
+
+}  // namespace
+
+// Commands 1, 2 and 3 over real files made by Debian's encoders: the build
+// run writes the catalogue, and every song's detail screen agrees with
+// ffprobe and mp3info about that file.
+TEST(BrowseE2e, RealFilesThroughBuildRunAndDetailScreens) {
+  StartDir home;
+  const std::string music = home.file("music");
+  ASSERT_EQ(mkdir(music.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((music + "/EMPTY").c_str(), 0755), 0);  // a mode is asked
+  ASSERT_EQ(
+      std::system(("sh '" QUAVRIX_SOURCE_DIR "/tests/fixtures/make_mp3s.sh' '" +
+                   music + "' >/dev/null")
+                      .c_str()),
+      0)
+      << "encoders missing: run make deps-test";
+  int numFiles = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(music)) {
+    numFiles += entry.path().extension() == ".MP3";
+  }
+  ASSERT_GE(numFiles, 10);
+
+  // Choose music, base directory only, build, browse: open song 1 and step
+  // through every other with "n".
+  std::string keys = "d1\n" + std::string(numFiles - 1, 'n') + "xm";
+  RunResult r =
+      runQuavrix(home.path(), "1\nmusic\ny\n2\n2\n3\n" + keys + "5\n");
+  ASSERT_FALSE(r.signaled);
+  ASSERT_EQ(r.status, 0);
+
+  std::vector<std::string> names;
+  for (const std::string& s : r.screens) {
+    if (s.find("\t\tDOS filename:\t") == std::string::npos) continue;
+    const std::string name = valueAfter(s, "\t\tDOS filename:\t");
+    names.push_back(name);
+    SCOPED_TRACE(name);
+    const std::string path = music + "/" + name;
+    std::string probe =
+        shellOutput(
+            "ffprobe -v error -select_streams a:0 -show_entries "
+            "stream=codec_name,sample_rate,bit_rate -of "
+            "default=noprint_wrappers=1 '" +
+            path + "'") +
+        "\n";
+    const std::string codec = valueAfter(probe, "codec_name=");
+    EXPECT_EQ(valueAfter(s, "\t\tMPEG layer:\t"), codec == "mp3"   ? "III"
+                                                  : codec == "mp2" ? "II"
+                                                                   : "?");
+    std::string sampling = valueAfter(s, "\t\tSampling rate:\t");
+    EXPECT_EQ(std::lround(std::stod(sampling) * 1000),
+              std::stol(valueAfter(probe, "sample_rate=")));
+    if (codec == "mp3") {
+      std::string v = shellOutput("mp3info -p '%v' '" + path + "'");
+      EXPECT_EQ(valueAfter(s, "\t\tMPEG version:\t"), v == "1.000000"   ? "1.0"
+                                                      : v == "2.000000" ? "2.0"
+                                                      : v == "2.500000" ? "2.5"
+                                                                        : "?");
+    }
+    // The encoder's Info frame (INFO) and a variable rate (VBR) make the
+    // first frame's rate differ from the stream's; the others are constant.
+    if (name != "INFO.MP3" && name != "VBR.MP3") {
+      long bitRate = std::stol(valueAfter(probe, "bit_rate="));
+      EXPECT_EQ(valueAfter(s, "\t\tBit rate:\t"),
+                std::to_string(bitRate / 1000) + " kBit");
+      long size = static_cast<long>(std::filesystem::file_size(path));
+      long seconds = size * 8 / bitRate;
+      EXPECT_EQ(valueAfter(s, "\t\tSong length:\t"),
+                std::to_string(seconds / 60) + " min " +
+                    std::to_string(seconds % 60) + " sec");
+      char mb[32];
+      std::snprintf(mb, sizeof mb, "%3.2fMB", size / 1048576.0);
+      EXPECT_EQ(valueAfter(s, "\t\tFile size:\t"), mb);
+    }
+    EXPECT_EQ(valueAfter(s, "\t\tSub-directory:\t"),
+              valueAfter(s, "\t\tBase directory:\t"));
+  }
+  // Every file was shown once, and "x" led back to the last page.
+  EXPECT_EQ(names.size(), static_cast<size_t>(numFiles));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
 }
