@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/menu.h"
+#include "browse/view_data.h"
+#include "build/load_data.h"
 #include "catalogue/catalogue_file.h"
 #include "platform/platform.h"
 #include "scope/dir_prompt.h"
@@ -53,6 +55,14 @@ int runQuavrix() {
         if (mySearch == 4) {
           numSelect = chooseDirs(numSubs, myDir, mySubs, mySelect);
         }
+        break;
+      case 2:
+        loadData(homeDir.c_str(), mySearch, numSubs, myDir, mySubs, numSelect,
+                 mySelect);
+        break;
+      case 3:
+        disk().changeDir(homeDir.c_str());  // the catalogue is opened by name
+        viewData(curFile);
         break;
       default:
         break;  // other numbers redraw the menu
