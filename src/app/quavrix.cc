@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/menu.h"
+#include "browse/view_data.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/save_file.h"
 #include "platform/platform.h"
@@ -43,6 +44,10 @@ int runQuavrix() {
   while (menuChoice != 0) {
     menuChoice = mainMenu();
     switch (menuChoice) {
+      case 3:
+        disk().changeDir(homeDir.c_str());  // the catalogue is opened by name
+        viewData(curFile);
+        break;
       case 4:
         disk().changeDir(homeDir.c_str());
         saveFile();
