@@ -1,26 +1,59 @@
 // Command 3 through the real program, its input a pipe: catalogues written
 // into the start directory as temp.qvx, then the menu choice and the keys.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "browse/test_catalogue.h"
 #include "e2e.h"
+#include "platform/posix_disk.h"
 #include "platform/scoped_temp_dir.h"
 
 namespace {
 
-void writeCatalogue(const ScopedTempDir& home,
-                    const std::vector<uint8_t>& bytes) {
+// A start directory whose path needs no 8.3 alias: "qv" and six letters or
+// digits, straight under $TMPDIR or /tmp. The alias of a long name such as
+// ScopedTempDir's can change while tests running alongside create and remove
+// directories beside it, and the program finds its start directory again by
+// its DOS path at command 3.
+class StartDir {
+ public:
+  StartDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base && *base ? base : "/tmp") + "/qvXXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~StartDir() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  StartDir(const StartDir&) = delete;
+  StartDir& operator=(const StartDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& relative) const {
+    return path_ + "/" + relative;
+  }
+
+ private:
+  std::string path_;
+};
+
+void writeCatalogue(const StartDir& home, const std::vector<uint8_t>& bytes) {
   std::ofstream out(home.file("temp.qvx"), std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
 }
 
 // Menu choice 3, the keys (which end with "m"), then choice 5.
-RunResult browse(const ScopedTempDir& home, const std::string& keys) {
+RunResult browse(const StartDir& home, const std::string& keys) {
   RunResult r = runQuavrix(home.path(), "3\n" + keys + "5\n");
   EXPECT_FALSE(r.signaled);
   EXPECT_EQ(r.status, 0);
@@ -65,7 +98,7 @@ TEST(BrowseE2e, PagingThroughCatalogues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.numSongs << " songs, keys " << c.keys);
-    ScopedTempDir home;
+    StartDir home;
     writeCatalogue(home, songCatalogue(c.numSongs));
     RunResult r = browse(home, c.keys);
     EXPECT_EQ(listPages(r), c.pages);
@@ -86,7 +119,7 @@ TEST(BrowseE2e, DetailLines) {
   MusicRecord bad = songRecord(2);
   bad.sizeMB = 3000000;
   bad.myFrame.byteTwo = 0xF0;  // bit-rate index 15: "Bad"
-  ScopedTempDir home;
+  StartDir home;
   writeCatalogue(home,
                  catalogueBytes("D:\\MUSIC", {"ROCK", "JAZZ"}, {good, bad}));
   RunResult r = browse(home, "d1\nnxm");
@@ -143,7 +176,7 @@ TEST(BrowseE2e, SteppingAcrossPagesAndBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    ScopedTempDir home;
+    StartDir home;
     writeCatalogue(home, songCatalogue(c.numSongs));
     RunResult r = browse(home, c.keys);
     std::vector<std::string> numbers;
@@ -164,7 +197,7 @@ TEST(BrowseE2e, SteppingAcrossPagesAndBack) {
 }
 
 TEST(BrowseE2e, NoCatalogueInTheStartDirectory) {
-  ScopedTempDir home;
+  StartDir home;
   RunResult r = runQuavrix(home.path(), "3\nq5\n");
   ASSERT_FALSE(r.signaled);
   EXPECT_EQ(r.status, 0);
@@ -174,4 +207,64 @@ TEST(BrowseE2e, NoCatalogueInTheStartDirectory) {
                 "\tThere is no catalogue to view yet: load data from MP3 "
                 "files first.\n\n\tPress any key to continue...\n\t");
   EXPECT_TRUE(isMenu(r.screens[3]));
+}
+
+namespace {
+
+std::string readHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// The launcher runs "quavrix-player" from the program's own directory, so
+// the program is copied next to a stand-in that records its arguments.
+TEST(BrowseE2e, PlayerHandOffWithAStandInPlayer) {
+  namespace fs = std::filesystem;
+  ScopedTempDir bin;
+  fs::copy_file(quavrixPath(), bin.file("quavrix"));
+  fs::copy_file(ARG_RECORDER_PATH, bin.file("quavrix-player"));
+
+  StartDir home;
+  ASSERT_EQ(mkdir(home.file("MUSIC").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(home.file("MUSIC/ROCK").c_str(), 0755), 0);
+  std::ofstream(home.file("MUSIC/SONG1.MP3")) << "a";
+  std::ofstream(home.file("MUSIC/ROCK/SONG1.MP3")) << "b";
+  // The base directory as the program sees it: C: is the host's root.
+  const std::string base =
+      "C:\\" + PosixDisk(home.path()).getCurDir() + "\\MUSIC";
+  ASSERT_LE(base.size(), 49u);
+  MusicRecord inBase = songRecord(1);
+  MusicRecord inRock = songRecord(1);
+  inRock.subDir = 1;
+  writeCatalogue(home, catalogueBytes(base, {"ROCK"}, {inBase, inRock}));
+
+  ScopedTempDir io;
+  std::ofstream(io.file("in")) << "3\nd1\nzxd2\ncxm5\n";
+  std::string command = "cd '" + home.path() + "' && QUAVRIX_ARG_RECORD='" +
+                        io.file("record") + "' timeout 20 '" +
+                        bin.file("quavrix") + "' <'" + io.file("in") + "' >'" +
+                        io.file("out") + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+
+  EXPECT_EQ(readHostFile(io.file("record")),
+            "C:\\Progra~1\\Winamp\\winamp.exe\n" + home.path() +
+                "/MUSIC/SONG1.MP3\n"
+                "SIGINT default\n"
+                "C:\\Progra~1\\Winamp\\winamp.exe\n"
+                "/add\n" +
+                home.path() +
+                "/MUSIC/ROCK/SONG1.MP3\n"
+                "SIGINT default\n");
+  // Nothing is said about the launch: the detail screen is drawn again as
+  // it was.
+  std::vector<std::string> details;
+  for (const std::string& s : splitScreens(readHostFile(io.file("out")))) {
+    if (s.find("\t\tDOS filename:") != std::string::npos) details.push_back(s);
+  }
+  ASSERT_EQ(details.size(), 4u);
+  EXPECT_EQ(details[1], details[0]);
+  EXPECT_EQ(details[3], details[2]);
+  EXPECT_NE(details[2].find("\t\tSub-directory:\tROCK\n"), std::string::npos);
 }
