@@ -1,11 +1,14 @@
-# The two everyday commands: `make run` and `make test`.
+# The two everyday commands: `make run` and `make test`; `make bench` for the
+# benchmarks (bench/RESULTS.md).
 
 BUILD_PACKAGES := cmake g++ make
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev lame twolame ffmpeg mp3info eyed3 id3v2
+# `make bench`: the peers it compares with, the timing and the plotting.
+BENCH_PACKAGES := $(BUILD_PACKAGES) mp3info libimage-exiftool-perl ffmpeg gnuplot-nox lame hyperfine time
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build build-asan deps-build deps-test clean
+.PHONY: run test bench build build-asan deps-build deps-test deps-bench clean
 # One step at a time, so that two package installs never run at once; the
 # builds themselves run in parallel.
 .NOTPARALLEL:
@@ -25,11 +28,17 @@ test: deps-test build build-asan
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 
+bench: deps-bench
+	bench/run.sh
+
 deps-build:
 	@tools/need-packages $(BUILD_PACKAGES)
 
 deps-test:
 	@tools/need-packages $(TEST_PACKAGES)
+
+deps-bench:
+	@tools/need-packages $(BENCH_PACKAGES)
 
 clean:
 	rm -rf build build-asan

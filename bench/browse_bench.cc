@@ -173,10 +173,13 @@ Row measure(Disk* disk, int records, char key, int repeats) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   const int kRepeats = 3000;  // below 3,276, so every "n" on 32,767 moves on
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {20, 32760, 32767};
   std::vector<Row> rows;
-  for (int records : {20, 32760, 32767}) {
+  for (int records : sizes) {
     // A real catalogue file, written as the build run writes one.
     ScopedTempDir home;
     PosixDisk disk(home.path());

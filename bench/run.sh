@@ -1,0 +1,361 @@
+#!/bin/sh
+# The whole benchmark suite, as `make bench` runs it: makes the corpora in a
+# temporary directory, times Quavrix's build run through a pipe beside the
+# floor (bench/floor.cc) and the peers from Debian, measures the browser and
+# the 8.3 name layer, and writes bench/RESULTS.md and the PNG plots.
+#
+#   bench/run.sh                 RUNS=10 for the fast tools (default),
+#                                SLOW_RUNS=1 for exiftool, FFPROBE_RUNS=3,
+#                                EXIFTOOL=0 leaves exiftool out
+#
+# Needs: cmake, g++, hyperfine, GNU time, mp3info, exiftool, ffprobe, gnuplot.
+set -eu
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=$repo/build-bench
+runs=${RUNS:-10}
+slowRuns=${SLOW_RUNS:-1}
+ffprobeRuns=${FFPROBE_RUNS:-3}
+withExiftool=${EXIFTOOL:-1}  # 0 leaves it out, for a quick trial
+for tool in cmake g++ hyperfine /usr/bin/time mp3info exiftool ffprobe gnuplot; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "missing: $tool" >&2; exit 1; }
+done
+
+# A build of its own, so that nothing rebuilds the program while it is timed.
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" \
+  --target quavrix floor mkcorpus browse_bench resolve_bench >/dev/null
+quavrix=$build/quavrix
+
+# The typed base directory has at most 49 characters: keep the path short.
+work=$(mktemp -d /tmp/qxb.XXXXXX)
+trap 'rm -rf "$work"' EXIT INT TERM
+mkdir "$work/home"
+times=$work/times.tsv   # corpus files tool runs median min max (seconds)
+: >"$times"
+started=$(date -u '+%Y-%m-%d %H:%M UTC')
+load0=$(cut -d' ' -f1-3 /proc/loadavg)
+
+say() { echo "bench: $*" >&2; }
+
+# --- Corpora (seeded, so every run makes the same bytes) --------------------
+say "making corpora in $work"
+seed=1
+for n in 1000 10000 30000; do
+  "$build/mkcorpus" small "$work/t$n" "$n" 20 "$seed"
+  "$build/mkcorpus" small "$work/f$n" "$n" 0 $((seed + 10))
+  mkdir "$work/f$n/EMPTY"  # a subdirectory, so that the mode menu is shown
+  seed=$((seed + 1))
+done
+"$build/mkcorpus" large "$work/big" 200 42
+mkdir "$work/big/EMPTY"
+for n in 20 10000 32767; do
+  mkdir "$work/b$n"
+  "$build/mkcorpus" catalogue "$work/b$n/temp.qvx" "$n"
+done
+
+# --- Commands ---------------------------------------------------------------
+dosdir() { echo "C:$1" | tr / '\\'; }
+# count CORPUS: files in it.
+count() { case $1 in big) echo 200 ;; *) echo "${1#?}" ;; esac; }
+# mode CORPUS: 1 (base and subdirectories) for a tree, 2 (base only) else.
+mode() { case $1 in t*) echo 1 ;; *) echo 2 ;; esac; }
+for c in t1000 t10000 t30000 f1000 f10000 f30000 big; do
+  typed=$(dosdir "$work/$c")
+  [ ${#typed} -le 49 ] || { echo "path too long: $typed" >&2; exit 1; }
+  printf '1\n%s\ny\n%s\n2\n5\n' "$typed" "$(mode $c)" >"$work/in.$c"
+done
+mp3infoFormat='%f %v %l %r %Q %m:%s %t %a %l %y\n'
+exifTags='-FileName -FileSize -FileModifyDate -MPEGAudioVersion -AudioLayer
+  -AudioBitrate -SampleRate -Title -Artist -Album -Year'
+exifTags=$(echo $exifTags)
+cmd() {  # cmd TOOL CORPUS
+  case $1 in
+    quavrix) echo "cd $work/home && $quavrix <$work/in.$2 >/dev/null" ;;
+    floor) echo "$build/floor $work/$2 $work/floor.out >/dev/null" ;;
+    mp3info) echo "find $work/$2 -name '*.MP3' -print0 | xargs -0 mp3info -p '$mp3infoFormat' >/dev/null 2>&1" ;;
+    exiftool) echo "exiftool -fast -q -q -r -ext MP3 $exifTags $work/$2 >/dev/null" ;;
+    ffprobe) echo "find $work/$2 -name '*.MP3' -print0 | xargs -0 -n1 ffprobe -v quiet -show_entries stream=codec_name,sample_rate,bit_rate:format=size:format_tags=title,artist -of compact >/dev/null" ;;
+  esac
+}
+
+# time_it CORPUS TOOL RUNS WARMUP: hyperfine's median, min and max into $times.
+time_it() {
+  hyperfine --style none --warmup "$4" --runs "$3" \
+    --export-csv "$work/hf.csv" -n "$2" "$(cmd "$2" "$1")" >/dev/null
+  awk -F, -v c="$1" -v n="$(count "$1")" -v t="$2" -v r="$3" \
+    'NR == 2 {print c, n, t, r, $4, $7, $8}' "$work/hf.csv" >>"$times"
+}
+
+# The build run must have written one record per file: check once.
+for c in t1000 t10000 t30000 f1000 f10000 f30000 big; do
+  (eval "$(cmd quavrix $c)")
+  size=$(stat -c %s "$work/home/temp.qvx")
+  got=$((size / 158))  # the header is shorter than one record
+  [ "$got" -eq "$(count $c)" ] ||
+    { echo "$c: catalogue holds $got records, not $(count $c)" >&2; exit 1; }
+done
+
+# --- Build run beside the floor and the peers (warm cache) -------------------
+for c in t1000 t10000 t30000 f1000 f10000 f30000 big; do
+  say "timing $c"
+  time_it $c quavrix "$runs" 2
+  time_it $c floor "$runs" 2
+  time_it $c mp3info "$runs" 1
+  [ "$withExiftool" = 1 ] && case $c in
+    t30000 | f30000 | f1000) ;;  # exiftool: the slowest by far
+    t1000) time_it $c exiftool 3 1 ;;
+    *) time_it $c exiftool "$slowRuns" 0 ;;
+  esac
+  [ $c = big ] && time_it $c ffprobe "$ffprobeRuns" 1
+done
+
+# --- Peak memory -------------------------------------------------------------
+rss() {  # rss INPUT DIR: the program's peak RSS in KiB
+  (cd "$2" && /usr/bin/time -f %M -o "$work/rss" "$quavrix" <"$1" >/dev/null)
+  cat "$work/rss"
+}
+rssBuild1k=$(rss "$work/in.t1000" "$work/home")
+rssBuild30k=$(rss "$work/in.t30000" "$work/home")
+rssFlat30k=$(rss "$work/in.f30000" "$work/home")
+rssFloor30k=$(/usr/bin/time -f %M "$build/floor" "$work/t30000" "$work/floor.out" 2>&1 >/dev/null)
+
+# --- Browser: the real program through a pipe, and in process -----------------
+keys=3000
+for k in l n; do
+  { printf '3\n'; head -c $keys /dev/zero | tr '\0' $k; printf 'm5\n'; } >"$work/keys.$k"
+done
+printf '3\nm5\n' >"$work/keys.none"
+browser=$work/browser.tsv  # records key median-ms min max
+: >"$browser"
+for n in 20 10000 32767; do
+  say "browser over $n records"
+  for k in none l n; do
+    hyperfine --style none --warmup 2 --runs "$runs" --export-csv "$work/hf.csv" \
+      "cd $work/b$n && $quavrix <$work/keys.$k >/dev/null" >/dev/null
+    awk -F, -v n=$n -v k=$k 'NR == 2 {print n, k, $4, $7, $8}' "$work/hf.csv" >>"$browser"
+  done
+done
+rssBrowse20=$(rss "$work/keys.n" "$work/b20")
+rssBrowse32k=$(rss "$work/keys.n" "$work/b32767")
+rssBrowse32kl=$(rss "$work/keys.l" "$work/b32767")
+"$build/browse_bench" 20 10000 32767 >"$work/browse_bench.md"
+
+# --- 8.3 names: resolve and open every file of one directory ------------------
+say "resolve_bench"
+(cd "$work" && "$build/resolve_bench" 5) >"$work/resolve.txt"
+load1=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# --- Plots -----------------------------------------------------------------------
+say "plots and RESULTS.md"
+awk '$2 != 200 {printf "%s %d %.1f\n", substr($1, 1, 1) $3, $2, $2 / $5}' "$times" >"$work/fps.dat"
+plotline() {  # plotline KEY TITLE STYLE
+  echo "'< grep \"^$1 \" $work/fps.dat' using 2:3 with linespoints $3 title '$2'"
+}
+gnuplot <<EOF
+set terminal pngcairo size 900,600 font 'sans,11'
+set output '$repo/bench/files_per_second.png'
+set title 'Build run: files per second against corpus size (warm cache, medians)'
+set xlabel 'files in the corpus'
+set ylabel 'files per second'
+set logscale xy
+set xtics (1000, 10000, 30000)
+set key outside right
+set grid
+plot $(plotline tquavrix 'Quavrix, 20 subdirectories' 'lw 3 pt 7 lc rgb "#1f77b4"'), \
+     $(plotline fquavrix 'Quavrix, one directory' 'lw 3 pt 5 dt 2 lc rgb "#1f77b4"'), \
+     $(plotline tfloor 'floor, 20 subdirectories' 'lw 2 pt 7 lc rgb "#2ca02c"'), \
+     $(plotline ffloor 'floor, one directory' 'lw 2 pt 5 dt 2 lc rgb "#2ca02c"'), \
+     $(plotline tmp3info 'mp3info -p, 20 subdirectories' 'lw 2 pt 7 lc rgb "#ff7f0e"'), \
+     $(plotline fmp3info 'mp3info -p, one directory' 'lw 2 pt 5 dt 2 lc rgb "#ff7f0e"'), \
+     $(plotline texiftool 'exiftool -fast, 20 subdirectories' 'lw 2 pt 7 lc rgb "#d62728"'), \
+     $(plotline fexiftool 'exiftool -fast, one directory' 'lw 2 pt 5 dt 2 lc rgb "#d62728"')
+EOF
+# Key cost per size: the real program's (keys less none, over the keys) and
+# the in-process benchmark's.
+awk -v keys=$keys '
+  {t[$1 " " $2] = $3; n[$1] = 1}
+  END {for (s in n) printf "%d %.2f %.2f\n", s,
+         (t[s " l"] - t[s " none"]) * 1e6 / keys, (t[s " n"] - t[s " none"]) * 1e6 / keys}
+' "$browser" | sort -n >"$work/keys.dat"
+awk -F'|' 'NR > 2 {gsub(/ /, ""); print $2, $3, $4}' "$work/browse_bench.md" >"$work/inproc.dat"
+gnuplot <<EOF
+set terminal pngcairo size 900,600 font 'sans,11'
+set output '$repo/bench/browser_key_cost.png'
+set title 'Browser: cost of one paging key against catalogue size'
+set xlabel 'records in the catalogue'
+set ylabel 'microseconds per key'
+set logscale x
+set xtics (20, 100, 1000, 10000, 32767)
+set yrange [0:*]
+set key outside right
+set grid
+plot '$work/keys.dat' using 1:2 with linespoints lw 3 pt 7 title 'quavrix through a pipe, "l"', \
+     '$work/keys.dat' using 1:3 with linespoints lw 3 pt 5 title 'quavrix through a pipe, "n"', \
+     '< grep " l " $work/inproc.dat' using 1:3 with linespoints lw 2 pt 7 dt 2 title 'in process (browse\\_bench), "l"', \
+     '< grep " n " $work/inproc.dat' using 1:3 with linespoints lw 2 pt 5 dt 2 title 'in process (browse\\_bench), "n"'
+EOF
+
+# --- RESULTS.md ----------------------------------------------------------------
+cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')
+mem=$(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo)
+fs=$(df -T "$work" | awk 'NR == 2 {print $2}')
+{
+  cat <<EOF
+# Benchmark results
+
+Written by \`make bench\` (bench/run.sh); every figure below is from one run.
+
+- Date: $started
+- Machine: $cpu, $(nproc) cores, $mem, $(uname -sr), corpora on $fs in /tmp
+- Load average (1, 5, 15 min): $load0 at the start, $load1 at the end
+- Build: RelWithDebInfo (\`build-bench/\`)
+- Tools: $(hyperfine --version), $(mp3info -h 2>&1 | grep -m1 -o 'MP3Info [0-9.a-z]*' || echo mp3info), exiftool $(exiftool -ver), $(ffprobe -version | head -1 | cut -d' ' -f1-3)
+
+## Corpora
+
+Made by \`mkcorpus\` (bench/mkcorpus.cc) from fixed seeds, so every run has
+the same bytes. Small files: 2 to 10 KB of MPEG frames, cycling through MPEG
+1, 2 and 2.5 and layers I, II and III with random bit-rate and sampling-rate
+indices, padding and protection; 85 in 100 end in an ID3v1 tag, 1 in 10
+begin with a short ID3v2 tag. \`t1000\`, \`t10000\`, \`t30000\`: spread over 20
+subdirectories (build run mode 1); \`f1000\`, \`f10000\`, \`f30000\`: all in one
+directory (mode 2, base only). \`big\`: 200 files of 3 to 8 MB (MPEG 1 Layer
+III, 128 to 320 kbit/s); two in five begin with an ID3v2 tag holding a
+300 KB picture, whose bytes hold no 0xFF, so the sync search walks through
+all of it. Audio bytes hold no 0xFF either: the first sync is the first
+frame's. Catalogues of 20, 10,000 and 32,767 records for the browser.
+
+## Commands
+
+Times are hyperfine medians with a warm page cache (warm-up runs first);
+the shell's start is subtracted by hyperfine. Runs: $runs for Quavrix, the
+floor and mp3info; exiftool 3 on \`t1000\`, $slowRuns on the other corpora it
+is run on, and not at all on \`f1000\`, \`t30000\` and \`f30000\` (it takes
+about 5 ms a file, minutes per corpus); ffprobe $ffprobeRuns on \`big\`. Min and
+max are over those runs (one run: all three equal).
+
+- Quavrix: \`$(cmd quavrix CORPUS | sed "s|$work|\$W|g; s|$build|build-bench|g")\`,
+  the input being \`1\\n<base>\\ny\\n<mode>\\n2\\n5\\n\`: command 1 types the
+  directory, confirms it and picks the mode, command 2 builds the catalogue,
+  5 ends. The time includes the start, command 1 and the catalogue's writing.
+- floor: \`$(cmd floor CORPUS | sed "s|$work|\$W|g; s|$build|build-bench|g")\`: lists the
+  directory and its subdirectories and, per \`*.mp3\` file, opens it, \`fstat\`s
+  it, reads its last 128 bytes and its first 4 KiB, appends 158 bytes through
+  stdio, closes it. Nothing decoded, nothing searched.
+- mp3info: \`$(cmd mp3info CORPUS | sed "s|$work|\$W|g")\`
+- exiftool: \`$(cmd exiftool CORPUS | sed "s|$work|\$W|g")\`
+- ffprobe (\`big\` only): \`$(cmd ffprobe CORPUS | sed "s|$work|\$W|g")\`
+
+## Build run: medians (min - max), ms
+
+EOF
+  awk '
+    function ms(x) { return sprintf("%.1f", x * 1000) }
+    { key = $1 " " $3; med[key] = $5; lo[key] = $6; hi[key] = $7; n[$1] = $2 }
+    END {
+      split("t1000 t10000 t30000 f1000 f10000 f30000 big", cs, " ")
+      split("quavrix floor mp3info exiftool ffprobe", ts, " ")
+      print "| corpus | files | Quavrix | floor | mp3info -p | exiftool -fast | ffprobe |"
+      print "|---|---:|---:|---:|---:|---:|---:|"
+      for (i = 1; i <= 7; ++i) {
+        c = cs[i]; line = "| " c " | " n[c]
+        for (j = 1; j <= 5; ++j) {
+          k = c " " ts[j]
+          line = line " | " ((k in med) ? ms(med[k]) " (" ms(lo[k]) " - " ms(hi[k]) ")" : "-")
+        }
+        print line " |"
+      }
+      print ""
+      print "## Ratios and cost per file"
+      print ""
+      print "Quavrix against the floor (target at most 1.5) and each peer against"
+      print "Quavrix (above 1: Quavrix is faster), from the medians."
+      print ""
+      print "| corpus | Quavrix / floor | mp3info / Quavrix | exiftool / Quavrix | ffprobe / Quavrix | Quavrix us per file | floor us per file |"
+      print "|---|---:|---:|---:|---:|---:|---:|"
+      for (i = 1; i <= 7; ++i) {
+        c = cs[i]; q = med[c " quavrix"]; line = "| " c
+        line = line " | " sprintf("%.2f", q / med[c " floor"])
+        for (j = 3; j <= 5; ++j) {
+          k = c " " ts[j]
+          line = line " | " ((k in med) ? sprintf("%.1f", med[k] / q) : "-")
+        }
+        line = line " | " sprintf("%.2f", q * 1e6 / n[c]) " | " sprintf("%.2f", med[c " floor"] * 1e6 / n[c])
+        print line " |"
+      }
+      print ""
+      printf "Cost per file, 30,000 against 1,000 files (target within 1.3): "
+      printf "20 subdirectories %.2f, one directory %.2f; ", \
+        (med["t30000 quavrix"] / 30000) / (med["t1000 quavrix"] / 1000), \
+        (med["f30000 quavrix"] / 30000) / (med["f1000 quavrix"] / 1000)
+      printf "the floor %.2f and %.2f.\n", \
+        (med["t30000 floor"] / 30000) / (med["t1000 floor"] / 1000), \
+        (med["f30000 floor"] / 30000) / (med["f1000 floor"] / 1000)
+    }' "$times"
+  cat <<EOF
+
+![files per second](files_per_second.png)
+
+## Peak memory (maximum resident set size, /usr/bin/time)
+
+| run | peak RSS (KiB) |
+|---|---:|
+| Quavrix build run, t1000 | $rssBuild1k |
+| Quavrix build run, t30000 | $rssBuild30k |
+| Quavrix build run, f30000 (one directory) | $rssFlat30k |
+| floor, t30000 | $rssFloor30k |
+| Quavrix browser, 20 records, $keys × "n" | $rssBrowse20 |
+| Quavrix browser, 32,767 records, $keys × "n" | $rssBrowse32k |
+| Quavrix browser, 32,767 records, $keys × "l" | $rssBrowse32kl |
+
+## Browser: cost of one paging key
+
+The real program through a pipe: command 3, then $keys presses of one key,
+"m" and 5, against command 3 with only "m"; the difference in the medians
+over $keys is the cost of one key (the screen is formatted and written to
+/dev/null). Medians (min - max) of $runs runs, ms:
+
+EOF
+  awk -v keys=$keys '
+    { t[$1 " " $2] = $3; lo[$1 " " $2] = $4; hi[$1 " " $2] = $5; n[$1] = 1 }
+    END {
+      print "| records | 3, m (no keys) | 3, l × " keys ", m | 3, n × " keys ", m | us per \"l\" | us per \"n\" |"
+      print "|---:|---:|---:|---:|---:|---:|"
+      split("20 10000 32767", ss, " ")
+      for (i = 1; i <= 3; ++i) {
+        s = ss[i]; line = "| " s
+        for (j = 1; j <= 3; ++j) {
+          k = s " " (j == 1 ? "none" : j == 2 ? "l" : "n")
+          line = line " | " sprintf("%.1f (%.1f - %.1f)", t[k] * 1000, lo[k] * 1000, hi[k] * 1000)
+        }
+        l[s] = (t[s " l"] - t[s " none"]) * 1e6 / keys
+        m[s] = (t[s " n"] - t[s " none"]) * 1e6 / keys
+        print line " | " sprintf("%.2f | %.2f", l[s], m[s]) " |"
+      }
+      print ""
+      printf "32,767 against 20 records (target within 1.3): \"l\" %.2f, \"n\" %.2f.\n", \
+        l["32767"] / l["20"], m["32767"] / m["20"]
+    }' "$browser"
+  cat <<EOF
+
+In process (\`build-bench/browse_bench 20 10000 32767\`: the browser over a
+console that throws the screens away and a disk that counts calls; best of
+seven rounds of 3,000 keys; peak heap above the visit's start):
+
+EOF
+  cat "$work/browse_bench.md"
+  cat <<EOF
+
+![browser key cost](browser_key_cost.png)
+
+## 8.3 names: list, then resolve and open every file of one directory
+
+\`build-bench/resolve_bench 5\` (median of five rounds; names sharing one
+basis, the worst case for ~N numbering):
+
+\`\`\`
+EOF
+  cat "$work/resolve.txt"
+  echo '```'
+} >"$repo/bench/RESULTS.md"
+say "wrote bench/RESULTS.md, bench/files_per_second.png, bench/browser_key_cost.png"
