@@ -8,6 +8,8 @@
 #                                SLOW_RUNS=1 for exiftool, FFPROBE_RUNS=3,
 #                                EXIFTOOL=0 leaves exiftool out
 #
+# mp3info ends with status 123 on the layer I and II files it does not read;
+# its time counts all the same.
 # Needs: cmake, g++, hyperfine, GNU time, mp3info, exiftool, ffprobe, gnuplot.
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -72,7 +74,7 @@ cmd() {  # cmd TOOL CORPUS
   case $1 in
     quavrix) echo "cd $work/home && $quavrix <$work/in.$2 >/dev/null" ;;
     floor) echo "$build/floor $work/$2 $work/floor.out >/dev/null" ;;
-    mp3info) echo "find $work/$2 -name '*.MP3' -print0 | xargs -0 mp3info -p '$mp3infoFormat' >/dev/null 2>&1" ;;
+    mp3info) echo "find $work/$2 -name '*.MP3' -print0 | xargs -0 mp3info -p '$mp3infoFormat' >/dev/null 2>&1 || true" ;;
     exiftool) echo "exiftool -fast -q -q -r -ext MP3 $exifTags $work/$2 >/dev/null" ;;
     ffprobe) echo "find $work/$2 -name '*.MP3' -print0 | xargs -0 -n1 ffprobe -v quiet -show_entries stream=codec_name,sample_rate,bit_rate:format=size:format_tags=title,artist -of compact >/dev/null" ;;
   esac
