@@ -50,17 +50,17 @@ std::unique_ptr<PosixFile> PosixFile::open(const std::string& hostPath,
     err = errno;
   } else if (!S_ISREG(st.st_mode)) {
     err = EISDIR;
-  } else {
-    int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-      err = errno;
-    } else if (mode == OpenMode::kWrite) {
-      // Truncated only now that it is known to be a regular file.
-      while (ftruncate(fd, 0) != 0) {
-        if (errno != EINTR) {
-          err = errno;
-          break;
-        }
+  } else if (fcntl(fd, F_SETFL,
+                   mode == OpenMode::kAppendRead ? O_APPEND : 0) != 0) {
+    // F_SETFL sets only the status flags, so naming the ones we keep is
+    // enough to clear O_NONBLOCK: no F_GETFL first.
+    err = errno;
+  } else if (mode == OpenMode::kWrite) {
+    // Truncated only now that it is known to be a regular file.
+    while (ftruncate(fd, 0) != 0) {
+      if (errno != EINTR) {
+        err = errno;
+        break;
       }
     }
   }
@@ -70,7 +70,15 @@ std::unique_ptr<PosixFile> PosixFile::open(const std::string& hostPath,
     return nullptr;
   }
   *error = PlatformError::kNone;
-  return std::unique_ptr<PosixFile>(new PosixFile(fd));
+  std::unique_ptr<PosixFile> file(
+      new PosixFile(fd, mode == OpenMode::kAppendRead));
+  if (mode == OpenMode::kRead) {
+    // Nothing written through this stream can change it, so the time of the
+    // open serves getftime without asking the host again.
+    file->haveMtime_ = true;
+    file->mtime_ = st.st_mtime;
+  }
+  return file;
 }
 
 PosixFile::~PosixFile() {
@@ -79,6 +87,11 @@ PosixFile::~PosixFile() {
 
 void PosixFile::fail(int err) {
   if (error_ == PlatformError::kNone) error_ = errorFromErrno(err);
+}
+
+off_t PosixFile::fdPosition() {
+  if (fdPos_ < 0) fdPos_ = lseek(fd_, 0, SEEK_CUR);
+  return fdPos_;
 }
 
 bool PosixFile::refill() {
@@ -91,6 +104,7 @@ bool PosixFile::refill() {
   if (n < 0) fail(errno);
   if (n <= 0) return false;
   bufEnd_ = static_cast<size_t>(n);
+  if (fdPos_ >= 0) fdPos_ += n;
   return true;
 }
 
@@ -101,7 +115,8 @@ bool PosixFile::dropReadAhead() {
   }
   off_t back = -static_cast<off_t>(bufEnd_ - bufPos_);
   bufPos_ = bufEnd_ = 0;
-  if (lseek(fd_, back, SEEK_CUR) < 0) {
+  fdPos_ = lseek(fd_, back, SEEK_CUR);
+  if (fdPos_ < 0) {
     fail(errno);
     return false;
   }
@@ -125,6 +140,7 @@ size_t PosixFile::read(void* buf, size_t size) {
       if (n < 0) fail(errno);
       if (n <= 0) break;
       done += static_cast<size_t>(n);
+      if (fdPos_ >= 0) fdPos_ += n;
     } else if (!refill()) {
       break;
     }
@@ -146,9 +162,15 @@ size_t PosixFile::write(const void* buf, size_t size) {
     if (n <= 0) {
       fail(n < 0 ? errno : ENOSPC);
       writeFailed_ = true;
+      fdPos_ = -1;
       break;
     }
     done += static_cast<size_t>(n);
+    if (append_) {
+      fdPos_ = -1;
+    } else if (fdPos_ >= 0) {
+      fdPos_ += n;
+    }
   }
   return done;
 }
@@ -163,9 +185,10 @@ bool PosixFile::seek(int32_t offset, Whence whence) {
   if (fd_ < 0) return false;
   if (whence == Whence::kEnd) {
     bufPos_ = bufEnd_ = 0;
-    return lseek(fd_, offset, SEEK_END) >= 0;
+    fdPos_ = lseek(fd_, offset, SEEK_END);
+    return fdPos_ >= 0;
   }
-  off_t fdPos = lseek(fd_, 0, SEEK_CUR);
+  off_t fdPos = fdPosition();
   if (fdPos < 0) return false;
   int64_t bufStart = static_cast<int64_t>(fdPos) - bufEnd_;
   int64_t target = whence == Whence::kSet
@@ -178,24 +201,30 @@ bool PosixFile::seek(int32_t offset, Whence whence) {
     return true;
   }
   bufPos_ = bufEnd_ = 0;
-  return lseek(fd_, static_cast<off_t>(target), SEEK_SET) >= 0;
+  fdPos_ = lseek(fd_, static_cast<off_t>(target), SEEK_SET);
+  return fdPos_ >= 0;
 }
 
 int32_t PosixFile::tell() {
   if (fd_ < 0) return -1;
-  off_t fdPos = lseek(fd_, 0, SEEK_CUR);
+  off_t fdPos = fdPosition();
   if (fdPos < 0) return -1;
   int64_t pos = static_cast<int64_t>(fdPos) - (bufEnd_ - bufPos_);
   return pos > INT32_MAX ? -1 : static_cast<int32_t>(pos);
 }
 
 bool PosixFile::getftime(uint16_t* time, uint16_t* date) {
-  struct stat st;
-  if (fd_ < 0 || fstat(fd_, &st) != 0) return false;
+  if (fd_ < 0) return false;
+  time_t mtime = mtime_;
+  if (!haveMtime_) {
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return false;
+    mtime = st.st_mtime;
+  }
   std::tm local{};
-  if (localtime_r(&st.st_mtime, &local) == nullptr) {
+  if (localtime_r(&mtime, &local) == nullptr) {
     // Too far out for the host's calendar: beyond either clamp.
-    local.tm_year = st.st_mtime < 0 ? 0 : 300;
+    local.tm_year = mtime < 0 ? 0 : 300;
   }
   packDosTime(local, time, date);
   return true;

@@ -2,8 +2,11 @@
 #ifndef QUAVRIX_PLATFORM_POSIX_FILE_H_
 #define QUAVRIX_PLATFORM_POSIX_FILE_H_
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -36,8 +39,10 @@ class PosixFile : public File {
   PlatformError lastError() const { return error_; }
 
  private:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  PosixFile(int fd, bool append) : fd_(fd), append_(append) {}
   void fail(int err);
+  // The descriptor's position, asked of the host only when not known.
+  off_t fdPosition();
   // Refills the read buffer; false at the end of the file or on an error.
   bool refill();
   // Moves the descriptor back to the logical position, dropping read-ahead.
@@ -46,6 +51,11 @@ class PosixFile : public File {
   static constexpr size_t kBufferSize = 16 * 1024;
 
   int fd_;
+  bool append_;     // every write lands at the end: the position after is unknown
+  off_t fdPos_ = 0;  // the descriptor's position; -1 when not known
+  // A read-only stream's modification time, taken when it was opened.
+  bool haveMtime_ = false;
+  time_t mtime_ = 0;
   bool writeFailed_ = false;
   PlatformError error_ = PlatformError::kNone;
   std::unique_ptr<unsigned char[]> buffer_;
