@@ -72,11 +72,11 @@ exifTags='-FileName -FileSize -FileModifyDate -MPEGAudioVersion -AudioLayer
 exifTags=$(echo $exifTags)
 cmd() {  # cmd TOOL CORPUS
   case $1 in
-    quavrix) echo "cd $work/home && $quavrix <$work/in.$2 >/dev/null" ;;
-    floor) echo "$build/floor $work/$2 $work/floor.out >/dev/null" ;;
-    mp3info) echo "find $work/$2 -name '*.MP3' -print0 | xargs -0 mp3info -p '$mp3infoFormat' >/dev/null 2>&1 || true" ;;
-    exiftool) echo "exiftool -fast -q -q -r -ext MP3 $exifTags $work/$2 >/dev/null" ;;
-    ffprobe) echo "find $work/$2 -name '*.MP3' -print0 | xargs -0 -n1 ffprobe -v quiet -show_entries stream=codec_name,sample_rate,bit_rate:format=size:format_tags=title,artist -of compact >/dev/null" ;;
+    quavrix) printf '%s\n' "cd $work/home && $quavrix <$work/in.$2 >/dev/null" ;;
+    floor) printf '%s\n' "$build/floor $work/$2 $work/floor.out >/dev/null" ;;
+    mp3info) printf '%s\n' "find $work/$2 -name '*.MP3' -print0 | xargs -0 mp3info -p '$mp3infoFormat' >/dev/null 2>&1 || true" ;;
+    exiftool) printf '%s\n' "exiftool -fast -q -q -r -ext MP3 $exifTags $work/$2 >/dev/null" ;;
+    ffprobe) printf '%s\n' "find $work/$2 -name '*.MP3' -print0 | xargs -0 -n1 ffprobe -v quiet -show_entries stream=codec_name,sample_rate,bit_rate:format=size:format_tags=title,artist -of compact >/dev/null" ;;
   esac
 }
 
@@ -122,10 +122,12 @@ rssFlat30k=$(rss "$work/in.f30000" "$work/home")
 rssFloor30k=$(/usr/bin/time -f %M "$build/floor" "$work/t30000" "$work/floor.out" 2>&1 >/dev/null)
 
 # --- Browser: the real program through a pipe, and in process -----------------
-keys=3000
-for k in l n; do
-  { printf '3\n'; head -c $keys /dev/zero | tr '\0' $k; printf 'm5\n'; } >"$work/keys.$k"
-done
+# "n" moves on at most 3,276 times on 32,767 records: five blocks of 3,000,
+# each followed by "s" (back to the start); "l" 15,000 times.
+keys=15000
+nkeys() { head -c 3000 /dev/zero | tr '\0' n; printf s; }
+{ printf '3\n'; head -c $keys /dev/zero | tr '\0' l; printf 'm5\n'; } >"$work/keys.l"
+{ printf '3\n'; for b in 1 2 3 4 5; do nkeys; done; printf 'm5\n'; } >"$work/keys.n"
 printf '3\nm5\n' >"$work/keys.none"
 browser=$work/browser.tsv  # records key median-ms min max
 : >"$browser"
@@ -310,18 +312,21 @@ EOF
 | Quavrix browser, 32,767 records, $keys × "n" | $rssBrowse32k |
 | Quavrix browser, 32,767 records, $keys × "l" | $rssBrowse32kl |
 
+The browser's figures are the whole program's (command 3 and its keys).
+
 ## Browser: cost of one paging key
 
-The real program through a pipe: command 3, then $keys presses of one key,
-"m" and 5, against command 3 with only "m"; the difference in the medians
-over $keys is the cost of one key (the screen is formatted and written to
+The real program through a pipe: command 3, then $keys presses of "l", or
+five times 3,000 of "n" each followed by "s", then "m" and 5, against
+command 3 with only "m"; the difference in the medians over $keys is the
+cost of one key (the screen is formatted and written to
 /dev/null). Medians (min - max) of $runs runs, ms:
 
 EOF
   awk -v keys=$keys '
     { t[$1 " " $2] = $3; lo[$1 " " $2] = $4; hi[$1 " " $2] = $5; n[$1] = 1 }
     END {
-      print "| records | 3, m (no keys) | 3, l × " keys ", m | 3, n × " keys ", m | us per \"l\" | us per \"n\" |"
+      print "| records | 3, m (no keys) | 3, " keys " × l, m | 3, 5 × (3,000 × n, s), m | us per \"l\" | us per \"n\" |"
       print "|---:|---:|---:|---:|---:|---:|"
       split("20 10000 32767", ss, " ")
       for (i = 1; i <= 3; ++i) {
