@@ -9,7 +9,8 @@
 #                                EXIFTOOL=0 leaves exiftool out
 #
 # mp3info ends with status 123 on the layer I and II files it does not read;
-# its time counts all the same.
+# its time counts all the same. exiftool ends with 1 when a file lacks one of
+# the tags asked for (a file without ID3v1 has no album).
 # Needs: cmake, g++, hyperfine, GNU time, mp3info, exiftool, ffprobe, gnuplot.
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -75,7 +76,7 @@ cmd() {  # cmd TOOL CORPUS
     quavrix) printf '%s\n' "cd $work/home && $quavrix <$work/in.$2 >/dev/null" ;;
     floor) printf '%s\n' "$build/floor $work/$2 $work/floor.out >/dev/null" ;;
     mp3info) printf '%s\n' "find $work/$2 -name '*.MP3' -print0 | xargs -0 mp3info -p '$mp3infoFormat' >/dev/null 2>&1 || true" ;;
-    exiftool) printf '%s\n' "exiftool -fast -q -q -r -ext MP3 $exifTags $work/$2 >/dev/null" ;;
+    exiftool) printf '%s\n' "exiftool -fast -q -q -r -ext MP3 $exifTags $work/$2 >/dev/null || true" ;;
     ffprobe) printf '%s\n' "find $work/$2 -name '*.MP3' -print0 | xargs -0 -n1 ffprobe -v quiet -show_entries stream=codec_name,sample_rate,bit_rate:format=size:format_tags=title,artist -of compact >/dev/null" ;;
   esac
 }
