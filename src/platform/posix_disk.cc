@@ -1,5 +1,6 @@
 #include "platform/posix_disk.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,11 +48,31 @@ class PosixDirListing : public DirListing {
   size_t next_ = 0;
 };
 
-// What a FindBlock carries between findFirst and findNext.
+// What a FindBlock carries between findFirst and findNext. The directory is
+// held open so that each file is looked at relative to it, without walking
+// its full path again.
 struct Search {
+  Search(std::shared_ptr<const DirTable> t, std::string dir, std::string pat)
+      : table(std::move(t)), hostDir(std::move(dir)), pattern(std::move(pat)) {
+    dirFd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  ~Search() {
+    if (dirFd >= 0) ::close(dirFd);
+  }
+  Search(const Search&) = delete;
+  Search& operator=(const Search&) = delete;
+
+  // stat follows a link to its file and never opens what it looks at, so a
+  // FIFO is passed over without being waited on.
+  int stat(const std::string& host, struct stat* st) const {
+    if (dirFd >= 0) return fstatat(dirFd, host.c_str(), st, 0);
+    return ::stat((hostDir + host).c_str(), st);
+  }
+
   std::shared_ptr<const DirTable> table;
   std::string hostDir;  // with a trailing '/'
   std::string pattern;
+  int dirFd = -1;
 };
 
 std::vector<std::string> splitHost(const std::string& hostDir) {
@@ -80,8 +101,14 @@ PosixDisk::PosixDisk(const std::string& hostDir) : cwd_(splitHost(hostDir)) {}
 
 std::string PosixDisk::joinHost(const Levels& levels, size_t count) {
   if (count == 0) return "/";
+  size_t size = 0;
+  for (size_t i = 0; i < count; ++i) size += 1 + levels[i].size();
   std::string host;
-  for (size_t i = 0; i < count; ++i) host += "/" + levels[i];
+  host.reserve(size);
+  for (size_t i = 0; i < count; ++i) {
+    host += '/';
+    host += levels[i];
+  }
   return host;
 }
 
@@ -191,7 +218,7 @@ int PosixDisk::findFirst(const char* pattern, FindBlock* block) {
   std::string hostDir = joinHost(cwd_);
   if (hostDir.back() != '/') hostDir += '/';
   block->search_ = std::make_shared<const Search>(
-      Search{std::move(table), std::move(hostDir), pattern ? pattern : ""});
+      std::move(table), std::move(hostDir), pattern ? pattern : "");
   return findNext(block);
 }
 
@@ -205,10 +232,8 @@ int PosixDisk::findNext(FindBlock* block) {
         !matchDosPattern(search->pattern, entry.dos)) {
       continue;
     }
-    // stat follows a link to its file and never opens what it looks at, so a
-    // FIFO is passed over without being waited on.
     struct stat st;
-    if (stat((search->hostDir + entry.host).c_str(), &st) != 0 ||
+    if (search->stat(entry.host, &st) != 0 ||
         !S_ISREG(st.st_mode)) {
       continue;
     }
