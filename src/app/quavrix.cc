@@ -6,6 +6,7 @@
 
 #include "app/menu.h"
 #include "catalogue/catalogue_file.h"
+#include "catalogue/save_file.h"
 #include "platform/platform.h"
 
 namespace {
@@ -42,6 +43,10 @@ int runQuavrix() {
   while (menuChoice != 0) {
     menuChoice = mainMenu();
     switch (menuChoice) {
+      case 4:
+        disk().changeDir(homeDir.c_str());
+        saveFile();
+        break;
       default:
         break;  // other numbers redraw the menu
     }
