@@ -8,6 +8,10 @@
 #include "catalogue/catalogue_file.h"
 #include "catalogue/save_file.h"
 #include "platform/platform.h"
+#include "scope/dir_prompt.h"
+#include "scope/dir_selection.h"
+#include "scope/search_mode.h"
+#include "scope/subdir_table.h"
 
 namespace {
 
@@ -43,6 +47,14 @@ int runQuavrix() {
   while (menuChoice != 0) {
     menuChoice = mainMenu();
     switch (menuChoice) {
+      case 1:
+        getDirInfo(myDir, homeDir.c_str());
+        numSubs = getSubs(myDir, mySubs);
+        mySearch = getSubInfo(numSubs, myDir, mySubs);
+        if (mySearch == 4) {
+          numSelect = chooseDirs(numSubs, myDir, mySubs, mySelect);
+        }
+        break;
       case 4:
         disk().changeDir(homeDir.c_str());
         saveFile();
