@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/menu.h"
+#include "build/load_data.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/save_file.h"
 #include "platform/platform.h"
@@ -54,6 +55,10 @@ int runQuavrix() {
         if (mySearch == 4) {
           numSelect = chooseDirs(numSubs, myDir, mySubs, mySelect);
         }
+        break;
+      case 2:
+        loadData(homeDir.c_str(), mySearch, numSubs, myDir, mySubs, numSelect,
+                 mySelect);
         break;
       case 4:
         disk().changeDir(homeDir.c_str());
