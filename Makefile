@@ -1,7 +1,7 @@
 # The two everyday commands: `make run` and `make test`.
 
 BUILD_PACKAGES := cmake g++ make
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev lintian man-db groff-base dpkg-dev file
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev lame twolame ffmpeg mp3info eyed3 id3v2 lintian man-db groff-base dpkg-dev file
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
