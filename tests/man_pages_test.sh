@@ -5,6 +5,7 @@
 set -eu
 man_dir=$1
 quavrix=${2:-}
+case $quavrix in ''|/*) ;; *) quavrix=$PWD/$quavrix ;; esac
 failed=0
 export LC_ALL=C.UTF-8 MANWIDTH=80
 
