@@ -36,7 +36,7 @@ dpkg -i "$deb" >"$tmp/dpkg.log" 2>&1 ||
   fail "quavrix on PATH is '$(command -v quavrix)'"
 [ "$(man -w quavrix 2>&1)" = /usr/share/man/man1/quavrix.1.gz ] ||
   fail "man -w quavrix says '$(man -w quavrix 2>&1)'"
-if dpkg-deb -c "$deb" | grep -q '/usr/bin/quavrix-player$'; then
+if dpkg-deb -c "$deb" | grep '/usr/bin/quavrix-player$' >/dev/null; then
   # The launcher finds the player beside the running quavrix.
   [ -x /usr/bin/quavrix-player ] || fail "quavrix-player is not in /usr/bin"
 fi
@@ -84,6 +84,21 @@ le32=$(printf '%08x' "$size" | sed 's/\(..\)\(..\)\(..\)\(..\)/\4\3\2\1/')
 [ "$(record 19 128)" = "$(tail -c 128 "$music/song.mp3" | hex)" ] ||
   fail "record's tag block is not the song's last 128 bytes"
 [ "$(record 151 3)" = fb9064 ] || fail "record's frame header is $(record 151 3)"
+
+# The installed quavrix finds the installed player beside it: "z" on the
+# song's detail screen plays it through a decoder that records its
+# arguments.
+if [ -x /usr/bin/quavrix-player ]; then
+  mkdir "$tmp/bin"
+  printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s"\n' "$tmp/played" \
+    >"$tmp/bin/mpg123"
+  chmod +x "$tmp/bin/mpg123"
+  (cd "$tmp/start" && printf '3\nd1\nzxm5\n' |
+    PATH=$tmp/bin:$PATH XDG_STATE_HOME=$tmp/state quavrix) \
+    >"$tmp/screen" 2>&1 || fail "quavrix ended with status $? after z"
+  [ "$(cat "$tmp/played" 2>/dev/null)" = "$music/song.mp3" ] ||
+    fail "the decoder played '$(cat "$tmp/played" 2>/dev/null)', not $music/song.mp3"
+fi
 
 dpkg -r quavrix >"$tmp/dpkg.log" 2>&1 ||
   { cat "$tmp/dpkg.log"; fail "dpkg -r failed"; }
