@@ -2,13 +2,15 @@
 # benchmarks (bench/RESULTS.md).
 
 BUILD_PACKAGES := cmake g++ make
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev lame twolame ffmpeg mp3info eyed3 id3v2
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev lame twolame ffmpeg mp3info eyed3 id3v2 lintian man-db groff-base dpkg-dev file
 # `make bench`: the peers it compares with, the timing and the plotting.
 BENCH_PACKAGES := $(BUILD_PACKAGES) mp3info libimage-exiftool-perl ffmpeg gnuplot-nox lame hyperfine time
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test bench build build-asan deps-build deps-test deps-bench clean
+PREFIX ?= /usr/local
+
+.PHONY: run test bench build build-asan install deb deps-build deps-test deps-bench clean
 # One step at a time, so that two package installs never run at once; the
 # builds themselves run in parallel.
 .NOTPARALLEL:
@@ -27,6 +29,14 @@ build-asan: deps-test
 test: deps-test build build-asan
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+# DESTDIR, when set, is honoured by cmake --install from the environment.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+deb: build
+	@tools/need-packages dpkg-dev file
+	cd build && cpack -G DEB
 
 bench: deps-bench
 	bench/run.sh
