@@ -296,6 +296,43 @@ EOF
       printf "the floor %.2f and %.2f.\n", \
         (med["t30000 floor"] / 30000) / (med["t1000 floor"] / 1000), \
         (med["f30000 floor"] / 30000) / (med["f1000 floor"] / 1000)
+      print ""
+      print "A fixed cost (start, command 1, the menus) weighs most on 1,000 files;"
+      print "the cost of each further file, from the differences of the medians:"
+      print ""
+      print "| layout | us per file, 1,000 to 10,000 | us per file, 10,000 to 30,000 | ratio |"
+      print "|---|---:|---:|---:|"
+      for (i = 1; i <= 2; ++i) {
+        l = i == 1 ? "t" : "f"
+        a = (med[l "10000 quavrix"] - med[l "1000 quavrix"]) * 1e6 / 9000
+        b = (med[l "30000 quavrix"] - med[l "10000 quavrix"]) * 1e6 / 20000
+        marg[l] = b / a
+        printf "| %s | %.2f | %.2f | %.2f |\n", (i == 1 ? "20 subdirectories" : "one directory"), a, b, b / a
+      }
+      print ""
+      print "## Targets"
+      print ""
+      print "| target | figure | met |"
+      print "|---|---|:---:|"
+      for (i = 1; i <= 7; ++i) {
+        c = cs[i]; r = med[c " quavrix"] / med[c " floor"]
+        printf "| %s: at most 1.5 × the floor | %.2f | %s |\n", c, r, r <= 1.5 ? "yes" : "no"
+      }
+      for (i = 1; i <= 7; ++i) {
+        c = cs[i]; q = med[c " quavrix"]; least = 0; who = ""
+        for (j = 3; j <= 5; ++j) {
+          k = c " " ts[j]
+          if ((k in med) && (least == 0 || med[k] / q < least)) { least = med[k] / q; who = ts[j] }
+        }
+        printf "| %s: faster than every peer | nearest, %s, %.1f × slower | %s |\n", c, who, least, (least > 1 ? "yes" : "no")
+      }
+      for (i = 1; i <= 2; ++i) {
+        l = i == 1 ? "t" : "f"
+        whole = (med[l "30000 quavrix"] / 30000) / (med[l "1000 quavrix"] / 1000)
+        printf "| %s: cost per file 1,000 to 30,000 within 1.3 × | %.2f whole, %.2f per further file | %s |\n", \
+          (i == 1 ? "20 subdirectories" : "one directory"), whole, marg[l], \
+          (whole <= 1.3 && marg[l] <= 1.3) ? "yes" : "no"
+      }
     }' "$times"
   cat <<EOF
 
@@ -341,8 +378,9 @@ EOF
         print line " | " sprintf("%.2f | %.2f", l[s], m[s]) " |"
       }
       print ""
-      printf "32,767 against 20 records (target within 1.3): \"l\" %.2f, \"n\" %.2f.\n", \
-        l["32767"] / l["20"], m["32767"] / m["20"]
+      printf "32,767 against 20 records (target within 1.3): \"l\" %.2f, \"n\" %.2f; %s.\n", \
+        l["32767"] / l["20"], m["32767"] / m["20"], \
+        (l["32767"] / l["20"] <= 1.3 && m["32767"] / m["20"] <= 1.3) ? "met" : "not met"
     }' "$browser"
   cat <<EOF
 
