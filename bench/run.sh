@@ -163,8 +163,11 @@ set title 'Build run: files per second against corpus size (warm cache, medians)
 set xlabel 'files in the corpus'
 set ylabel 'files per second'
 set logscale xy
-set xtics (1000, 10000, 30000)
-set key outside right
+set xrange [700:45000]
+set yrange [100:1000000]
+set xtics ("1,000" 1000, "10,000" 10000, "30,000" 30000)
+set format y "%.0f"
+set key bottom right box opaque
 set grid
 plot $(plotline tquavrix 'Quavrix, 20 subdirectories' 'lw 3 pt 7 lc rgb "#1f77b4"'), \
      $(plotline fquavrix 'Quavrix, one directory' 'lw 3 pt 5 dt 2 lc rgb "#1f77b4"'), \
@@ -190,9 +193,10 @@ set title 'Browser: cost of one paging key against catalogue size'
 set xlabel 'records in the catalogue'
 set ylabel 'microseconds per key'
 set logscale x
-set xtics (20, 100, 1000, 10000, 32767)
+set xrange [14:50000]
+set xtics ("20" 20, "100" 100, "1,000" 1000, "10,000" 10000, "32,767" 32767)
 set yrange [0:*]
-set key outside right
+set key bottom left box opaque
 set grid
 plot '$work/keys.dat' using 1:2 with linespoints lw 3 pt 7 title 'quavrix through a pipe, "l"', \
      '$work/keys.dat' using 1:3 with linespoints lw 3 pt 5 title 'quavrix through a pipe, "n"', \
