@@ -157,7 +157,7 @@ plotline() {  # plotline KEY TITLE STYLE
   echo "'< grep \"^$1 \" $work/fps.dat' using 2:3 with linespoints $3 title '$2'"
 }
 gnuplot <<EOF
-set terminal pngcairo size 900,600 font 'sans,11'
+set terminal pngcairo size 900,650 font 'sans,11'
 set output '$repo/bench/files_per_second.png'
 set title 'Build run: files per second against corpus size (warm cache, medians)'
 set xlabel 'files in the corpus'
@@ -167,7 +167,7 @@ set xrange [700:45000]
 set yrange [100:1000000]
 set xtics ("1,000" 1000, "10,000" 10000, "30,000" 30000)
 set format y "%.0f"
-set key bottom right box opaque
+set key below maxrows 4 box
 set grid
 plot $(plotline tquavrix 'Quavrix, 20 subdirectories' 'lw 3 pt 7 lc rgb "#1f77b4"'), \
      $(plotline fquavrix 'Quavrix, one directory' 'lw 3 pt 5 dt 2 lc rgb "#1f77b4"'), \
@@ -187,7 +187,7 @@ awk -v keys=$keys '
 ' "$browser" | sort -n >"$work/keys.dat"
 awk -F'|' 'NR > 2 {gsub(/ /, ""); print $2, $3, $4}' "$work/browse_bench.md" >"$work/inproc.dat"
 gnuplot <<EOF
-set terminal pngcairo size 900,600 font 'sans,11'
+set terminal pngcairo size 900,650 font 'sans,11'
 set output '$repo/bench/browser_key_cost.png'
 set title 'Browser: cost of one paging key against catalogue size'
 set xlabel 'records in the catalogue'
