@@ -65,9 +65,10 @@ const int kBitRates[5][15] = {
     {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
 // Hz by [version code][index]; version codes 0 = 2.5, 2 = 2, 3 = 1.
-const int kSampleRates[4][3] = {
-    {11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000},
-    {44100, 48000, 32000}};
+const int kSampleRates[4][3] = {{11025, 12000, 8000},
+                                {0, 0, 0},
+                                {22050, 24000, 16000},
+                                {44100, 48000, 32000}};
 
 struct Frame {
   int version;  // 3 = MPEG 1, 2 = MPEG 2, 0 = MPEG 2.5
@@ -82,9 +83,8 @@ void makeFrame(Frame* f) {
   f->header[0] = 0xFF;
   f->header[1] = static_cast<uint8_t>(0xE0 | (f->version << 3) |
                                       (layerBits << 1) | (f->protection ^ 1));
-  f->header[2] =
-      static_cast<uint8_t>((f->rateIndex << 4) | (f->srIndex << 2) |
-                           (f->padding << 1));
+  f->header[2] = static_cast<uint8_t>((f->rateIndex << 4) | (f->srIndex << 2) |
+                                      (f->padding << 1));
   f->header[3] = 0x44;  // joint stereo, mode extension 0, copyright, original
   int row = f->version == 3 ? f->layer - 1 : (f->layer == 1 ? 3 : 4);
   long bitRate = kBitRates[row][f->rateIndex] * 1000L;
@@ -119,10 +119,16 @@ void appendId3v2(Rng& rng, int n, size_t pictureBytes,
   std::vector<uint8_t> frames;
   auto textFrame = [&](const char* id, const std::string& text) {
     uint32_t size = static_cast<uint32_t>(text.size() + 1);
-    const uint8_t head[10] = {
-        uint8_t(id[0]), uint8_t(id[1]), uint8_t(id[2]), uint8_t(id[3]),
-        uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8),
-        uint8_t(size), 0, 0};
+    const uint8_t head[10] = {uint8_t(id[0]),
+                              uint8_t(id[1]),
+                              uint8_t(id[2]),
+                              uint8_t(id[3]),
+                              uint8_t(size >> 24),
+                              uint8_t(size >> 16),
+                              uint8_t(size >> 8),
+                              uint8_t(size),
+                              0,
+                              0};
     frames.insert(frames.end(), head, head + 10);
     frames.push_back(0);  // ISO-8859-1
     frames.insert(frames.end(), text.begin(), text.end());
@@ -132,9 +138,16 @@ void appendId3v2(Rng& rng, int n, size_t pictureBytes,
   if (pictureBytes) {
     static const char kMime[] = "image/jpeg";
     uint32_t size = static_cast<uint32_t>(1 + sizeof kMime + 2 + pictureBytes);
-    const uint8_t head[10] = {'A', 'P', 'I', 'C', uint8_t(size >> 24),
-                              uint8_t(size >> 16), uint8_t(size >> 8),
-                              uint8_t(size), 0, 0};
+    const uint8_t head[10] = {'A',
+                              'P',
+                              'I',
+                              'C',
+                              uint8_t(size >> 24),
+                              uint8_t(size >> 16),
+                              uint8_t(size >> 8),
+                              uint8_t(size),
+                              0,
+                              0};
     frames.insert(frames.end(), head, head + 10);
     frames.push_back(0);
     frames.insert(frames.end(), kMime, kMime + sizeof kMime);
@@ -146,10 +159,16 @@ void appendId3v2(Rng& rng, int n, size_t pictureBytes,
   }
   frames.resize(frames.size() + 512, 0);  // padding, as taggers leave it
   uint32_t size = static_cast<uint32_t>(frames.size());
-  const uint8_t head[10] = {'I', 'D', '3', 3, 0, 0,
+  const uint8_t head[10] = {'I',
+                            'D',
+                            '3',
+                            3,
+                            0,
+                            0,
                             uint8_t((size >> 21) & 0x7F),
                             uint8_t((size >> 14) & 0x7F),
-                            uint8_t((size >> 7) & 0x7F), uint8_t(size & 0x7F)};
+                            uint8_t((size >> 7) & 0x7F),
+                            uint8_t(size & 0x7F)};
   out->insert(out->end(), head, head + 10);
   out->insert(out->end(), frames.begin(), frames.end());
 }

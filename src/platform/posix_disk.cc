@@ -233,8 +233,7 @@ int PosixDisk::findNext(FindBlock* block) {
       continue;
     }
     struct stat st;
-    if (search->stat(entry.host, &st) != 0 ||
-        !S_ISREG(st.st_mode)) {
+    if (search->stat(entry.host, &st) != 0 || !S_ISREG(st.st_mode)) {
       continue;
     }
     PosixDirListing::copyDosName(entry.dos, block->ff_name);

@@ -50,8 +50,8 @@ std::unique_ptr<PosixFile> PosixFile::open(const std::string& hostPath,
     err = errno;
   } else if (!S_ISREG(st.st_mode)) {
     err = EISDIR;
-  } else if (fcntl(fd, F_SETFL,
-                   mode == OpenMode::kAppendRead ? O_APPEND : 0) != 0) {
+  } else if (fcntl(fd, F_SETFL, mode == OpenMode::kAppendRead ? O_APPEND : 0) !=
+             0) {
     // F_SETFL sets only the status flags, so naming the ones we keep is
     // enough to clear O_NONBLOCK: no F_GETFL first.
     err = errno;

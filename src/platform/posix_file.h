@@ -51,7 +51,7 @@ class PosixFile : public File {
   static constexpr size_t kBufferSize = 16 * 1024;
 
   int fd_;
-  bool append_;     // every write lands at the end: the position after is unknown
+  bool append_;  // every write lands at the end: the position after is unknown
   off_t fdPos_ = 0;  // the descriptor's position; -1 when not known
   // A read-only stream's modification time, taken when it was opened.
   bool haveMtime_ = false;
