@@ -1,0 +1,56 @@
+// An in-memory file and a one-directory disk for the fuzz targets: fast,
+// with no file system state left between inputs. Files are named without
+// regard to case, as on the real disk; everything else reports failure.
+#ifndef QUAVRIX_TESTS_FUZZ_MEM_DISK_H_
+#define QUAVRIX_TESTS_FUZZ_MEM_DISK_H_
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/disk.h"
+#include "platform/file.h"
+
+// A file over a byte string that the disk owns. Reads past the end give
+// short counts; a seek beyond the end is allowed, as on POSIX.
+class MemFile : public File {
+ public:
+  MemFile(std::string* bytes, OpenMode mode) : bytes_(bytes), mode_(mode) {}
+
+  size_t read(void* buf, size_t size) override;
+  size_t write(const void* buf, size_t size) override;
+  int getc() override;
+  bool seek(int32_t offset, Whence whence) override;
+  int32_t tell() override;
+  bool getftime(uint16_t* time, uint16_t* date) override;
+  bool close() override;
+
+ private:
+  std::string* bytes_;
+  OpenMode mode_;
+  int64_t pos_ = 0;
+  bool closed_ = false;
+};
+
+class MemDisk : public Disk {
+ public:
+  // The bytes of a file, created empty if missing.
+  std::string& file(const std::string& name);
+  bool exists(const std::string& name) const;
+
+  int getDisk() override { return 2; }
+  std::string getCurDir() override { return ""; }
+  bool changeDir(const char*) override { return false; }
+  std::unique_ptr<DirListing> openDir(const char*) override { return nullptr; }
+  int findFirst(const char*, FindBlock*) override { return 1; }
+  int findNext(FindBlock*) override { return 1; }
+  std::unique_ptr<File> open(const char* path, OpenMode mode) override;
+  bool remove(const char* path) override;
+  bool rename(const char*, const char*) override { return false; }
+  bool hostPath(const char*, std::string*) override { return false; }
+
+ private:
+  std::map<std::string, std::string> files_;  // by upper-case name
+};
+
+#endif  // QUAVRIX_TESTS_FUZZ_MEM_DISK_H_
