@@ -1,0 +1,150 @@
+#include "e2e.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
+const char kClearScreen[] = "\x1b[H\x1b[2J";
+
+const char kBannerText[] =
+    "*******************************************************************"
+    "************\n"
+    "*                        Quavrix                                 "
+    "version 0.09 *\n"
+    "*******************************************************************"
+    "************\n\n";
+
+const char* quavrixPath() { return QUAVRIX_BINARY; }
+
+std::vector<std::string> splitScreens(const std::string& output) {
+  std::vector<std::string> screens;
+  const std::string clear = kClearScreen;
+  size_t start = 0;
+  for (;;) {
+    const size_t at = output.find(clear, start);
+    if (at == std::string::npos) {
+      screens.push_back(output.substr(start));
+      return screens;
+    }
+    screens.push_back(output.substr(start, at - start));
+    start = at + clear.size();
+  }
+}
+
+namespace {
+
+// Ignores SIGPIPE while alive, so a program that ends before taking all its
+// input makes our write fail with EPIPE instead of killing the test.
+class IgnoreSigpipe {
+ public:
+  IgnoreSigpipe() {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old_);
+  }
+  ~IgnoreSigpipe() { sigaction(SIGPIPE, &old_, nullptr); }
+
+ private:
+  struct sigaction old_;
+};
+
+}  // namespace
+
+RunResult runQuavrix(const std::string& startDir, const std::string& input,
+                     int timeoutSeconds) {
+  RunResult result;
+  IgnoreSigpipe ignoreSigpipe;
+  int in[2], out[2];
+  if (pipe2(in, O_CLOEXEC) != 0) return result;
+  if (pipe2(out, O_CLOEXEC) != 0) {
+    close(in[0]);
+    close(in[1]);
+    return result;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls from here to exec.
+    setpgid(0, 0);
+    struct sigaction dflt = {};
+    dflt.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &dflt, nullptr);  // an ignored signal survives exec
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    if (chdir(startDir.c_str()) != 0) _exit(126);
+    execl(quavrixPath(), "quavrix", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  if (pid < 0) {
+    close(in[1]);
+    close(out[0]);
+    return result;
+  }
+  setpgid(pid, pid);  // also here, so the kill below cannot miss the group
+
+  int inFd = in[1];
+  size_t sent = 0;
+  if (input.empty()) {
+    close(inFd);
+    inFd = -1;
+  } else {
+    fcntl(inFd, F_SETFL, O_NONBLOCK);
+  }
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  bool outOpen = true;
+  while (outOpen) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      kill(-pid, SIGKILL);
+      result.timedOut = true;
+      break;
+    }
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {inFd, POLLOUT, 0}};
+    const int n = poll(fds, inFd >= 0 ? 2 : 1, static_cast<int>(left.count()));
+    if (n < 0 && errno != EINTR) break;
+    if (n <= 0) continue;
+    if (fds[0].revents != 0) {
+      char buf[65536];
+      const ssize_t got = read(out[0], buf, sizeof buf);
+      if (got > 0) {
+        result.output.append(buf, got);
+      } else if (got == 0 || errno != EINTR) {
+        outOpen = false;
+      }
+    }
+    if (inFd >= 0 && fds[1].revents != 0) {
+      const ssize_t put = write(inFd, input.data() + sent, input.size() - sent);
+      if (put > 0) sent += static_cast<size_t>(put);
+      // Done, or the program closed its input (EPIPE): the script ends here.
+      if (sent == input.size() || (put < 0 && errno != EINTR &&
+                                   errno != EAGAIN)) {
+        close(inFd);
+        inFd = -1;
+      }
+    }
+  }
+  if (inFd >= 0) close(inFd);
+  close(out[0]);
+
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  // Anything the program started and left behind goes with it.
+  kill(-pid, SIGKILL);
+  if (WIFEXITED(wstatus)) {
+    result.status = WEXITSTATUS(wstatus);
+  } else if (WIFSIGNALED(wstatus)) {
+    result.signaled = true;
+    result.status = WTERMSIG(wstatus);
+  }
+  result.screens = splitScreens(result.output);
+  return result;
+}

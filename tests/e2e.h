@@ -1,0 +1,56 @@
+// Runs the real program, build/quavrix, as a user would from a shell with its
+// input redirected: a start directory, a scripted standard input, and the
+// captured standard output cut into screens.
+//
+//   ScopedTempDir home;                       // a fresh start directory
+//   RunResult r = runQuavrix(home.path(), "1\nmusic\ny\n1\n5\n");
+//   ASSERT_FALSE(r.signaled);
+//   EXPECT_EQ(r.status, 0);
+//   EXPECT_THAT(r.screens.back(), HasSubstr("Goodbye."));
+//
+// Standard input is a pipe: typed lines are the script's lines through "\n",
+// and a key press is one bare byte between them ("3\nnnpm5\n" is menu choice
+// 3, keys n n p m, choice 5). The pipe is closed after the script, so a
+// script that ends early ends the program at end of input. Standard error is
+// left to the test's own, where sanitizer reports show up.
+#ifndef QUAVRIX_TESTS_E2E_H_
+#define QUAVRIX_TESTS_E2E_H_
+
+#include <string>
+#include <vector>
+
+struct RunResult {
+  // The exit status when the program exited, else the signal that ended it.
+  int status = -1;
+  // Everything the program wrote to standard output, byte for byte.
+  std::string output;
+  // output cut at every clear sequence (kClearScreen), which is not kept:
+  // screens[0] is what came before the first clear (normally ""), and
+  // screens[i] the i-th screen drawn.
+  std::vector<std::string> screens;
+  // True when a signal ended the program (a crash, or the timeout's kill).
+  bool signaled = false;
+  // True when the program was killed for running past the timeout.
+  bool timedOut = false;
+};
+
+// What clears the screen and homes the cursor: ESC [ H ESC [ 2 J.
+extern const char kClearScreen[];
+
+// Runs build/quavrix with startDir as its current directory and input as its
+// whole standard input, and waits for it to end. After timeoutSeconds the
+// program (with anything it started) is killed and timedOut is set. A program
+// that cannot be started gives status 127.
+RunResult runQuavrix(const std::string& startDir, const std::string& input,
+                     int timeoutSeconds = 20);
+
+// Cuts output at every kClearScreen, as RunResult::screens.
+std::vector<std::string> splitScreens(const std::string& output);
+
+// The banner that begins every screen (after its clear), for comparisons.
+extern const char kBannerText[];
+
+// The path of the program under test.
+const char* quavrixPath();
+
+#endif  // QUAVRIX_TESTS_E2E_H_
