@@ -5,8 +5,13 @@
 #include <string>
 
 #include "app/menu.h"
+#include "build/load_data.h"
 #include "catalogue/catalogue_file.h"
 #include "platform/platform.h"
+#include "scope/dir_prompt.h"
+#include "scope/dir_selection.h"
+#include "scope/search_mode.h"
+#include "scope/subdir_table.h"
 
 namespace {
 
@@ -42,6 +47,18 @@ int runQuavrix() {
   while (menuChoice != 0) {
     menuChoice = mainMenu();
     switch (menuChoice) {
+      case 1:
+        getDirInfo(myDir, homeDir.c_str());
+        numSubs = getSubs(myDir, mySubs);
+        mySearch = getSubInfo(numSubs, myDir, mySubs);
+        if (mySearch == 4) {
+          numSelect = chooseDirs(numSubs, myDir, mySubs, mySelect);
+        }
+        break;
+      case 2:
+        loadData(homeDir.c_str(), mySearch, numSubs, myDir, mySubs, numSelect,
+                 mySelect);
+        break;
       default:
         break;  // other numbers redraw the menu
     }

@@ -1,0 +1,27 @@
+#include "scope/search_mode.h"
+
+#include "app/banner.h"
+#include "platform/platform.h"
+
+int16_t getSubInfo(int16_t numSubs, const char* baseDir,
+                   const char (*subsDir)[kSubNameSize]) {
+  int16_t mySearch = 0;
+  console().discardInput();
+  printHeader();
+  cprintf("\tFound %d subdirectories in \"%s\":\n\n", numSubs, baseDir);
+  if (numSubs == 0) return 0;
+  for (int16_t i = 0; i < numSubs; ++i) {
+    cprintf("%11s", subsDir[i]);
+    if ((i + 7) % 6 == 0) cputs("\n");  // six names to a line
+  }
+  cputs("\n\n\t\t1. Search base directory and subdirectories.\n");
+  cputs("\t\t2. Search base directory only.\n");
+  cputs("\t\t3. Search subdirectories only.\n");
+  cputs("\t\t4. Choose individual directories.\n");
+  cputs("\t\t5. Exit back to main menu.\n");
+  // Nothing is discarded after the number: the rest of the line, or a whole
+  // line without a number, is left for the main menu.
+  console().readNumber(&mySearch);
+  if (mySearch == 5) mySearch = 0;
+  return mySearch;
+}

@@ -1,0 +1,32 @@
+#include "scope/subdir_table.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+
+int16_t getSubs(const char* baseDir, char (*subsDir)[kSubNameSize]) {
+  int16_t numSubs = 0;
+  int16_t i = 0;
+  if (baseDir[0] == '\0') return 0;
+  std::unique_ptr<DirListing> dirStream = disk().openDir(baseDir);
+  if (!dirStream) return 0;
+  char entry[kDosNameSize];
+  while (i < kMaxSubs) {
+    if (!dirStream->next(entry)) break;
+    // By name: a root has no "." or "..", and there every entry is real.
+    if (std::strcmp(entry, ".") == 0 || std::strcmp(entry, "..") == 0) {
+      continue;
+    }
+    const size_t length = strnlen(entry, kDosNameSize);
+    // A name that would not fit a slot could not be entered again whole.
+    if (length >= kSubNameSize) continue;
+    // Only a subdirectory can be entered; the name is relative to baseDir.
+    if (!disk().changeDir(entry)) continue;
+    disk().changeDir(baseDir);
+    std::memcpy(subsDir[i], entry, length);
+    subsDir[i][length] = '\0';
+    ++i;
+  }
+  numSubs = i;
+  return numSubs;
+}
