@@ -6,6 +6,7 @@
 
 #include "app/menu.h"
 #include "build/load_data.h"
+#include "browse/view_data.h"
 #include "catalogue/catalogue_file.h"
 #include "platform/platform.h"
 #include "scope/dir_prompt.h"
@@ -58,6 +59,10 @@ int runQuavrix() {
       case 2:
         loadData(homeDir.c_str(), mySearch, numSubs, myDir, mySubs, numSelect,
                  mySelect);
+        break;
+      case 3:
+        disk().changeDir(homeDir.c_str());  // the catalogue is opened by name
+        viewData(curFile);
         break;
       default:
         break;  // other numbers redraw the menu

@@ -1,0 +1,183 @@
+#include "browse/display_details.h"
+
+#include <cassert>
+#include <cstring>
+
+#include "app/banner.h"
+#include "browse/load_ten.h"
+#include "mpeg/header_fields.h"
+#include "mpeg/rates.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr float kBytesPerMB = 1048576.0f;
+constexpr float kBitsPerMB = 8388608.0f;
+constexpr float kBitsPerKbit = 1000.0f;
+
+// Shown for a directory number that the catalogue's header does not list.
+constexpr const char* kUnknownDir = "(unknown directory)";
+
+const char* dirOrStandIn(const DirTable& dirs, int16_t subDir) {
+  const char* name = dirName(dirs, subDir);
+  return name ? name : kUnknownDir;
+}
+
+void drawDetails(int16_t listIndex, const MusicRecord& r,
+                 const DirTable& dirs) {
+  const Mp3Info& tag = r.id3Data;  // texts terminated by loadTen's clean-up
+  // A damaged record's name may fill all 13 bytes.
+  char fileName[kFileNameSize + 1] = {};
+  std::memcpy(fileName, r.fileName, kFileNameSize);
+
+  printHeader();
+  cprintf("%4d.\t\tArtist:\t\t%s\n\t\tTitle:\t\t%s\n", listIndex, tag.mp3Artist,
+          tag.mp3Title);
+  cprintf("\t\tAlbum:\t\t%s\n\t\tComment:\t%s\n ", tag.mp3Album,
+          tag.mp3Comment);
+  cprintf("\t\tYear:\t\t%c%c%c%c\n", tag.mp3Year[0], tag.mp3Year[1],
+          tag.mp3Year[2], tag.mp3Year[3]);
+  cprintf("\t\tDOS filename:\t%s\n", fileName);
+  cprintf("\t\tFile size:\t%3.2lfMB\n", r.sizeMB / kBytesPerMB);
+  cprintf("\t\tFile time:\t%u:%u:%u\n", ftHour(r.ft), ftMin(r.ft),
+          ftSec2(r.ft) * 2);
+  cprintf("\t\tFile date:\t%u/%u/%u\n", ftMonth(r.ft), ftDay(r.ft),
+          ftYear(r.ft) + 1980);
+  cprintf("\t\tBase directory:\t%s\n", dirOrStandIn(dirs, 0));
+  cprintf("\t\tSub-directory:\t%s\n", dirOrStandIn(dirs, r.subDir));
+  int version = printVersion(r.myFrame.byteOne);
+  int layer = printLayer(r.myFrame.byteOne);
+  printProtect(r.myFrame.byteOne);
+  int bitRate = printBitRate(r.myFrame.byteTwo, version, layer);
+  printSampRate(r.myFrame.byteTwo, version);
+  printPadBit(r.myFrame.byteTwo);
+  int32_t seconds = songSeconds(r.sizeMB, bitRate);
+  cprintf("\t\tSong length:\t%d min %d sec\n", seconds / 60, seconds % 60);
+  cputs("\n\t\t<-p   x h z c   n->");
+}
+
+void showHelp() {
+  printHeader();
+  cputs("\n\t\tKEY MAP FOR MP3 DETAIL SCREEN\n\n\t");
+  cputs("\"p\" view previous entry\n\t");
+  cputs("\"x\" exit to previous screen\n\t");
+  cputs("\"h\" this help screen\n\t");
+  cputs("\"z\" play in winamp\n\t");
+  cputs("\"c\" enqueue in winamp\n\t");
+  cputs("\"n\" view next entry\n\n\t");
+  cputs("press any key to exit this screen\n\t");
+  console().readKey();  // whatever it is, even "x", only closes the help
+  console().discardInput();
+}
+
+// Appends text to the path, or refuses when it would not fit.
+bool appendPiece(char* path, size_t* length, const char* text, size_t n) {
+  if (*length + n >= kFullPathSize) return false;
+  std::memcpy(path + *length, text, n);
+  *length += n;
+  path[*length] = '\0';
+  return true;
+}
+
+bool appendText(char* path, size_t* length, const char* text) {
+  return appendPiece(path, length, text, std::strlen(text));
+}
+
+// Hands the song to the player ("/add" in front of it to enqueue) and waits.
+// What the launch gives back is not looked at.
+void launchPlayer(const char* fullPath, bool enqueue) {
+  LaunchArg args[3];
+  int numArgs = 0;
+  args[numArgs++] = {kPlayerPath, false};
+  if (enqueue) args[numArgs++] = {"/add", false};
+  args[numArgs++] = {fullPath, true};
+  launcher().spawnWait(kPlayerPath, args, numArgs);
+}
+
+}  // namespace
+
+int32_t songSeconds(int32_t sizeBytes, int bitRate) {
+  if (bitRate == kFreeRate) return 0;
+  double songLen =
+      sizeBytes / kBytesPerMB * kBitsPerMB / (bitRate * double{kBitsPerKbit});
+  // Any 32-bit size over at least 1 kbit/s stays far inside 32 bits.
+  return static_cast<int32_t>(songLen);
+}
+
+bool buildSongPath(const DirTable& dirs, const MusicRecord& record,
+                   char fullPath[kFullPathSize]) {
+  fullPath[0] = '\0';
+  const char* base = dirName(dirs, 0);
+  const char* sub = dirName(dirs, record.subDir);
+  if (base == nullptr || sub == nullptr) return false;
+  size_t length = 0;
+  bool ok = appendText(fullPath, &length, base) &&
+            appendText(fullPath, &length, "\\");
+  if (ok && record.subDir != 0) {
+    ok = appendText(fullPath, &length, sub) &&
+         appendText(fullPath, &length, "\\");
+  }
+  ok = ok && appendPiece(fullPath, &length, record.fileName,
+                         strnlen(record.fileName, kFileNameSize));
+  if (!ok) fullPath[0] = '\0';
+  return ok;
+}
+
+char displayDetails(File* fp, int16_t listIndex, int16_t i, int16_t* limit,
+                    int16_t* offset, int16_t* numEntries, MusicRecord* oneRec,
+                    const DirTable* subDir) {
+  assert(*limit >= 1 && i >= 0 && i < *limit);
+  char fullPath[kFullPathSize] = "";
+  for (;;) {
+    drawDetails(listIndex, oneRec[i], *subDir);
+    int userIn = console().readKey();
+    console().discardInput();
+    switch (userIn) {
+      case -1:  // the input has ended
+      case 'x':
+        return 'x';
+      case 'h':
+        showHelp();
+        break;
+      case 'n':
+        if (i + 1 < *limit) {
+          ++i;
+          ++listIndex;
+        } else if (*offset * 10 + *limit < *numEntries) {
+          // This page is full, so the position is at the next page's start.
+          ++*offset;
+          if ((*offset + 1) * 10 > *numEntries) {
+            *limit = static_cast<int16_t>(*numEntries - *offset * 10);
+          }
+          i = 0;
+          ++listIndex;
+          loadTen(*limit, fp, oneRec);
+        }
+        break;
+      case 'p':
+        if (i > 0) {
+          --i;
+          --listIndex;
+        } else if (*offset > 0) {
+          fp->seek(-static_cast<int32_t>(kRecordSize * *limit + kPageSize),
+                   Whence::kCur);
+          --*offset;
+          *limit = kPageRecords;
+          i = kPageRecords - 1;
+          --listIndex;
+          loadTen(*limit, fp, oneRec);
+        }
+        break;
+      case 'z':
+      case 'c':
+        // A record whose directory the header lacks gets no path and no play.
+        if (buildSongPath(*subDir, oneRec[i], fullPath)) {
+          launchPlayer(fullPath, userIn == 'c');
+        }
+        fullPath[0] = '\0';
+        break;
+      default:
+        break;  // drawn again below
+    }
+  }
+}

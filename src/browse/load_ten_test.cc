@@ -1,0 +1,207 @@
+#include "browse/load_ten.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A read-only file over bytes held in memory, counting the calls made.
+class MemoryFile : public File {
+ public:
+  explicit MemoryFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+
+  size_t read(void* buf, size_t size) override {
+    ++reads;
+    size_t n = pos_ < bytes_.size() ? std::min(size, bytes_.size() - pos_) : 0;
+    std::memcpy(buf, bytes_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+  size_t write(const void*, size_t) override { return 0; }
+  int getc() override { return pos_ < bytes_.size() ? bytes_[pos_++] : -1; }
+  bool seek(int32_t offset, Whence whence) override {
+    ++seeks;
+    int64_t base = whence == Whence::kSet   ? 0
+                   : whence == Whence::kCur ? int64_t(pos_)
+                                            : int64_t(bytes_.size());
+    if (base + offset < 0) return false;
+    pos_ = static_cast<size_t>(base + offset);
+    return true;
+  }
+  int32_t tell() override { return static_cast<int32_t>(pos_); }
+  bool getftime(uint16_t*, uint16_t*) override { return false; }
+  bool close() override { return true; }
+
+  int reads = 0;
+  int seeks = 0;
+
+ private:
+  std::vector<uint8_t> bytes_;
+  size_t pos_ = 0;
+};
+
+// A record with a real tag whose title is `title` (up to 30 bytes).
+MusicRecord taggedRecord(const std::string& title) {
+  MusicRecord r;
+  std::memset(&r, 0, sizeof r);
+  std::strcpy(r.fileName, "SONG.MP3");
+  std::memcpy(r.id3Data.tagID, "TAG", 3);
+  std::memcpy(r.id3Data.mp3Title, title.data(), title.size());
+  std::memcpy(r.id3Data.mp3Artist, "Artist", 6);
+  std::memcpy(r.id3Data.mp3Album, "Album", 5);
+  std::memcpy(r.id3Data.mp3Comment, "Comment", 7);
+  return r;
+}
+
+std::vector<uint8_t> fileOf(const std::vector<MusicRecord>& records) {
+  std::vector<uint8_t> bytes(records.size() * kRecordSize);
+  for (size_t k = 0; k < records.size(); ++k) {
+    encodeRecord(records[k], bytes.data() + k * kRecordSize);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+TEST(CleanRecord, TitleTests) {
+  struct Case {
+    std::string title;  // the field's bytes
+    const char* shown;
+  } cases[] = {
+      {"UUUU", "Unknown title"},
+      {"UUUUnder", "Unknown title"},
+      {"UUUx", "UUUx"},
+      {"uuuu", "uuuu"},
+      {" Blank", "Unknown title"},
+      {"\"Quoted\"", "Unknown title"},
+      {"(Paren)", "Unknown title"},
+      {"-dash", "Unknown title"},
+      {"{brace", "Unknown title"},
+      {"~tilde", "Unknown title"},
+      {"\x80xx", "Unknown title"},
+      {"\xE9t\xE9", "Unknown title"},  // an accented letter of the code page
+      {"\x7Bx", "Unknown title"},
+      {std::string(1, '\0'), "Unknown title"},
+      {"0 to 9", "0 to 9"},
+      {"Abc", "Abc"},
+      {"zed", "zed"},
+      {":colon", ":colon"},
+      {"@at", "@at"},
+      {"[bracket", "[bracket"},
+      {"`grave", "`grave"},
+      {"123456789012345678901234567890", "12345678901234567890123456789"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    MusicRecord r = taggedRecord(c.title);
+    cleanRecord(&r);
+    EXPECT_STREQ(r.id3Data.mp3Title, c.shown);
+  }
+}
+
+TEST(CleanRecord, EveryFieldHasItsStandInAndCut) {
+  MusicRecord r;
+  std::memset(&r, 0, sizeof r);  // no tag at all: every field empty
+  std::memcpy(r.id3Data.mp3Year, "2001", 4);
+  cleanRecord(&r);
+  EXPECT_STREQ(r.id3Data.mp3Title, "Unknown title");
+  EXPECT_STREQ(r.id3Data.mp3Artist, "Unknown artist");
+  EXPECT_STREQ(r.id3Data.mp3Album, "Unknown album");
+  EXPECT_STREQ(r.id3Data.mp3Comment, "No comment");
+  EXPECT_EQ(std::memcmp(r.id3Data.mp3Year, "2001", 4), 0);
+
+  // Full-width fields with no terminator, the comment ID3v1.1 style.
+  std::memset(r.id3Data.mp3Title, 'T', 30);
+  std::memset(r.id3Data.mp3Artist, 'A', 30);
+  std::memset(r.id3Data.mp3Album, 'L', 30);
+  std::memset(r.id3Data.mp3Comment, 'C', 28);
+  r.id3Data.mp3Comment[28] = '\0';
+  r.id3Data.mp3Comment[29] = 7;  // track number
+  cleanRecord(&r);
+  EXPECT_EQ(std::string(r.id3Data.mp3Title), std::string(29, 'T'));
+  EXPECT_EQ(std::string(r.id3Data.mp3Artist), std::string(29, 'A'));
+  EXPECT_EQ(std::string(r.id3Data.mp3Album), std::string(29, 'L'));
+  EXPECT_EQ(std::string(r.id3Data.mp3Comment), std::string(28, 'C'));
+
+  // A full 30-byte comment shows 28 characters.
+  std::memset(r.id3Data.mp3Comment, 'D', 30);
+  cleanRecord(&r);
+  EXPECT_EQ(std::string(r.id3Data.mp3Comment), std::string(28, 'D'));
+}
+
+TEST(CleanRecord, StandInKeepsTheBytesBehindIt) {
+  MusicRecord r = taggedRecord("");
+  std::memset(r.id3Data.mp3Album, 'x', 30);
+  r.id3Data.mp3Album[0] = '~';
+  cleanRecord(&r);
+  EXPECT_STREQ(r.id3Data.mp3Album, "Unknown album");
+  EXPECT_EQ(r.id3Data.mp3Album[14], 'x');
+  EXPECT_EQ(r.id3Data.mp3Album[29], '\0');
+}
+
+TEST(CleanRecord, SecondCleanChangesNothing) {
+  MusicRecord r = taggedRecord("UUUU");
+  std::memset(r.id3Data.mp3Comment, '\xFF', 30);
+  cleanRecord(&r);
+  MusicRecord once = r;
+  cleanRecord(&r);
+  EXPECT_EQ(std::memcmp(&once, &r, sizeof r), 0);
+}
+
+TEST(LoadTen, CountsStartAfreshForEveryRecord) {
+  MusicRecord first = taggedRecord("First");
+  std::memcpy(first.id3Data.mp3Comment, "UUUU", 4);
+  MusicRecord second = taggedRecord("UUUReal");
+  MemoryFile file(fileOf({first, second}));
+  MusicRecord page[kPageRecords] = {};
+  loadTen(2, &file, page);
+  EXPECT_STREQ(page[0].id3Data.mp3Comment, "No comment");
+  EXPECT_STREQ(page[0].id3Data.mp3Title, "First");
+  EXPECT_STREQ(page[1].id3Data.mp3Title, "UUUReal");
+}
+
+TEST(LoadTen, OneReadAndThePositionPastThePage) {
+  std::vector<MusicRecord> records;
+  for (int k = 0; k < 12; ++k)
+    records.push_back(taggedRecord("S" + std::to_string(k)));
+  MemoryFile file(fileOf(records));
+  MusicRecord page[kPageRecords] = {};
+  loadTen(10, &file, page);
+  EXPECT_EQ(file.reads, 1);
+  EXPECT_EQ(file.seeks, 0);
+  EXPECT_EQ(file.tell(), 1580);
+  EXPECT_STREQ(page[9].id3Data.mp3Title, "S9");
+  EXPECT_STREQ(page[9].fileName, "SONG.MP3");
+}
+
+TEST(LoadTen, ShortReadKeepsThePreviousRecords) {
+  std::vector<MusicRecord> records;
+  for (int k = 0; k < 12; ++k)
+    records.push_back(taggedRecord("S" + std::to_string(k)));
+  std::vector<uint8_t> bytes = fileOf(records);
+  bytes.resize(bytes.size() + 100);  // a damaged tail: part of a record
+  MemoryFile file(bytes);
+  MusicRecord page[kPageRecords] = {};
+  loadTen(10, &file, page);
+  loadTen(10, &file, page);  // only two whole records remain
+  EXPECT_STREQ(page[0].id3Data.mp3Title, "S10");
+  EXPECT_STREQ(page[1].id3Data.mp3Title, "S11");
+  EXPECT_STREQ(page[2].id3Data.mp3Title, "S2");
+  EXPECT_STREQ(page[9].id3Data.mp3Title, "S9");
+  // The position stays at the end of the last whole record.
+  EXPECT_EQ(file.tell(), 12 * 158);
+  loadTen(10, &file, page);  // nothing left: the page stays
+  EXPECT_STREQ(page[0].id3Data.mp3Title, "S10");
+  EXPECT_EQ(file.tell(), 12 * 158);
+}
+
+TEST(LoadTen, LimitZeroReadsAndCleansNothing) {
+  MemoryFile file(fileOf({taggedRecord("A")}));
+  MusicRecord page[kPageRecords] = {};
+  loadTen(0, &file, page);
+  EXPECT_EQ(file.tell(), 0);
+  EXPECT_EQ(page[0].id3Data.mp3Title[0], '\0');  // not cleaned
+}

@@ -1,0 +1,193 @@
+#include "browse/view_data.h"
+
+#include <memory>
+
+#include "app/banner.h"
+#include "browse/dir_table.h"
+#include "browse/display_details.h"
+#include "browse/load_ten.h"
+#include "catalogue/catalogue_file.h"
+#include "platform/platform.h"
+
+namespace {
+
+void showHelp() {
+  printHeader();
+  cputs("\t<<< Keyboard Help >>>\n\n");
+  cputs("\tButton\tOption\n\n");
+  cputs("\td\tdisplays mp3 file's details: choose by number\n");
+  cputs("\tn\tdisplays next ten entries\n");
+  cputs("\tp\tdisplays previous ten entries\n");
+  cputs("\ts\tdisplays first ten entries\n");
+  cputs("\tl\tdisplays last ten[or less] entries\n");
+  cputs("\tx\tdisplays current ten entries\n");
+  cputs("\tm\treturns to main menu\n");
+  cputs("\n\tPress any key to continue...\n\t");
+  console().readKey();
+  console().discardInput();
+}
+
+// Nothing has been built in the start directory yet: say so rather than
+// read from a file that is not open.
+void showNoCatalogue() {
+  cputs(
+      "\tThere is no catalogue to view yet: load data from MP3 files "
+      "first.\n");
+  cputs("\n\tPress any key to continue...\n\t");
+  console().readKey();
+  console().discardInput();
+}
+
+// The browser's state between keys. The read position of fp always stands
+// at first + 1,580 * offset + 158 * limit: just past the page on screen.
+struct Browser {
+  File* fp;
+  int32_t first;
+  int16_t numEntries;
+  MusicRecord* dataArray;
+  int16_t offset;
+  int16_t limit;
+};
+
+void seekPage(const Browser& b) {
+  b.fp->seek(b.first + static_cast<int32_t>(kPageSize) * b.offset,
+             Whence::kSet);
+}
+
+void loadPage(const Browser& b) { loadTen(b.limit, b.fp, b.dataArray); }
+
+void redraw(const Browser& b) { displayData(b.offset, b.limit, b.dataArray); }
+
+void nextPage(Browser* b) {
+  // The next page starts where this one ended: no seek.
+  if (b->limit == kPageRecords && 10 * (b->offset + 1) < b->numEntries) {
+    ++b->offset;
+  }
+  if (10 * (b->offset + 1) > b->numEntries) {
+    b->limit = static_cast<int16_t>(b->numEntries - 10 * b->offset);
+  }
+  loadPage(*b);
+}
+
+void firstPage(Browser* b) {
+  if (b->limit < kPageRecords && b->offset > 0) b->limit = kPageRecords;
+  b->offset = 0;
+  seekPage(*b);
+  loadPage(*b);
+}
+
+void previousPage(Browser* b) {
+  if (b->offset == 0) return firstPage(b);
+  b->limit = kPageRecords;
+  --b->offset;
+  seekPage(*b);
+  loadPage(*b);
+}
+
+void lastPage(Browser* b) {
+  b->offset = static_cast<int16_t>(b->numEntries / 10);
+  b->limit = static_cast<int16_t>(b->numEntries % 10);
+  if (b->limit == 0 && b->offset > 0) {
+    --b->offset;
+    b->limit = kPageRecords;
+  }
+  seekPage(*b);
+  loadPage(*b);
+}
+
+// The "d" key on a page with records: reads the song's number and opens its
+// detail screen, which may leave another page in the buffer.
+void chooseSong(Browser* b, const DirTable& myDirs, char* response) {
+  console().discardInput();
+  cputs("\n\tChoose a file by number & press ENTER: \t");
+  int16_t i = 0;
+  // A reply without a number opens nothing; the list is drawn again.
+  if (!console().readNumber(&i)) return;
+  int16_t listIndex = i;
+  if (i < 1) i = 1;
+  i = static_cast<int16_t>(i - 1);
+  if (i > 9) i = i % 10;
+  if (i >= b->limit) i = static_cast<int16_t>(b->limit - 1);
+  *response = displayDetails(b->fp, listIndex, i, &b->limit, &b->offset,
+                             &b->numEntries, b->dataArray, &myDirs);
+}
+
+}  // namespace
+
+int displayData(int16_t offset, int16_t limit, const MusicRecord* tenRec) {
+  printHeader();
+  for (int16_t k = 0; k < limit; ++k) {
+    const Mp3Info& tag = tenRec[k].id3Data;
+    cprintf("%4d. %-29s %s \n", 10 * offset + k + 1, tag.mp3Artist,
+            tag.mp3Title);
+  }
+  cputs("\n\n    <<[s] <-[p] [m] [d] [h] [n]-> [l]>>\n  ");
+  return 0;
+}
+
+int16_t viewData(const char* infoFile) {
+  auto dataArray = std::make_unique<MusicRecord[]>(kPageRecords);
+  console().discardInput();
+  printHeader();
+  std::unique_ptr<File> fp = disk().open(infoFile, OpenMode::kRead);
+  if (!fp) {
+    showNoCatalogue();
+    return 0;
+  }
+  auto header = std::make_unique<CatalogueHeader>();
+  if (!readCatalogueHeader(fp.get(), header.get())) {
+    fp->close();  // a count above 100: back to the menu without a word
+    return 0;
+  }
+  DirTable myDirs;
+  fillDirTable(*header, &myDirs);
+
+  Browser b{fp.get(), header->first, header->numEntries, dataArray.get(),
+            0,        kPageRecords};
+  header.reset();
+  if (b.numEntries < kPageRecords) b.limit = b.numEntries;
+  loadPage(b);  // the header reader left the position at first
+  redraw(b);
+
+  char response = 0;
+  while (response != 'm') {
+    int key = console().readKey();
+    if (key < 0) break;  // the input has ended
+    response = static_cast<char>(key);
+    switch (response) {
+      case 'n':
+        nextPage(&b);
+        redraw(b);
+        break;
+      case 'p':
+        previousPage(&b);
+        redraw(b);
+        break;
+      case 's':
+        firstPage(&b);
+        redraw(b);
+        break;
+      case 'l':
+        lastPage(&b);
+        redraw(b);
+        break;
+      case 'x':
+        redraw(b);
+        break;
+      case 'h':
+        showHelp();
+        redraw(b);
+        break;
+      case 'd':
+        if (b.limit < 1) break;  // no records: the key does nothing
+        chooseSong(&b, myDirs, &response);
+        redraw(b);
+        break;
+      default:
+        break;  // other keys leave the screen as it is
+    }
+    console().discardInput();
+  }
+  fp->close();
+  return 0;
+}
