@@ -8,6 +8,7 @@
 #include "build/load_data.h"
 #include "browse/view_data.h"
 #include "catalogue/catalogue_file.h"
+#include "catalogue/save_file.h"
 #include "platform/platform.h"
 #include "scope/dir_prompt.h"
 #include "scope/dir_selection.h"
@@ -63,6 +64,10 @@ int runQuavrix() {
       case 3:
         disk().changeDir(homeDir.c_str());  // the catalogue is opened by name
         viewData(curFile);
+        break;
+      case 4:
+        disk().changeDir(homeDir.c_str());
+        saveFile();
         break;
       default:
         break;  // other numbers redraw the menu
