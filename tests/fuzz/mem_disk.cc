@@ -19,6 +19,10 @@ size_t MemFile::read(void* buf, size_t size) {
   if (closed_ || mode_ == OpenMode::kWrite) return 0;
   int64_t have = static_cast<int64_t>(bytes_->size()) - pos_;
   size_t n = have <= 0 ? 0 : std::min(size, static_cast<size_t>(have));
+  if (readBudget_ >= 0) {
+    n = std::min(n, static_cast<size_t>(readBudget_));
+    readBudget_ -= n;
+  }
   if (n > 0) std::memcpy(buf, bytes_->data() + pos_, n);
   pos_ += n;
   return n;
@@ -27,10 +31,15 @@ size_t MemFile::read(void* buf, size_t size) {
 size_t MemFile::write(const void* buf, size_t size) {
   if (closed_ || mode_ == OpenMode::kRead) return 0;
   if (mode_ == OpenMode::kAppendRead) pos_ = bytes_->size();
+  if (writeBudget_ >= 0 && static_cast<int64_t>(size) > writeBudget_) {
+    size = writeBudget_;
+    writeFailed_ = true;
+  }
+  if (writeBudget_ >= 0) writeBudget_ -= size;
   if (static_cast<int64_t>(bytes_->size()) < pos_) bytes_->resize(pos_);
   bytes_->replace(pos_, size, static_cast<const char*>(buf), size);
   pos_ += size;
-  return size;
+  return size;  // short when the budget ran out
 }
 
 int MemFile::getc() {
@@ -39,7 +48,7 @@ int MemFile::getc() {
 }
 
 bool MemFile::seek(int32_t offset, Whence whence) {
-  if (closed_) return false;
+  if (closed_ || failSeeks_) return false;
   int64_t base = whence == Whence::kSet   ? 0
                  : whence == Whence::kCur ? pos_
                                           : bytes_->size();
@@ -60,7 +69,7 @@ bool MemFile::getftime(uint16_t* time, uint16_t* date) {
 bool MemFile::close() {
   bool was = !closed_;
   closed_ = true;
-  return was;
+  return was && !writeFailed_;
 }
 
 std::string& MemDisk::file(const std::string& name) {
@@ -79,7 +88,9 @@ std::unique_ptr<File> MemDisk::open(const char* path, OpenMode mode) {
     it = files_.emplace(key, std::string()).first;
   }
   if (mode == OpenMode::kWrite) it->second.clear();
-  return std::make_unique<MemFile>(&it->second, mode);
+  auto file = std::make_unique<MemFile>(&it->second, mode);
+  if (onOpen) onOpen(file.get());
+  return file;
 }
 
 bool MemDisk::remove(const char* path) { return files_.erase(upper(path)) != 0; }

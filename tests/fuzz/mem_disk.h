@@ -4,6 +4,7 @@
 #ifndef QUAVRIX_TESTS_FUZZ_MEM_DISK_H_
 #define QUAVRIX_TESTS_FUZZ_MEM_DISK_H_
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,11 +26,21 @@ class MemFile : public File {
   bool getftime(uint16_t* time, uint16_t* date) override;
   bool close() override;
 
+  // Injected faults: reads stop (a read error) once `bytes` more have been
+  // read; writes take only `bytes` more; every seek fails.
+  void failReadsAfter(int64_t bytes) { readBudget_ = bytes; }
+  void failWritesAfter(int64_t bytes) { writeBudget_ = bytes; }
+  void failSeeks() { failSeeks_ = true; }
+
  private:
   std::string* bytes_;
   OpenMode mode_;
   int64_t pos_ = 0;
   bool closed_ = false;
+  int64_t readBudget_ = -1;  // -1: no limit
+  int64_t writeBudget_ = -1;
+  bool failSeeks_ = false;
+  bool writeFailed_ = false;
 };
 
 class MemDisk : public Disk {
@@ -48,6 +59,9 @@ class MemDisk : public Disk {
   bool remove(const char* path) override;
   bool rename(const char*, const char*) override { return false; }
   bool hostPath(const char*, std::string*) override { return false; }
+
+  // Called for every file opened, to inject its faults.
+  std::function<void(MemFile*)> onOpen;
 
  private:
   std::map<std::string, std::string> files_;  // by upper-case name
