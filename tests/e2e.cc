@@ -124,8 +124,8 @@ RunResult runQuavrix(const std::string& startDir, const std::string& input,
       const ssize_t put = write(inFd, input.data() + sent, input.size() - sent);
       if (put > 0) sent += static_cast<size_t>(put);
       // Done, or the program closed its input (EPIPE): the script ends here.
-      if (sent == input.size() || (put < 0 && errno != EINTR &&
-                                   errno != EAGAIN)) {
+      if (sent == input.size() ||
+          (put < 0 && errno != EINTR && errno != EAGAIN)) {
         close(inFd);
         inFd = -1;
       }

@@ -8,10 +8,11 @@
 
 // Appends the terminal form of data[0..size) to *out, one column per byte.
 // Tab, line end and printable ASCII pass unchanged; any other control byte
-// becomes a visible stand-in (U+FFFD in UTF-8, else '?'). Bytes 0x80-0xFF are read as ID3v1 tags mean
-// them (ISO-8859-1, CP1252 for 0x80-0x9F): with utf8 they are encoded in
-// UTF-8 (CP1252's unused slots become the stand-in); without, 0x80-0x9F
-// become the stand-in, since they are C1 controls there, and 0xA0-0xFF pass.
+// becomes a visible stand-in (U+FFFD in UTF-8, else '?'). Bytes 0x80-0xFF are
+// read as ID3v1 tags mean them (ISO-8859-1, CP1252 for 0x80-0x9F): with utf8
+// they are encoded in UTF-8 (CP1252's unused slots become the stand-in);
+// without, 0x80-0x9F become the stand-in, since they are C1 controls there, and
+// 0xA0-0xFF pass.
 void renderForTerminal(const char* data, size_t size, bool utf8,
                        std::string* out);
 

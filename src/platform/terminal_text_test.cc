@@ -29,13 +29,13 @@ TEST(RenderForTerminal, TableOfBytes) {
       {"\x1b]0;pwn\x07", kStandIn + "]0;pwn" + kStandIn, "?]0;pwn?"},
       {std::string("\0\r\x7f", 3), kStandIn + kStandIn + kStandIn, "???"},
       // CP1252 in 0x80-0x9F; 0x9B would be CSI as a C1 control.
-      {"\x80\x85\x92\x9b\x9f", "\xE2\x82\xAC\xE2\x80\xA6\xE2\x80\x99\xE2\x80\xBA"
-                               "\xC5\xB8",
+      {"\x80\x85\x92\x9b\x9f",
+       "\xE2\x82\xAC\xE2\x80\xA6\xE2\x80\x99\xE2\x80\xBA"
+       "\xC5\xB8",
        "?????"},
       // CP1252's unused slots.
-      {"\x81\x8d\x8f\x90\x9d", kStandIn + kStandIn + kStandIn + kStandIn +
-                                   kStandIn,
-       "?????"},
+      {"\x81\x8d\x8f\x90\x9d",
+       kStandIn + kStandIn + kStandIn + kStandIn + kStandIn, "?????"},
       // ISO-8859-1 from 0xA0.
       {"\xa0\xe9\xff", "\xC2\xA0\xC3\xA9\xC3\xBF", "\xa0\xe9\xff"},
   };
