@@ -1,0 +1,128 @@
+// SIGINT, SIGTERM and SIGHUP in a pseudo-terminal while a key is awaited,
+// while a build run works and while an export copies: the program dies of
+// the signal, the terminal is left as it was found, the catalogue is still
+// a valid one, and no partial export is left under the export's name.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "e2e.h"
+#include "platform/scoped_temp_dir.h"
+#include "pty_session.h"
+#include "robust_tree.h"
+
+namespace {
+
+const std::vector<std::string> kNames = {"A.MP3", "B.MP3", "C.MP3", "D.MP3",
+                                         "E.MP3", "BIG.MP3"};
+const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Types the lines of command 1 over MUSIC with mode 1, prompt by prompt.
+void chooseMusic(PtySession* s) {
+  ASSERT_TRUE(s->waitFor("5. Exit."));
+  s->type("1\r");
+  ASSERT_TRUE(s->waitFor("return to the main menu."));
+  s->type("MUSIC\r");
+  ASSERT_TRUE(s->waitFor("Or try a different one?"));
+  s->type("y\r");
+  ASSERT_TRUE(s->waitFor("5. Exit back to main menu."));
+  s->type("1\r");
+  ASSERT_TRUE(s->waitFor("5. Exit."));
+}
+
+void expectDiedOf(PtySession* s, int sig) {
+  bool signaled = false;
+  EXPECT_EQ(s->wait(&signaled), sig);
+  EXPECT_TRUE(signaled);
+  EXPECT_TRUE(sameSettings(s->settings(), s->initialSettings()))
+      << "the terminal was not put back";
+}
+
+bool keyMode(const termios& t) { return (t.c_lflag & ICANON) == 0; }
+
+}  // namespace
+
+TEST(Signals, WhileAKeyIsAwaited) {
+  ScopedTempDir home;
+  makeMusicTree(home.path());
+  ASSERT_EQ(runQuavrix(home.path(), "1\nMUSIC\ny\n1\n2\n5\n").status, 0);
+  const std::string catalogue = readFile(home.file("temp.qvx"));
+  for (int sig : kSignals) {
+    SCOPED_TRACE(strsignal(sig));
+    PtySession s({quavrixPath()}, home.path());
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.waitFor("5. Exit."));
+    s.type("3\r");
+    ASSERT_TRUE(s.waitFor("[n]-> [l]>>"));
+    ASSERT_TRUE(s.waitForSettings(keyMode)) << "no key read began";
+    s.sendSignal(sig);
+    expectDiedOf(&s, sig);
+    EXPECT_EQ(readFile(home.file("temp.qvx")), catalogue);
+  }
+}
+
+TEST(Signals, WhileABuildRuns) {
+  for (int sig : kSignals) {
+    SCOPED_TRACE(strsignal(sig));
+    ScopedTempDir home;
+    makeMusicTree(home.path());
+    // Without a sync the search reads every byte: a long run, on no disk
+    // space at all, in the subdirectory searched after the base directory.
+    writeFile(home.file("MUSIC/ROCK/BIG.MP3"), "");
+    ASSERT_EQ(truncate(home.file("MUSIC/ROCK/BIG.MP3").c_str(), 1500000000), 0);
+    PtySession s({quavrixPath()}, home.path());
+    ASSERT_TRUE(s.started());
+    chooseMusic(&s);
+    s.type("2\r");
+    ASSERT_TRUE(s.waitFor("Number of files processed in MUSIC: 2"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    s.sendSignal(sig);
+    expectDiedOf(&s, sig);
+    EXPECT_EQ(s.sinceMark().find("files in ROCK"), std::string::npos)
+        << "the run was done with BIG.MP3 before the signal";
+    const CatalogueDump after = readCatalogue(home.file("temp.qvx"));
+    EXPECT_TRUE(after.headerWhole);
+    EXPECT_TRUE(recordsPlausible(after, kNames));
+    EXPECT_GE(after.records.size(), 2u) << "the base directory's records";
+    EXPECT_EQ(after.trailing, 0u);
+  }
+}
+
+TEST(Signals, WhileAnExportCopies) {
+  ScopedTempDir home;
+  makeMusicTree(home.path());
+  ASSERT_EQ(runQuavrix(home.path(), "1\nMUSIC\ny\n1\n2\n5\n").status, 0);
+  // A catalogue big enough that the copy takes a while.
+  std::string catalogue = readFile(home.file("temp.qvx"));
+  catalogue.resize(catalogue.size() + 158 * 200000, '\x20');
+  writeFile(home.file("temp.qvx"), catalogue);
+  for (int sig : kSignals) {
+    SCOPED_TRACE(strsignal(sig));
+    PtySession s({quavrixPath()}, home.path());
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.waitFor("5. Exit."));
+    s.type("4\r");
+    ASSERT_TRUE(s.waitFor("main menu]"));
+    s.type("SAVED\r");
+    // Signal as soon as the copy has begun, if it is seen in time.
+    for (int i = 0; i < 2000 && !fileExists(home.file("SAVED.$$$")) &&
+                    !fileExists(home.file("SAVED.QVX"));
+         ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    s.sendSignal(sig);
+    expectDiedOf(&s, sig);
+    if (fileExists(home.file("SAVED.QVX"))) {
+      EXPECT_EQ(readFile(home.file("SAVED.QVX")), catalogue)
+          << "a partial export under the export's name";
+    }
+    EXPECT_EQ(readFile(home.file("temp.qvx")), catalogue);
+    unlink(home.file("SAVED.QVX").c_str());
+    unlink(home.file("SAVED.$$$").c_str());
+  }
+}
