@@ -1,0 +1,59 @@
+// One host directory's entries in host-name order with their 8.3 names, and
+// a cache that keeps each table while its directory is unchanged.
+#ifndef QUAVRIX_PLATFORM_DIR_TABLE_H_
+#define QUAVRIX_PLATFORM_DIR_TABLE_H_
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct DirEntry {
+  std::string host;
+  std::string dos;
+  bool isDir = false;  // a directory, or a link to one
+};
+
+// Immutable once built, so a search can hold on to it while the cache moves
+// on to a newer table.
+class DirTable {
+ public:
+  // Reads the host directory; nullptr (errno set) when it cannot be read.
+  static std::shared_ptr<const DirTable> build(const std::string& hostDir);
+
+  const std::vector<DirEntry>& entries() const { return entries_; }
+  // One level's entry: the exact host name first, then a host name equal
+  // without regard to case (the first in order), then an 8.3 name.
+  const DirEntry* find(std::string_view level) const;
+
+ private:
+  friend class DirCache;
+  std::vector<DirEntry> entries_;
+  std::unordered_map<std::string, uint32_t> byHost_;
+  std::unordered_map<std::string, uint32_t> byFoldedHost_;
+  std::unordered_map<std::string, uint32_t> byDos_;
+  // What the directory looked like when it was read.
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
+  int64_t mtimeNs_ = 0;
+  int64_t ctimeNs_ = 0;
+  int64_t readNs_ = 0;  // wall clock when reading began
+};
+
+class DirCache {
+ public:
+  // The table of a host directory, read again only when the directory has
+  // changed since. nullptr (errno set) when it cannot be read.
+  std::shared_ptr<const DirTable> get(const std::string& hostDir);
+  // Forgets a directory that this process has just changed.
+  void forget(const std::string& hostDir) { tables_.erase(hostDir); }
+
+ private:
+  std::unordered_map<std::string, std::shared_ptr<const DirTable>> tables_;
+};
+
+#endif  // QUAVRIX_PLATFORM_DIR_TABLE_H_
