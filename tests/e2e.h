@@ -39,8 +39,9 @@ extern const char kClearScreen[];
 
 // Runs build/quavrix with startDir as its current directory and input as its
 // whole standard input, and waits for it to end. After timeoutSeconds the
-// program (with anything it started) is killed and timedOut is set. A program
-// that cannot be started gives status 127.
+// program (with anything it started) is killed and timedOut is set. Status
+// 126 means startDir could not be entered, 127 that the program could not be
+// started.
 RunResult runQuavrix(const std::string& startDir, const std::string& input,
                      int timeoutSeconds = 20);
 

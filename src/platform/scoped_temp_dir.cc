@@ -6,8 +6,11 @@
 
 ScopedTempDir::ScopedTempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") +
-                        "/quavrix-test-XXXXXX";
+  // "qx" and six letters or digits is a valid 8.3 name, so the directory is
+  // its own DOS name. A longer name would get a ~N alias numbered among its
+  // siblings, which shifts while tests running beside it come and go.
+  std::string pattern =
+      std::string(base && *base ? base : "/tmp") + "/qxXXXXXX";
   char* made = mkdtemp(pattern.data());
   path_ = made ? std::filesystem::canonical(made).string() : "";
 }

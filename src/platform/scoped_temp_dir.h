@@ -1,5 +1,6 @@
 // A fresh directory under $TMPDIR (or /tmp) for one test, removed with all
-// its contents when the test ends.
+// its contents when the test ends. Its name is a valid 8.3 name, so its DOS
+// path stays the same while other tests create and remove theirs.
 #ifndef QUAVRIX_PLATFORM_SCOPED_TEMP_DIR_H_
 #define QUAVRIX_PLATFORM_SCOPED_TEMP_DIR_H_
 

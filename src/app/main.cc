@@ -1,0 +1,19 @@
+// The program's entry: installs the POSIX services and runs Quavrix.
+#include "app/quavrix.h"
+#include "platform/platform.h"
+#include "platform/posix_console.h"
+#include "platform/posix_disk.h"
+#include "platform/posix_launcher.h"
+
+int main() {
+  PosixConsole con(0, 1);
+  PosixDisk posixDisk;
+  PosixLauncher posixLauncher;
+  ScopedConsole useConsole(&con);
+  ScopedDisk useDisk(&posixDisk);
+  ScopedLauncher useLauncher(&posixLauncher);
+  // End of input anywhere shows the farewell and exits with status 0; the
+  // console flushes and restores the terminal at exit.
+  con.setEndOfInputHandler(endAtEndOfInput);
+  return runQuavrix();
+}
