@@ -73,9 +73,10 @@ int16_t loadData(const char* home, int16_t searchBit, int16_t numSubs,
   console().discardInput();
   printHeader();
   if (!outFile) {
-    cprintf("\tThe catalogue %s cannot be written, so nothing was "
-            "catalogued.\n",
-            backup.c_str());
+    cprintf(
+        "\tThe catalogue %s cannot be written, so nothing was "
+        "catalogued.\n",
+        backup.c_str());
     waitForKey();
     return 0;
   }
@@ -129,14 +130,16 @@ int16_t loadData(const char* home, int16_t searchBit, int16_t numSubs,
   if (run.writeFailed) {
     // Wipe the counts: none of them stands for a catalogue on the disk.
     printHeader();
-    cprintf("\tWriting the catalogue %s failed: the disk may be full or "
-            "read-only.\n\tThe catalogue is incomplete.\n",
-            backup.c_str());
+    cprintf(
+        "\tWriting the catalogue %s failed: the disk may be full or "
+        "read-only.\n\tThe catalogue is incomplete.\n",
+        backup.c_str());
     trouble = true;
   } else if (run.full) {
-    cprintf("\n\tThe catalogue is full at %d songs: no further files were "
-            "added.\n",
-            kMaxRecords);
+    cprintf(
+        "\n\tThe catalogue is full at %d songs: no further files were "
+        "added.\n",
+        kMaxRecords);
     trouble = true;
   }
   if (trouble) waitForKey();

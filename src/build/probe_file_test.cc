@@ -27,10 +27,10 @@ class MemoryFile : public File {
     return static_cast<uint8_t>(bytes_[pos_++]);
   }
   bool seek(int32_t offset, Whence whence) override {
-    int64_t base = whence == Whence::kSet   ? 0
-                   : whence == Whence::kCur ? static_cast<int64_t>(pos_)
-                                            : static_cast<int64_t>(
-                                                  bytes_.size());
+    int64_t base = whence == Whence::kSet ? 0
+                   : whence == Whence::kCur
+                       ? static_cast<int64_t>(pos_)
+                       : static_cast<int64_t>(bytes_.size());
     if (base + offset < 0) return false;
     pos_ = static_cast<size_t>(base + offset);
     return true;
@@ -55,11 +55,10 @@ std::string bytes(std::initializer_list<int> list) {
 
 // An ID3v2 header: version, flags and a size written as four 7-bit bytes.
 std::string id3Header(int version, int flags, uint32_t size) {
-  return bytes({'I', 'D', '3', version, 0, flags,
-                static_cast<int>((size >> 21) & 0x7F),
-                static_cast<int>((size >> 14) & 0x7F),
-                static_cast<int>((size >> 7) & 0x7F),
-                static_cast<int>(size & 0x7F)});
+  return bytes(
+      {'I', 'D', '3', version, 0, flags, static_cast<int>((size >> 21) & 0x7F),
+       static_cast<int>((size >> 14) & 0x7F),
+       static_cast<int>((size >> 7) & 0x7F), static_cast<int>(size & 0x7F)});
 }
 
 // A tag of `size` body bytes that are full of would-be syncs: UTF-16 byte
@@ -97,15 +96,14 @@ TEST(FindFrameSync, SearchesByteByByteFromTheStart) {
       {"FF 00 consumed", bytes({0xFF, 0x00}) + kFrame, 2, 0xFB, 0x90, 0x44},
       {"FF E0 is a sync", bytes({0xFF, 0xE0, 1, 2}), 1, 0xE0, 1, 2},
       {"FF DF is not", bytes({0xFF, 0xDF, 0xFF, 0xE0, 1, 2}), 2, 0xE0, 1, 2},
-      {"FF FF is a sync", bytes({0xFF, 0xFF, 0x12, 0x34}), 1, 0xFF, 0x12,
-       0x34},
+      {"FF FF is a sync", bytes({0xFF, 0xFF, 0x12, 0x34}), 1, 0xFF, 0x12, 0x34},
       {"no 0xFF at all", std::string(1000, '\x00'), 1001, 0xFF, 0xFF, 0xFF},
       {"sync in the last two bytes", bytes({0, 0, 0xFF, 0xE5}), 3, 0xE5, 0xFF,
        0xFF},
       {"FF then the end", bytes({7, 0xFF}), 2, 0xFF, 0xFF, 0xFF},
       {"empty file", "", 1, 0xFF, 0xFF, 0xFF},
-      {"shorter than a tag header", bytes({'I', 'D', '3', 0xFF, 0xF0}), 4,
-       0xF0, 0xFF, 0xFF},
+      {"shorter than a tag header", bytes({'I', 'D', '3', 0xFF, 0xF0}), 4, 0xF0,
+       0xFF, 0xFF},
   };
   for (const SyncCase& c : cases) checkSync(c);
 }
@@ -135,8 +133,8 @@ TEST(FindFrameSync, SearchesFromByteZeroWhenTheTagIsNotValid) {
       // Runs past the end: searched from byte 0, where the body's first
       // FF FE stands at position 10.
       {"tag past the end",
-       id3Header(3, 0, 0x0FFFFFFF) + id3Tag(3, 0, 4).substr(10), 11, 0xFE,
-       0xFF, 0xFB},
+       id3Header(3, 0, 0x0FFFFFFF) + id3Tag(3, 0, 4).substr(10), 11, 0xFE, 0xFF,
+       0xFB},
       // FF 00 at positions 3 and 4: one step fewer than FB's position.
       {"version 0xFF", version + kFrame, 10, 0xFB, 0x90, 0x44},
       {"revision 0xFF", revision + kFrame, 10, 0xFB, 0x90, 0x44},

@@ -1,0 +1,171 @@
+// The build run over real MP3 files made by Debian's encoders and taggers:
+// each record's frame header must be the one that ffprobe finds first.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "catalogue_bytes.h"
+#include "e2e.h"
+#include "platform/scoped_temp_dir.h"
+
+namespace {
+
+std::string runCommand(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  pclose(pipe);
+  return out;
+}
+
+bool haveTool(const char* tool) {
+  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1")
+                         .c_str()) == 0;
+}
+
+// What ffprobe reports of a file's first audio frame and stream.
+struct Oracle {
+  long pos = -1;  // byte position of the first audio frame it decodes
+  std::string codec;
+  int sampleRate = 0;
+  int bitRate = 0;  // bits per second
+};
+
+Oracle askFfprobe(const std::string& path) {
+  Oracle o;
+  std::string packet = runCommand(
+      "ffprobe -v error -select_streams a:0 -show_entries packet=pos "
+      "-read_intervals %+#1 -of csv=p=0 '" +
+      path + "'");
+  o.pos = std::strtol(packet.c_str(), nullptr, 10);
+  std::string stream = runCommand(
+      "ffprobe -v error -select_streams a:0 -show_entries "
+      "stream=codec_name,sample_rate,bit_rate -of csv=p=0 '" +
+      path + "'");
+  size_t c1 = stream.find(','), c2 = stream.find(',', c1 + 1);
+  o.codec = stream.substr(0, c1);
+  o.sampleRate = std::atoi(stream.c_str() + c1 + 1);
+  o.bitRate = std::atoi(stream.c_str() + c2 + 1);
+  return o;
+}
+
+// The header fields, from the byte after the sync and the one after it:
+//   byteOne  111V VLLP   V version (3: 1, 2: 2, 0: 2.5), L layer (3: I ...)
+//   byteTwo  BBBB SSPx   B bit-rate index, S sampling-rate index
+int sampleRateOf(uint8_t byteOne, uint8_t byteTwo) {
+  static const int kRates[4][3] = {{11025, 12000, 8000},
+                                   {0, 0, 0},
+                                   {22050, 24000, 16000},
+                                   {44100, 48000, 32000}};
+  int index = (byteTwo >> 2) & 3;
+  return index == 3 ? 0 : kRates[(byteOne >> 3) & 3][index];
+}
+const char* codecOf(uint8_t byteOne) {
+  switch ((byteOne >> 1) & 3) {
+    case 1:
+      return "mp3";
+    case 2:
+      return "mp2";
+    case 3:
+      return "mp1";
+  }
+  return "";
+}
+int kbitRateOf(uint8_t byteOne, uint8_t byteTwo) {
+  static const int kV1L2[16] = {0,   32,  48,  56,  64,  80,  96,  112,
+                                128, 160, 192, 224, 256, 320, 384, 0};
+  static const int kV1L3[16] = {0,   32,  40,  48,  56,  64,  80,  96,
+                                112, 128, 160, 192, 224, 256, 320, 0};
+  static const int kV2[16] = {0,  8,  16, 24,  32,  40,  48,  56,
+                              64, 80, 96, 112, 128, 144, 160, 0};
+  int index = byteTwo >> 4;
+  if (((byteOne >> 3) & 3) != 3) return kV2[index];
+  return ((byteOne >> 1) & 3) == 2 ? kV1L2[index] : kV1L3[index];
+}
+
+TEST(RealMp3Files, RecordsHoldTheFirstFrameAndTheLastBytes) {
+  if (!haveTool("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
+  ScopedTempDir home;
+  const std::string music = home.file("music");
+  mkdir(music.c_str(), 0755);
+  mkdir((music + "/EMPTY").c_str(), 0755);  // so that a mode is asked for
+  int made =
+      std::system(("sh '" QUAVRIX_SOURCE_DIR "/tests/fixtures/make_mp3s.sh' '" +
+                   music + "'")
+                      .c_str());
+  if (WIFEXITED(made) && WEXITSTATUS(made) == 77) {
+    GTEST_SKIP() << "an encoder or tagger is not installed";
+  }
+  ASSERT_EQ(made, 0);
+
+  const RunResult r = runQuavrix(home.path(), "1\nmusic\ny\n2\n2\n5\n");
+  ASSERT_FALSE(r.signaled);
+  ASSERT_EQ(r.status, 0);
+  const CatalogueBytes cat = readCatalogue(home.file("temp.qvx"));
+  int numFiles = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(music)) {
+    numFiles += entry.path().extension() == ".MP3";
+  }
+  ASSERT_GE(numFiles, 18);
+  ASSERT_EQ(cat.records.size(), static_cast<size_t>(numFiles));
+
+  for (const MusicRecord& rec : cat.records) {
+    const std::string name(rec.fileName);
+    SCOPED_TRACE(name);
+    bool exists = false;
+    const std::string raw = readHostFile(music + "/" + name, &exists);
+    ASSERT_TRUE(exists);
+    const auto* file = reinterpret_cast<const uint8_t*>(raw.data());
+    EXPECT_EQ(rec.subDir, 0);
+    EXPECT_EQ(rec.sizeMB, static_cast<int32_t>(raw.size()));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&rec.id3Data), 128),
+              raw.substr(raw.size() - 128));
+    // Every fixture begins with its ID3v2 tags or its first frame, so the
+    // search, starting after the tags, takes one step.
+    EXPECT_EQ(rec.myFrame.offset, 1u);
+
+    const Oracle o = askFfprobe(music + "/" + name);
+    ASSERT_GE(o.pos, 0);
+    ASSERT_LT(o.pos + 3, static_cast<long>(raw.size()));
+    ASSERT_EQ(file[o.pos], 0xFF);
+    const uint8_t* first = file + o.pos + 1;
+    // ffprobe passes over an encoder's Info/Xing frame, which the search
+    // takes as the first frame: its version, layer and sampling rate are
+    // those of the audio, its bit rate may not be.
+    const bool infoFrame = raw.find("Xing") < static_cast<size_t>(o.pos) ||
+                           raw.find("Info") < static_cast<size_t>(o.pos);
+    if (infoFrame) {
+      EXPECT_EQ(rec.myFrame.byteOne, first[0]);
+      EXPECT_EQ(rec.myFrame.byteTwo & 0x0C, first[1] & 0x0C);
+    } else {
+      EXPECT_EQ(rec.myFrame.byteOne, first[0]);
+      EXPECT_EQ(rec.myFrame.byteTwo, first[1]);
+      EXPECT_EQ(rec.myFrame.byteThree, first[2]);
+      EXPECT_EQ(kbitRateOf(rec.myFrame.byteOne, rec.myFrame.byteTwo) * 1000,
+                o.bitRate);
+    }
+    EXPECT_EQ(codecOf(rec.myFrame.byteOne), o.codec);
+    EXPECT_EQ(sampleRateOf(rec.myFrame.byteOne, rec.myFrame.byteTwo),
+              o.sampleRate);
+  }
+  // The ID3v1 tags that the encoder wrote are the blocks' text.
+  for (const MusicRecord& rec : cat.records) {
+    const std::string name(rec.fileName);
+    if (name != "F44.MP3" && name != "F22.MP3") continue;
+    SCOPED_TRACE(name);
+    EXPECT_EQ(std::string(rec.id3Data.tagID, 3), "TAG");
+    EXPECT_EQ(
+        std::string(rec.id3Data.mp3Title, strnlen(rec.id3Data.mp3Title, 30)),
+        name == "F44.MP3" ? "Song44" : "Song22");
+  }
+}
+
+}  // namespace
