@@ -18,13 +18,12 @@ constexpr float kBitsPerKbit = 1000.0f;
 // Shown for a directory number that the catalogue's header does not list.
 constexpr const char* kUnknownDir = "(unknown directory)";
 
-const char* dirOrStandIn(const DirTable& dirs, int16_t subDir) {
+const char* dirOrStandIn(const DirList& dirs, int16_t subDir) {
   const char* name = dirName(dirs, subDir);
   return name ? name : kUnknownDir;
 }
 
-void drawDetails(int16_t listIndex, const MusicRecord& r,
-                 const DirTable& dirs) {
+void drawDetails(int16_t listIndex, const MusicRecord& r, const DirList& dirs) {
   const Mp3Info& tag = r.id3Data;  // texts terminated by loadTen's clean-up
   // A damaged record's name may fill all 13 bytes.
   char fileName[kFileNameSize + 1] = {};
@@ -38,7 +37,7 @@ void drawDetails(int16_t listIndex, const MusicRecord& r,
   cprintf("\t\tYear:\t\t%c%c%c%c\n", tag.mp3Year[0], tag.mp3Year[1],
           tag.mp3Year[2], tag.mp3Year[3]);
   cprintf("\t\tDOS filename:\t%s\n", fileName);
-  cprintf("\t\tFile size:\t%3.2lfMB\n", r.sizeMB / kBytesPerMB);
+  cprintf("\t\tFile size:\t%3.2lfMB\n", r.sizeMB / double{kBytesPerMB});
   cprintf("\t\tFile time:\t%u:%u:%u\n", ftHour(r.ft), ftMin(r.ft),
           ftSec2(r.ft) * 2);
   cprintf("\t\tFile date:\t%u/%u/%u\n", ftMonth(r.ft), ftDay(r.ft),
@@ -98,13 +97,14 @@ void launchPlayer(const char* fullPath, bool enqueue) {
 
 int32_t songSeconds(int32_t sizeBytes, int bitRate) {
   if (bitRate == kFreeRate) return 0;
-  double songLen =
-      sizeBytes / kBytesPerMB * kBitsPerMB / (bitRate * double{kBitsPerKbit});
+  // In double precision: a float would round big sizes by up to 64 bytes.
+  double songLen = sizeBytes / double{kBytesPerMB} * kBitsPerMB /
+                   (bitRate * double{kBitsPerKbit});
   // Any 32-bit size over at least 1 kbit/s stays far inside 32 bits.
   return static_cast<int32_t>(songLen);
 }
 
-bool buildSongPath(const DirTable& dirs, const MusicRecord& record,
+bool buildSongPath(const DirList& dirs, const MusicRecord& record,
                    char fullPath[kFullPathSize]) {
   fullPath[0] = '\0';
   const char* base = dirName(dirs, 0);
@@ -125,7 +125,7 @@ bool buildSongPath(const DirTable& dirs, const MusicRecord& record,
 
 char displayDetails(File* fp, int16_t listIndex, int16_t i, int16_t* limit,
                     int16_t* offset, int16_t* numEntries, MusicRecord* oneRec,
-                    const DirTable* subDir) {
+                    const DirList* subDir) {
   assert(*limit >= 1 && i >= 0 && i < *limit);
   char fullPath[kFullPathSize] = "";
   for (;;) {

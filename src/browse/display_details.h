@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "browse/dir_table.h"
+#include "browse/dir_list.h"
 #include "catalogue/record.h"
 #include "platform/file.h"
 
@@ -20,12 +20,12 @@ constexpr size_t kFullPathSize = 80;
 // page's last record. Returns 'x'.
 char displayDetails(File* fp, int16_t listIndex, int16_t i, int16_t* limit,
                     int16_t* offset, int16_t* numEntries, MusicRecord* oneRec,
-                    const DirTable* subDir);
+                    const DirList* subDir);
 
 // Joins base directory, "\", the record's subdirectory and "\" (unless its
 // subDir is 0) and its file name into fullPath. False, with fullPath empty,
 // when the record's directory is not in the table or the path would not fit.
-bool buildSongPath(const DirTable& dirs, const MusicRecord& record,
+bool buildSongPath(const DirList& dirs, const MusicRecord& record,
                    char fullPath[kFullPathSize]);
 
 // The playing time in whole seconds: 0 for the free format, a "Bad" rate

@@ -6,42 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "browse/test_catalogue.h"
+
 namespace {
-
-// A read-only file over bytes held in memory, counting the calls made.
-class MemoryFile : public File {
- public:
-  explicit MemoryFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-
-  size_t read(void* buf, size_t size) override {
-    ++reads;
-    size_t n = pos_ < bytes_.size() ? std::min(size, bytes_.size() - pos_) : 0;
-    std::memcpy(buf, bytes_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-  size_t write(const void*, size_t) override { return 0; }
-  int getc() override { return pos_ < bytes_.size() ? bytes_[pos_++] : -1; }
-  bool seek(int32_t offset, Whence whence) override {
-    ++seeks;
-    int64_t base = whence == Whence::kSet   ? 0
-                   : whence == Whence::kCur ? int64_t(pos_)
-                                            : int64_t(bytes_.size());
-    if (base + offset < 0) return false;
-    pos_ = static_cast<size_t>(base + offset);
-    return true;
-  }
-  int32_t tell() override { return static_cast<int32_t>(pos_); }
-  bool getftime(uint16_t*, uint16_t*) override { return false; }
-  bool close() override { return true; }
-
-  int reads = 0;
-  int seeks = 0;
-
- private:
-  std::vector<uint8_t> bytes_;
-  size_t pos_ = 0;
-};
 
 // A record with a real tag whose title is `title` (up to 30 bytes).
 MusicRecord taggedRecord(const std::string& title) {
@@ -155,7 +122,7 @@ TEST(LoadTen, CountsStartAfreshForEveryRecord) {
   MusicRecord first = taggedRecord("First");
   std::memcpy(first.id3Data.mp3Comment, "UUUU", 4);
   MusicRecord second = taggedRecord("UUUReal");
-  MemoryFile file(fileOf({first, second}));
+  BytesFile file(fileOf({first, second}));
   MusicRecord page[kPageRecords] = {};
   loadTen(2, &file, page);
   EXPECT_STREQ(page[0].id3Data.mp3Comment, "No comment");
@@ -167,7 +134,7 @@ TEST(LoadTen, OneReadAndThePositionPastThePage) {
   std::vector<MusicRecord> records;
   for (int k = 0; k < 12; ++k)
     records.push_back(taggedRecord("S" + std::to_string(k)));
-  MemoryFile file(fileOf(records));
+  BytesFile file(fileOf(records));
   MusicRecord page[kPageRecords] = {};
   loadTen(10, &file, page);
   EXPECT_EQ(file.reads, 1);
@@ -183,7 +150,7 @@ TEST(LoadTen, ShortReadKeepsThePreviousRecords) {
     records.push_back(taggedRecord("S" + std::to_string(k)));
   std::vector<uint8_t> bytes = fileOf(records);
   bytes.resize(bytes.size() + 100);  // a damaged tail: part of a record
-  MemoryFile file(bytes);
+  BytesFile file(bytes);
   MusicRecord page[kPageRecords] = {};
   loadTen(10, &file, page);
   loadTen(10, &file, page);  // only two whole records remain
@@ -199,7 +166,7 @@ TEST(LoadTen, ShortReadKeepsThePreviousRecords) {
 }
 
 TEST(LoadTen, LimitZeroReadsAndCleansNothing) {
-  MemoryFile file(fileOf({taggedRecord("A")}));
+  BytesFile file(fileOf({taggedRecord("A")}));
   MusicRecord page[kPageRecords] = {};
   loadTen(0, &file, page);
   EXPECT_EQ(file.tell(), 0);

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/banner.h"
-#include "browse/dir_table.h"
+#include "browse/dir_list.h"
 #include "browse/display_details.h"
 #include "browse/load_ten.h"
 #include "catalogue/catalogue_file.h"
@@ -97,7 +97,7 @@ void lastPage(Browser* b) {
 
 // The "d" key on a page with records: reads the song's number and opens its
 // detail screen, which may leave another page in the buffer.
-void chooseSong(Browser* b, const DirTable& myDirs, char* response) {
+void chooseSong(Browser* b, const DirList& myDirs, char* response) {
   console().discardInput();
   cputs("\n\tChoose a file by number & press ENTER: \t");
   int16_t i = 0;
@@ -139,8 +139,8 @@ int16_t viewData(const char* infoFile) {
     fp->close();  // a count above 100: back to the menu without a word
     return 0;
   }
-  DirTable myDirs;
-  fillDirTable(*header, &myDirs);
+  DirList myDirs;
+  fillDirList(*header, &myDirs);
 
   Browser b{fp.get(), header->first, header->numEntries, dataArray.get(),
             0,        kPageRecords};

@@ -1,4 +1,4 @@
-#include "browse/dir_table.h"
+#include "browse/dir_list.h"
 
 #include <cstring>
 
@@ -14,7 +14,7 @@ std::unique_ptr<char[]> copyName(const char* name, size_t size) {
 
 }  // namespace
 
-void fillDirTable(const CatalogueHeader& header, DirTable* table) {
+void fillDirList(const CatalogueHeader& header, DirList* table) {
   int16_t numSubs = header.numSubs;
   if (numSubs < 0) numSubs = 0;  // a negative count holds no names
   if (numSubs > kMaxSubs) numSubs = kMaxSubs;
@@ -25,7 +25,7 @@ void fillDirTable(const CatalogueHeader& header, DirTable* table) {
   table->numDirs = static_cast<int16_t>(numSubs + 1);
 }
 
-const char* dirName(const DirTable& table, int16_t subDir) {
+const char* dirName(const DirList& table, int16_t subDir) {
   if (subDir < 0 || subDir >= table.numDirs) return nullptr;
   return table.myDirs[subDir].get();
 }

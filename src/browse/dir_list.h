@@ -1,25 +1,25 @@
 // The directory names of a catalogue's header, as the browser keeps them:
 // entry 0 the base directory, entry k the k-th subdirectory name, so that a
 // record's subDir selects its directory.
-#ifndef QUAVRIX_BROWSE_DIR_TABLE_H_
-#define QUAVRIX_BROWSE_DIR_TABLE_H_
+#ifndef QUAVRIX_BROWSE_DIR_LIST_H_
+#define QUAVRIX_BROWSE_DIR_LIST_H_
 
 #include <cstdint>
 #include <memory>
 
 #include "catalogue/catalogue_file.h"
 
-struct DirTable {
+struct DirList {
   // Each a copy of its name, exactly as long as the name and its terminator.
   std::unique_ptr<char[]> myDirs[kMaxSubs + 1];
   int16_t numDirs = 0;  // entries filled: the header's count plus one
 };
 
 // Copies the header's base directory and subdirectory names into the table.
-void fillDirTable(const CatalogueHeader& header, DirTable* table);
+void fillDirList(const CatalogueHeader& header, DirList* table);
 
 // The entry that `subDir` selects; nullptr when the table has none, as for a
 // record of a damaged catalogue.
-const char* dirName(const DirTable& table, int16_t subDir);
+const char* dirName(const DirList& table, int16_t subDir);
 
-#endif  // QUAVRIX_BROWSE_DIR_TABLE_H_
+#endif  // QUAVRIX_BROWSE_DIR_LIST_H_

@@ -1,0 +1,332 @@
+#include "browse/display_details.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/banner.h"
+#include "browse/load_ten.h"
+#include "browse/test_catalogue.h"
+#include "browse/view_data.h"
+#include "platform/fake_console.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::string bannerText() {
+  FakeConsole fake;
+  ScopedConsole c(&fake);
+  printHeader();
+  return fake.screens().back();
+}
+
+DirList musicDirs() {
+  CatalogueHeader header;
+  header.numSubs = 2;
+  std::strcpy(header.baseDir, "D:\\MUSIC");
+  std::strcpy(header.subs[0], "ROCK");
+  std::strcpy(header.subs[1], "JAZZ");
+  DirList dirs;
+  fillDirList(header, &dirs);
+  return dirs;
+}
+
+// Shows `record` as the only song of a one-page catalogue, with the scripted
+// keys (which must leave with "x"). Returns the screens, banner cut off.
+struct Details {
+  LaunchRecorder launcher;
+  std::vector<std::string> screens;
+  std::string pending;
+  char result = 0;
+
+  Details(const MusicRecord& record, const std::string& keys,
+          int16_t listIndex = 1, const DirList& dirs = musicDirs()) {
+    BytesFile file(catalogueBytes("D:\\MUSIC", {"ROCK", "JAZZ"}, {record}));
+    MusicRecord page[kPageRecords] = {};
+    page[0] = record;
+    cleanRecord(&page[0]);
+    int16_t limit = 1, offset = 0, numEntries = 1;
+    FakeConsole fake(keys);
+    ScopedConsole c(&fake);
+    ScopedLauncher l(&launcher);
+    result = displayDetails(&file, listIndex, 0, &limit, &offset, &numEntries,
+                            page, &dirs);
+    std::string banner = bannerText();
+    for (const std::string& s : fake.screens()) {
+      if (s.empty()) continue;
+      EXPECT_EQ(s.substr(0, banner.size()), banner);
+      screens.push_back(s.substr(banner.size()));
+    }
+    pending = fake.pending();
+  }
+};
+
+// The line of the screen that begins with `label`, through its '\n'.
+std::string lineOf(const std::string& screen, const std::string& label) {
+  size_t at = screen.find(label);
+  if (at == std::string::npos) return "missing " + label;
+  return screen.substr(at, screen.find('\n', at) + 1 - at);
+}
+
+}  // namespace
+
+TEST(DisplayDetails, WholeScreen) {
+  MusicRecord r = songRecord(3);
+  r.subDir = 1;
+  Details d(r, "x", 23);
+  EXPECT_EQ(d.result, 'x');
+  ASSERT_EQ(d.screens.size(), 1u);
+  EXPECT_EQ(d.screens[0],
+            "  23.\t\tArtist:\t\tArtist 3\n"
+            "\t\tTitle:\t\tTitle 3\n"
+            "\t\tAlbum:\t\tAlbum\n"
+            "\t\tComment:\tComment\n"
+            " \t\tYear:\t\t1999\n"
+            "\t\tDOS filename:\tSONG3.MP3\n"
+            "\t\tFile size:\t3.81MB\n"
+            "\t\tFile time:\t13:5:4\n"
+            "\t\tFile date:\t7/4/2001\n"
+            "\t\tBase directory:\tD:\\MUSIC\n"
+            "\t\tSub-directory:\tROCK\n"
+            "\t\tMPEG version:\t1.0\n"
+            "\t\tMPEG layer:\tIII\n"
+            "\t\tProtection bit:\tNot set\n"
+            "\t\tBit rate:\t128 kBit\n"
+            "\t\tSampling rate:\t44.1 kHz\n"
+            "\t\tPadding bit:\tZero\n"
+            "\t\tSong length:\t4 min 10 sec\n"
+            "\n\t\t<-p   x h z c   n->");
+}
+
+TEST(DisplayDetails, SizesLengthsAndOddFields) {
+  struct Case {
+    int32_t size;
+    uint8_t byteOne, byteTwo;
+    int16_t subDir;
+    const char* sizeLine;
+    const char* lengthLine;
+    const char* subLine;
+  } cases[] = {
+      // A "Bad" rate counts as 1 kbit/s.
+      {3000000, 0xFB, 0xF0, 0, "\t\tFile size:\t2.86MB\n",
+       "\t\tSong length:\t400 min 0 sec\n", "\t\tSub-directory:\tD:\\MUSIC\n"},
+      // Free format: no length.
+      {3000000, 0xFB, 0x00, 2, "\t\tFile size:\t2.86MB\n",
+       "\t\tSong length:\t0 min 0 sec\n", "\t\tSub-directory:\tJAZZ\n"},
+      // Beyond 32,767 seconds the true minutes and seconds.
+      {2000000000, 0xFB, 0xF0, 0, "\t\tFile size:\t1907.35MB\n",
+       "\t\tSong length:\t266666 min 40 sec\n",
+       "\t\tSub-directory:\tD:\\MUSIC\n"},
+      // Computed in double precision: a float would round the size to a
+      // multiple of 128 bytes and lose a second here.
+      {1073742014, 0xFB, 0xF0, 0, "\t\tFile size:\t1024.00MB\n",
+       "\t\tSong length:\t143165 min 36 sec\n",
+       "\t\tSub-directory:\tD:\\MUSIC\n"},
+      {4000, 0xFB, 0x90, 0, "\t\tFile size:\t0.00MB\n",
+       "\t\tSong length:\t0 min 0 sec\n", "\t\tSub-directory:\tD:\\MUSIC\n"},
+      // MPEG 2.5 Layer III at 64 kbit/s: 4,000,000 bytes last 500 s.
+      {4000000, 0xE3, 0x88, 0, "\t\tFile size:\t3.81MB\n",
+       "\t\tSong length:\t8 min 20 sec\n", "\t\tSub-directory:\tD:\\MUSIC\n"},
+      // Directory numbers the header does not list.
+      {4000000, 0xFB, 0x90, 3, "\t\tFile size:\t3.81MB\n",
+       "\t\tSong length:\t4 min 10 sec\n",
+       "\t\tSub-directory:\t(unknown directory)\n"},
+      {4000000, 0xFB, 0x90, -1, "\t\tFile size:\t3.81MB\n",
+       "\t\tSong length:\t4 min 10 sec\n",
+       "\t\tSub-directory:\t(unknown directory)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " sub " << c.subDir);
+    MusicRecord r = songRecord(1);
+    r.sizeMB = c.size;
+    r.myFrame.byteOne = c.byteOne;
+    r.myFrame.byteTwo = c.byteTwo;
+    r.subDir = c.subDir;
+    Details d(r, "x");
+    ASSERT_EQ(d.screens.size(), 1u);
+    EXPECT_EQ(lineOf(d.screens[0], "\t\tFile size:"), c.sizeLine);
+    EXPECT_EQ(lineOf(d.screens[0], "\t\tSong length:"), c.lengthLine);
+    EXPECT_EQ(lineOf(d.screens[0], "\t\tSub-directory:"), c.subLine);
+  }
+}
+
+TEST(DisplayDetails, RawYearBytesAndAFullFileName) {
+  MusicRecord r = songRecord(1);
+  std::memset(r.id3Data.mp3Year, 0, 4);
+  std::memset(r.fileName, 'N', sizeof r.fileName);  // no terminator
+  Details d(r, "x");
+  ASSERT_EQ(d.screens.size(), 1u);
+  EXPECT_EQ(lineOf(d.screens[0], " \t\tYear:"),
+            std::string(" \t\tYear:\t\t\0\0\0\0\n", 15));
+  EXPECT_EQ(lineOf(d.screens[0], "\t\tDOS filename:"),
+            "\t\tDOS filename:\tNNNNNNNNNNNNN\n");
+}
+
+TEST(DisplayDetails, HelpAndKeysThatDoNotLeave) {
+  Details d(songRecord(1), "hxXqx");
+  // Detail, help, detail (the "x" there only closed it), "X" and "q" redraw.
+  ASSERT_EQ(d.screens.size(), 5u);
+  EXPECT_EQ(d.screens[1],
+            "\n\t\tKEY MAP FOR MP3 DETAIL SCREEN\n\n\t"
+            "\"p\" view previous entry\n\t"
+            "\"x\" exit to previous screen\n\t"
+            "\"h\" this help screen\n\t"
+            "\"z\" play in winamp\n\t"
+            "\"c\" enqueue in winamp\n\t"
+            "\"n\" view next entry\n\n\t"
+            "press any key to exit this screen\n\t");
+  EXPECT_EQ(d.screens[2], d.screens[0]);
+  EXPECT_EQ(d.screens[4], d.screens[0]);
+  EXPECT_EQ(d.pending, "");
+}
+
+TEST(DisplayDetails, PlayerHandOff) {
+  const std::string player = "C:\\Progra~1\\Winamp\\winamp.exe";
+  struct Case {
+    int16_t subDir;
+    char key;
+    std::vector<std::string> args;
+  } cases[] = {
+      {0, 'z', {player, "D:\\MUSIC\\SONG1.MP3"}},
+      {1, 'z', {player, "D:\\MUSIC\\ROCK\\SONG1.MP3"}},
+      {1, 'c', {player, "/add", "D:\\MUSIC\\ROCK\\SONG1.MP3"}},
+      {2, 'c', {player, "/add", "D:\\MUSIC\\JAZZ\\SONG1.MP3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " sub " << c.subDir);
+    MusicRecord r = songRecord(1);
+    r.subDir = c.subDir;
+    Details d(r, std::string(1, c.key) + "x");
+    ASSERT_EQ(d.launcher.calls.size(), 1u);
+    EXPECT_EQ(d.launcher.calls[0].program, player);
+    EXPECT_EQ(d.launcher.calls[0].args, c.args);
+    std::vector<bool> isPath(c.args.size(), false);
+    isPath.back() = true;  // only the song's path is a DOS path
+    EXPECT_EQ(d.launcher.calls[0].isPath, isPath);
+    // Nothing is said about the launch: the same screen again.
+    ASSERT_EQ(d.screens.size(), 2u);
+    EXPECT_EQ(d.screens[1], d.screens[0]);
+  }
+}
+
+TEST(DisplayDetails, NoPlayerForAnUnknownDirectory) {
+  MusicRecord r = songRecord(1);
+  r.subDir = 99;
+  Details d(r, "zcx");
+  EXPECT_TRUE(d.launcher.calls.empty());
+  EXPECT_EQ(d.screens.size(), 3u);
+}
+
+TEST(BuildSongPath, JoinsPiecesAndNeverOverflows) {
+  DirList dirs = musicDirs();
+  MusicRecord r = songRecord(1);
+  char fullPath[kFullPathSize];
+  r.subDir = 2;
+  EXPECT_TRUE(buildSongPath(dirs, r, fullPath));
+  EXPECT_STREQ(fullPath, "D:\\MUSIC\\JAZZ\\SONG1.MP3");
+
+  // The longest names a header can hold, with an unterminated file name.
+  CatalogueHeader header;
+  header.numSubs = 1;
+  std::memset(header.baseDir, 'B', kBaseDirSize - 1);
+  std::memset(header.subs[0], 'S', kSubNameSize - 1);
+  DirList longest;
+  fillDirList(header, &longest);
+  std::memset(r.fileName, 'F', sizeof r.fileName);
+  r.subDir = 1;
+  ASSERT_TRUE(buildSongPath(longest, r, fullPath));
+  EXPECT_EQ(std::string(fullPath), std::string(49, 'B') + "\\" +
+                                       std::string(8, 'S') + "\\" +
+                                       std::string(13, 'F'));
+
+  // A table filled some other way with a longer name is refused, not cut.
+  DirList tooLong;
+  tooLong.myDirs[0].reset(new char[80]);
+  std::memset(tooLong.myDirs[0].get(), 'X', 79);
+  tooLong.myDirs[0][79] = '\0';
+  tooLong.numDirs = 1;
+  r.subDir = 0;
+  EXPECT_FALSE(buildSongPath(tooLong, r, fullPath));
+  EXPECT_STREQ(fullPath, "");
+}
+
+namespace {
+
+// A visit to the list screen; returns the numbers and titles the detail
+// screens showed, as "number:title", and the list pages drawn.
+struct Stepping {
+  std::vector<std::string> details;
+  std::vector<std::string> pages;
+
+  Stepping(int numSongs, const std::string& keys) {
+    BytesDisk disk;
+    disk.files["temp.qvx"] = songCatalogue(numSongs);
+    FakeConsole fake(keys);
+    ScopedConsole c(&fake);
+    ScopedDisk d(&disk);
+    viewData("temp.qvx");
+    EXPECT_EQ(fake.pending(), "");
+    for (const std::string& s : fake.screens()) {
+      size_t artist = s.find(".\t\tArtist:");
+      if (artist != std::string::npos) {
+        size_t start = s.rfind('\n', artist) + 1;
+        int number = std::stoi(s.substr(start, artist - start));
+        std::string title = lineOf(s, "\t\tTitle:\t\t");
+        title = title.substr(10, title.size() - 11);
+        details.push_back(std::to_string(number) + ":" + title);
+      } else if (s.find("<<[s]") != std::string::npos) {
+        pages.push_back(shownPage(s));
+      }
+    }
+  }
+};
+
+}  // namespace
+
+TEST(DisplayDetails, SteppingAcrossPages) {
+  struct Case {
+    int numSongs;
+    const char* keys;
+    std::vector<std::string> details;
+    std::vector<std::string> pages;
+  } cases[] = {
+      {23,
+       "ld21\npnxm",
+       {"21:Title 21", "20:Title 20", "21:Title 21"},
+       {"1-10", "21-23", "21-23"}},
+      {20,
+       "ld20\nnxm",
+       {"20:Title 20", "20:Title 20"},
+       {"1-10", "11-20", "11-20"}},
+      {20, "d1\npxm", {"1:Title 1", "1:Title 1"}, {"1-10", "1-10"}},
+      // From song 10 of 14, "n" leaves the page 11 to 14 of four songs.
+      {14,
+       "d10\nnxnplm",
+       {"10:Title 10", "11:Title 11"},
+       {"1-10", "11-14", "11-14", "1-10", "11-14"}},
+      // Back on the list after stepping, the paging keys go on from the page
+      // the detail screen left: the read position is right.
+      {25,
+       "nd11\npxnnm",
+       {"11:Title 11", "10:Title 10"},
+       {"1-10", "11-20", "1-10", "11-20", "21-25"}},
+      {25,
+       "nd20\nnnpppxnm",
+       {"20:Title 20", "21:Title 21", "22:Title 22", "21:Title 21",
+        "20:Title 20", "19:Title 19"},
+       {"1-10", "11-20", "11-20", "21-25"}},
+      // The number as typed moves with the steps.
+      {30,
+       "nnd5\npxm",
+       {"5:Title 25", "4:Title 24"},
+       {"1-10", "11-20", "21-30", "21-30"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.numSongs << " songs, keys " << c.keys);
+    Stepping s(c.numSongs, c.keys);
+    EXPECT_EQ(s.details, c.details);
+    EXPECT_EQ(s.pages, c.pages);
+  }
+}

@@ -1,0 +1,171 @@
+// The decoders against real encoders and probes: MP3 and MP2 files made by
+// lame and ffmpeg at several rates, their first frame header decoded here
+// and compared with what ffprobe and mp3info report for the same file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "mpeg/header_fields.h"
+#include "mpeg/rates.h"
+#include "platform/fake_console.h"
+#include "platform/platform.h"
+#include "platform/scoped_temp_dir.h"
+
+namespace {
+
+// Runs a shell command and returns its standard output, trailing line ends
+// cut; "<failed>" when it could not run or ended with an error.
+std::string run(const std::string& command) {
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return "<failed>";
+  std::string out;
+  char buf[256];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  if (pclose(pipe) != 0) return "<failed>";
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) {
+    out.pop_back();
+  }
+  return out;
+}
+
+// The three bytes after the first frame sync (0xFF then 0xE0 or more),
+// after an ID3v2 tag when the file starts with one.
+bool firstFrameHeader(const std::string& path, uint8_t header[3]) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)),
+                         std::istreambuf_iterator<char>());
+  size_t p = 0;
+  if (b.size() >= 10 && b[0] == 'I' && b[1] == 'D' && b[2] == '3') {
+    // The tag's size is four bytes of seven bits each.
+    p = 10 +
+        (size_t{b[6]} << 21 | size_t{b[7]} << 14 | size_t{b[8]} << 7 | b[9]);
+  }
+  for (; p + 3 < b.size(); ++p) {
+    if (b[p] == 0xFF && b[p + 1] >= 0xE0) {
+      header[0] = b[p + 1];
+      header[1] = b[p + 2];
+      header[2] = b[p + 3];
+      return true;
+    }
+  }
+  return false;
+}
+
+// What the decoders show for one header: the text after the last tab of
+// each line, and the bit rate they return.
+struct Shown {
+  std::string version, layer, protection, bitRate, sampling;
+  int kbit = -1;
+};
+
+std::string lineValue(const std::string& out, const std::string& label) {
+  size_t at = out.find(label);
+  if (at == std::string::npos) return "<none>";
+  size_t start = at + label.size();
+  return out.substr(start, out.find('\n', start) - start);
+}
+
+Shown decode(const uint8_t header[3]) {
+  FakeConsole fake;
+  ScopedConsole guard(&fake);
+  Shown s;
+  int version = printVersion(header[0]);
+  int layer = printLayer(header[0]);
+  printProtect(header[0]);
+  s.kbit = printBitRate(header[1], version, layer);
+  printSampRate(header[1], version);
+  const std::string& out = fake.output();
+  s.version = lineValue(out, "\t\tMPEG version:\t");
+  s.layer = lineValue(out, "\t\tMPEG layer:\t");
+  s.protection = lineValue(out, "\t\tProtection bit:\t");
+  s.bitRate = lineValue(out, "\t\tBit rate:\t");
+  s.sampling = lineValue(out, "\t\tSampling rate:\t");
+  return s;
+}
+
+// "44.1 kHz" as 44100.
+long hertz(const std::string& sampling) {
+  return std::lround(std::stod(sampling) * 1000);
+}
+
+}  // namespace
+
+TEST(RealMp3, DecodersAgreeWithFfprobeAndMp3info) {
+  for (const char* tool : {"lame", "ffmpeg", "ffprobe", "mp3info"}) {
+    ASSERT_NE(run(std::string("command -v ") + tool), "<failed>")
+        << tool << " is missing: run make deps-test";
+  }
+  struct Case {
+    int inputRate;        // of the sine wave given to the encoder
+    const char* encoder;  // %s: the input, %o: the output
+  } cases[] = {
+      {44100, "lame --quiet -b 128 --cbr %s %o"},
+      {44100, "lame --quiet -p -b 192 --cbr %s %o"},  // with CRC
+      {48000, "lame --quiet -b 320 --cbr %s %o"},
+      {32000, "lame --quiet -b 96 --cbr %s %o"},
+      {22050, "lame --quiet -b 64 --cbr %s %o"},
+      {24000, "lame --quiet -b 160 --cbr %s %o"},
+      {16000, "lame --quiet -b 24 --cbr %s %o"},
+      {11025, "lame --quiet -b 32 --cbr %s %o"},
+      {12000, "lame --quiet -b 64 --cbr %s %o"},
+      {8000, "lame --quiet -b 16 --cbr %s %o"},
+      {48000, "ffmpeg -v error -y -i %s -c:a mp2 -b:a 192k -f mp2 %o"},
+      {24000, "ffmpeg -v error -y -i %s -c:a mp2 -b:a 64k -f mp2 %o"},
+      {32000, "ffmpeg -v error -y -i %s -c:a mp2 -b:a 384k -f mp2 %o"},
+  };
+  ScopedTempDir dir;
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string wav = dir.file("in" + std::to_string(c.inputRate) + ".wav");
+    std::string out = dir.file("song" + std::to_string(n++) + ".mp3");
+    std::string command = c.encoder;
+    command.replace(command.find("%s"), 2, wav);
+    command.replace(command.find("%o"), 2, out);
+    SCOPED_TRACE(command);
+    ASSERT_NE(run("ffmpeg -v error -y -f lavfi -i sine=frequency=440:"
+                  "duration=1:sample_rate=" +
+                  std::to_string(c.inputRate) + " " + wav),
+              "<failed>");
+    ASSERT_NE(run(command), "<failed>");
+
+    uint8_t header[3];
+    ASSERT_TRUE(firstFrameHeader(out, header));
+    Shown shown = decode(header);
+
+    // ffprobe: codec (the layer), sampling rate and bit rate.
+    std::string probe =
+        run("ffprobe -v error -select_streams a:0 -show_entries "
+            "stream=codec_name,sample_rate,bit_rate -of "
+            "default=noprint_wrappers=1 " +
+            out);
+    SCOPED_TRACE(probe);
+    std::string codec = lineValue(probe + "\n", "codec_name=");
+    EXPECT_EQ(shown.layer, codec == "mp3"   ? "III"
+                           : codec == "mp2" ? "II"
+                                            : "I");
+    EXPECT_EQ(hertz(shown.sampling),
+              std::stol(lineValue(probe + "\n", "sample_rate=")));
+    EXPECT_EQ(shown.kbit * 1000,
+              std::stol(lineValue(probe + "\n", "bit_rate=")));
+    EXPECT_EQ(shown.bitRate, std::to_string(shown.kbit) + " kBit");
+
+    // mp3info reads only Layer III: the version and the CRC flag.
+    if (codec == "mp3") {
+      std::string info = run("mp3info -p '%v|%E' " + out);
+      SCOPED_TRACE(info);
+      std::string version = info.substr(0, info.find('|'));
+      EXPECT_EQ(shown.version, version == "1.000000"   ? "1.0"
+                               : version == "2.000000" ? "2.0"
+                               : version == "2.500000" ? "2.5"
+                                                       : "?");
+      std::string crc = info.substr(info.find('|') + 1);
+      EXPECT_EQ(shown.protection, crc == "Yes" ? "Set" : "Not set");
+    }
+  }
+}
