@@ -1,0 +1,15 @@
+// What the player has to tell the user, and the key that acknowledges it.
+#ifndef QUAVRIX_PLAYER_NOTICE_H_
+#define QUAVRIX_PLAYER_NOTICE_H_
+
+#include <string>
+
+// Writes one line on stderr. Control characters show as '?', so no file
+// name can send the terminal a command.
+void tellUser(const std::string& line);
+// Waits for one key. On a terminal: one press, without echo or ENTER, keys
+// typed earlier dropped, the settings restored afterwards. Otherwise one
+// byte or the end of input. Ctrl-C ends the wait too.
+void waitForKey();
+
+#endif  // QUAVRIX_PLAYER_NOTICE_H_

@@ -1,0 +1,460 @@
+// The quavrix-player program itself, run with fake decoders on PATH: shell
+// scripts that record their arguments in $LOG.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/scoped_temp_dir.h"
+
+namespace {
+
+using Call = std::vector<std::string>;  // decoder name, then its arguments
+
+// One fake decoder: records "${0##*/}" and "$@", then optionally sleeps so
+// a test can interrupt it.
+void makeDecoder(const std::string& dir, const std::string& name,
+                 bool executable = true, bool sleeps = false) {
+  mkdir(dir.c_str(), 0755);
+  const std::string path = dir + "/" + name;
+  std::ofstream(path) << "#!/bin/sh\n"
+                         "printf '%s\\0' \"${0##*/}\" \"$@\" >> \"$LOG\"\n"
+                         "printf '\\n' >> \"$LOG\"\n"
+                      << (sleeps ? "exec /bin/sleep 30\n" : "");
+  chmod(path.c_str(), executable ? 0755 : 0644);
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void touch(const std::string& path) { std::ofstream(path) << "ID3"; }
+
+// How one run went.
+struct Outcome {
+  bool exited = false;  // false: killed, by the alarm when it hung
+  int status = -1;
+  bool waitedForKey = false;  // still running before the late key came
+  std::string output;         // stdout and stderr
+};
+
+// One run of the player in a fresh temporary world: bin/ for decoders,
+// state/ for XDG_STATE_HOME, home/ for HOME, music/ as the working
+// directory.
+class PlayerWorld {
+  ScopedTempDir tmp_;  // first: the other members are built from it
+
+ public:
+  PlayerWorld() {
+    for (const char* dir : {"bin", "state", "home", "music"}) {
+      mkdir(tmp_.file(dir).c_str(), 0755);
+    }
+  }
+  std::string root(const std::string& relative) const {
+    return tmp_.file(relative);
+  }
+  std::string bin() const { return tmp_.file("bin"); }
+  std::string music(const std::string& name = "") const {
+    return tmp_.file("music") + (name.empty() ? "" : "/" + name);
+  }
+  std::string queueFile() const { return tmp_.file("state/quavrix/queue.m3u"); }
+  std::vector<Call> calls() const {
+    std::vector<Call> result;
+    std::istringstream log(readFile(tmp_.file("log")));
+    for (std::string line; std::getline(log, line);) {
+      Call call;
+      std::istringstream fields(line);
+      for (std::string field; std::getline(fields, field, '\0');) {
+        call.push_back(field);
+      }
+      result.push_back(call);
+    }
+    return result;
+  }
+
+  std::string path;                        // PATH; bin() unless a test sets it
+  std::string state = tmp_.file("state");  // XDG_STATE_HOME; "" unset
+  std::string input;                       // stdin, closed after it (on a pipe)
+  std::string lateKey;            // written once the player is seen waiting
+  bool onTerminal = false;        // stdin, stdout, stderr a pseudo-terminal
+  bool ignoreInterrupts = false;  // as the cataloguer leaves SIGINT
+  // On a terminal: typed once the decoder has recorded its first call.
+  std::string typeWhilePlaying;
+  struct termios after = {};  // the terminal's settings after the run
+
+  Outcome run(std::vector<std::string> args);
+
+ private:
+  std::vector<std::string> environment() const {
+    std::vector<std::string> env = {"PATH=" + (path.empty() ? bin() : path),
+                                    "LOG=" + tmp_.file("log"),
+                                    "HOME=" + tmp_.file("home")};
+    if (!state.empty()) env.push_back("XDG_STATE_HOME=" + state);
+    return env;
+  }
+};
+
+bool waitUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 500; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+Outcome PlayerWorld::run(std::vector<std::string> args) {
+  args.insert(args.begin(), QUAVRIX_PLAYER);
+  int in[2] = {-1, -1}, out[2] = {-1, -1}, master = -1;
+  if (onTerminal) {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master);
+    unlockpt(master);
+  } else {
+    EXPECT_EQ(pipe(in), 0);
+    EXPECT_EQ(pipe(out), 0);
+  }
+  const std::string slave = onTerminal ? ptsname(master) : "";
+  std::vector<std::string> env = environment();
+  const std::string dir = music();
+
+  // A player that has already ended must fail our write, not kill the test.
+  signal(SIGPIPE, SIG_IGN);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);
+    if (onTerminal) {
+      setsid();
+      const int tty = open(slave.c_str(), O_RDWR);  // the controlling tty
+      dup2(tty, 0), dup2(tty, 1), dup2(tty, 2);
+      close(master);
+    } else {
+      dup2(in[0], 0), dup2(out[1], 1), dup2(out[1], 2);
+      close(in[1]), close(out[0]);
+    }
+    if (ignoreInterrupts) signal(SIGINT, SIG_IGN);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& e : env) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    alarm(10);  // kept across exec: a hang ends as a kill, not a stuck test
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  const int toPlayer = onTerminal ? master : in[1];
+  const int fromPlayer = onTerminal ? master : out[0];
+  if (!onTerminal) close(in[0]), close(out[1]);
+  if (!input.empty()) {
+    EXPECT_GT(write(toPlayer, input.data(), input.size()), 0);
+  }
+
+  Outcome outcome;
+  int status = 0;
+  bool reaped = false;
+  if (!typeWhilePlaying.empty()) {
+    EXPECT_TRUE(waitUntil([&] { return !calls().empty(); }));
+    EXPECT_GT(write(toPlayer, typeWhilePlaying.data(), typeWhilePlaying.size()),
+              0);
+  }
+  if (!lateKey.empty()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    outcome.waitedForKey = ended == 0;
+    reaped = ended == pid;
+    if (outcome.waitedForKey) {
+      EXPECT_GT(write(toPlayer, lateKey.data(), lateKey.size()), 0);
+    }
+  }
+  char buf[4096];
+  if (onTerminal) {
+    // The little output fits the terminal's buffer: collect it at the end.
+    if (!reaped) waitpid(pid, &status, 0);
+    tcgetattr(master, &after);
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) {
+      outcome.output.append(buf, n);
+    }
+    close(master);
+  } else {
+    close(in[1]);
+    for (ssize_t n; (n = read(fromPlayer, buf, sizeof buf)) > 0;) {
+      outcome.output.append(buf, n);
+    }
+    close(fromPlayer);
+    if (!reaped) waitpid(pid, &status, 0);
+  }
+  outcome.exited = WIFEXITED(status);
+  outcome.status = outcome.exited ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+}  // namespace
+
+TEST(Player, PlaysWithTheFirstDecoderInPreferenceOrder) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> decoders;  // in bin/
+    const char* notExecutable;          // also in bin/, mode 644
+    const char* earlierOnPath;          // in first/, ahead of bin/
+    Call expected;  // after the decoder's path; "SONG" stands for the song
+  };
+  const Case cases[] = {
+      {"all four",
+       {"cvlc", "mpv", "ffplay", "mpg123"},
+       nullptr,
+       nullptr,
+       {"mpg123", "SONG"}},
+      {"no mpg123",
+       {"cvlc", "mpv", "ffplay"},
+       nullptr,
+       nullptr,
+       {"ffplay", "-nodisp", "-autoexit", "SONG"}},
+      {"mpv and cvlc",
+       {"cvlc", "mpv"},
+       nullptr,
+       nullptr,
+       {"mpv", "--no-video", "SONG"}},
+      {"cvlc only",
+       {"cvlc"},
+       nullptr,
+       nullptr,
+       {"cvlc", "--play-and-exit", "file://SONG"}},
+      {"mpg123 not executable",
+       {"mpv"},
+       "mpg123",
+       nullptr,
+       {"mpv", "--no-video", "SONG"}},
+      {"preference beats PATH order",
+       {"mpg123"},
+       nullptr,
+       "mpv",
+       {"mpg123", "SONG"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayerWorld world;
+    for (const char* name : c.decoders) makeDecoder(world.bin(), name);
+    if (c.notExecutable) makeDecoder(world.bin(), c.notExecutable, false);
+    world.path = world.bin();
+    if (c.earlierOnPath) {
+      makeDecoder(world.root("first"), c.earlierOnPath);
+      world.path = world.root("first") + "::" + world.bin();
+    }
+    mkdir(world.music("mpg123").c_str(), 0755);  // a directory, not a program
+    const std::string song = world.music("song.mp3");
+    touch(song);
+
+    const Outcome outcome = world.run({song});
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.output, "");
+    Call expected = c.expected;
+    for (std::string& arg : expected) {
+      if (arg.ends_with("SONG")) arg.replace(arg.size() - 4, 4, song);
+    }
+    const std::vector<Call> calls = world.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], expected);
+  }
+}
+
+TEST(Player, SongNamesNeverReadAsOptions) {
+  // Relative, with blanks, both quotes, a leading "-" and a "://".
+  const std::string name = "-x 'it's' \"q\" a:\\b.mp3";
+  struct Case {
+    const char* decoder;
+    const char* uriName;  // what cvlc gets for the name
+  };
+  const Case cases[] = {{"mpg123", nullptr},
+                        {"ffplay", nullptr},
+                        {"mpv", nullptr},
+                        {"cvlc", "-x%20%27it%27s%27%20%22q%22%20a%3A%5Cb.mp3"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.decoder);
+    PlayerWorld world;
+    makeDecoder(world.bin(), c.decoder);
+    touch(world.music(name));
+    world.run({name});
+    const std::vector<Call> calls = world.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    const std::string expected =
+        c.uriName ? "file://" + world.music(c.uriName) : world.music(name);
+    EXPECT_EQ(calls[0].back(), expected);
+  }
+}
+
+TEST(Player, AddQueuesAndPlayPlaysTheQueueInOrderAndEmptiesIt) {
+  PlayerWorld world;
+  makeDecoder(world.bin(), "mpg123");
+  for (const char* song : {"one.mp3", "two has blanks.mp3", "-three.mp3"}) {
+    touch(world.music(song));
+  }
+  world.lateKey = "k";  // stdin stays open: /add must not wait for it
+  for (const char* song : {"two has blanks.mp3", "-three.mp3"}) {
+    SCOPED_TRACE(song);
+    const Outcome outcome = world.run({"/add", song});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_FALSE(outcome.waitedForKey);
+    EXPECT_EQ(outcome.output, "");
+  }
+  EXPECT_TRUE(world.calls().empty());
+  EXPECT_EQ(readFile(world.queueFile()),
+            "#EXTM3U\n" + world.music("two has blanks.mp3") + "\n" +
+                world.music("-three.mp3") + "\n");
+
+  world.lateKey = "";
+  const Outcome outcome = world.run({"one.mp3"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.output, "");
+  const std::vector<Call> expected = {
+      {"mpg123", world.music("one.mp3")},
+      {"mpg123", world.music("two has blanks.mp3")},
+      {"mpg123", world.music("-three.mp3")}};
+  EXPECT_EQ(world.calls(), expected);
+  EXPECT_EQ(readFile(world.queueFile()), "#EXTM3U\n");
+}
+
+TEST(Player, QueueLivesInTheStateDirectory) {
+  struct Case {
+    const char* state;  // XDG_STATE_HOME, below the world unless literal
+    bool literal;
+    const char* queue;  // where the queue goes, below the world
+  };
+  const Case cases[] = {
+      {"state", false, "state/quavrix/queue.m3u"},
+      {"state/not/yet/made", false, "state/not/yet/made/quavrix/queue.m3u"},
+      {"", true, "home/.local/state/quavrix/queue.m3u"},
+      {"relative/ignored", true, "home/.local/state/quavrix/queue.m3u"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.queue);
+    PlayerWorld world;
+    touch(world.music("a.mp3"));
+    world.state = c.literal ? c.state : world.root(c.state);
+    EXPECT_EQ(world.run({"/add", "a.mp3"}).status, 0);
+    EXPECT_EQ(readFile(world.root(c.queue)),
+              "#EXTM3U\n" + world.music("a.mp3") + "\n");
+  }
+}
+
+TEST(Player, TellsWhatIsMissingAndWaitsForAKey) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    bool withDecoder;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"no decoder", {"a.mp3"}, false, "sudo apt-get install mpg123"},
+      {"missing song", {"gone.mp3"}, true, "no such file"},
+      {"a directory", {"folder"}, true, "not a regular file"},
+      {"queue a missing song", {"/add", "gone.mp3"}, true, "no such file"},
+      {"queue a directory", {"/add", "folder"}, true, "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayerWorld world;
+    if (c.withDecoder) makeDecoder(world.bin(), "mpg123");
+    touch(world.music("a.mp3"));
+    mkdir(world.music("folder").c_str(), 0755);
+    world.lateKey = "k";
+    const Outcome outcome = world.run(c.args);
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(outcome.waitedForKey);
+    EXPECT_NE(outcome.output.find(c.words), std::string::npos)
+        << outcome.output;
+    EXPECT_NE(outcome.output.find("Press any key"), std::string::npos);
+    EXPECT_EQ(std::count(outcome.output.begin(), outcome.output.end(), '\n'),
+              2);
+    EXPECT_TRUE(world.calls().empty());
+    EXPECT_FALSE(std::ifstream(world.queueFile()).good());
+  }
+}
+
+TEST(Player, EndOfInputEndsTheKeyWait) {
+  PlayerWorld world;  // no decoder; stdin is an empty, closed pipe
+  touch(world.music("a.mp3"));
+  const Outcome outcome = world.run({"a.mp3"});
+  EXPECT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.status, 1);
+}
+
+TEST(Player, SkipsQueuedSongsThatHaveGoneAndKeepsPlaying) {
+  PlayerWorld world;
+  makeDecoder(world.bin(), "ffplay");
+  for (const char* song : {"first.mp3", "gone.mp3", "kept.mp3"}) {
+    touch(world.music(song));
+    if (song != std::string("first.mp3")) world.run({"/add", song});
+  }
+  unlink(world.music("gone.mp3").c_str());
+  world.lateKey = "k";
+  const Outcome outcome = world.run({"first.mp3"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_TRUE(outcome.waitedForKey);
+  EXPECT_NE(outcome.output.find("skipped \"" + world.music("gone.mp3")),
+            std::string::npos)
+      << outcome.output;
+  const std::vector<Call> calls = world.calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].back(), world.music("first.mp3"));
+  EXPECT_EQ(calls[1].back(), world.music("kept.mp3"));
+  EXPECT_EQ(readFile(world.queueFile()), "#EXTM3U\n");
+}
+
+TEST(Player, OnATerminalTheKeyIsOnePressWithoutEchoAndSettingsComeBack) {
+  PlayerWorld world;  // no decoder
+  touch(world.music("a.mp3"));
+  world.onTerminal = true;
+  world.lateKey = "k";  // no ENTER: a line-mode read would never return
+  const Outcome outcome = world.run({"a.mp3"});
+  EXPECT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_TRUE(outcome.waitedForKey);
+  // Nothing after the prompt: the key was not echoed.
+  EXPECT_TRUE(outcome.output.ends_with("Press any key to return.\r\n"))
+      << outcome.output;
+  EXPECT_TRUE(world.after.c_lflag & ICANON);
+  EXPECT_TRUE(world.after.c_lflag & ECHO);
+}
+
+TEST(Player, CtrlCStopsTheDecoderNotThePlayerAndKeepsTheQueue) {
+  for (bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "SIGINT ignored by the parent" : "SIGINT default");
+    PlayerWorld world;
+    makeDecoder(world.bin(), "mpg123", true, /*sleeps=*/true);
+    for (const char* song : {"now.mp3", "later.mp3"}) touch(world.music(song));
+    world.run({"/add", "later.mp3"});
+    world.onTerminal = true;
+    world.ignoreInterrupts = ignored;
+    world.typeWhilePlaying = "\x03";  // Ctrl-C from the terminal
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome outcome = world.run({"now.mp3"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::seconds(8));
+    EXPECT_TRUE(outcome.exited) << "the player did not survive Ctrl-C";
+    EXPECT_EQ(outcome.status, 0);
+    const std::vector<Call> calls = world.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    // On a terminal mpg123 gets its keys.
+    EXPECT_EQ(calls[0], Call({"mpg123", "-C", world.music("now.mp3")}));
+    EXPECT_EQ(readFile(world.queueFile()),
+              "#EXTM3U\n" + world.music("later.mp3") + "\n");
+  }
+}

@@ -1,0 +1,24 @@
+// The play queue: an M3U playlist, one absolute path a line after the
+// "#EXTM3U" line, kept in the user's state directory so that other players
+// can open it too.
+#ifndef QUAVRIX_PLAYER_QUEUE_H_
+#define QUAVRIX_PLAYER_QUEUE_H_
+
+#include <string>
+#include <vector>
+
+// $XDG_STATE_HOME/quavrix/queue.m3u when XDG_STATE_HOME is an absolute path,
+// else ~/.local/state/quavrix/queue.m3u. Empty when there is no home.
+std::string queuePath();
+
+// The songs in the queue, in order; a missing or unreadable file is an empty
+// queue. Blank lines and '#' lines are passed over; a relative line (another
+// program may write one) is taken relative to the playlist's directory.
+std::vector<std::string> readQueue(const std::string& path);
+
+// Replaces the queue by writing a new file beside it and renaming it into
+// place, so a reader never sees half a queue. Makes the directories first.
+// False on any failure, the old queue then standing.
+bool writeQueue(const std::string& path, const std::vector<std::string>& songs);
+
+#endif  // QUAVRIX_PLAYER_QUEUE_H_
