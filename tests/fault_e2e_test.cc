@@ -46,9 +46,20 @@ bool reportsWriteFailure(const RunResult& r) {
          contains(r, "Writing the catalogue");
 }
 
-// The size of the header that kChooseAndBuild writes: count, "MUSIC" and
-// the two subdirectory names, each with its 0x00.
-constexpr size_t kHeaderSize = 2 + 6 + 5 + 5;
+// The size of the header that kChooseAndBuild writes: the count, the base
+// directory's full DOS path ("C:" and the host path with backslashes, then
+// "\MUSIC") and the two subdirectory names, each with its 0x00.
+size_t headerSize(const std::string& home) {
+  return 2 + (2 + home.size() + 6 + 1) + 5 + 5;
+}
+
+// "C:" and the host path with backslashes: how a test directory, whose
+// levels are valid 8.3 names, reads as a DOS path.
+std::string dosPath(const std::string& host) {
+  std::string dos = "C:" + host;
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  return dos;
+}
 
 void makeWorldWritable(const std::string& dir) { chmod(dir.c_str(), 0777); }
 
@@ -108,23 +119,26 @@ TEST(Faults, ReadOnlyStartDirectory) {
 
 TEST(Faults, DiskFillsDuringTheBuildRun) {
   struct Case {
-    int64_t limit;  // bytes any file may grow to
+    int64_t limit;  // bytes any file may grow to; beyond the header below
+    bool header;     // the limit counts from the header's end
     bool fails;
     size_t records;  // whole records left in the catalogue
   };
   const Case cases[] = {
-      {5, true, 0},
-      {kHeaderSize, true, 0},
-      {kHeaderSize + 2 * kRecordSize + 50, true, 2},
-      {kHeaderSize + 5 * kRecordSize, false, 5},  // just fits
+      {5, false, true, 0},
+      {0, true, true, 0},
+      {2 * kRecordSize + 50, true, true, 2},
+      {5 * kRecordSize, true, false, 5},  // just fits
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("limit " + std::to_string(c.limit));
     ScopedTempDir home;
+    const int64_t limit =
+        c.limit + (c.header ? static_cast<int64_t>(headerSize(home.path())) : 0);
+    SCOPED_TRACE("limit " + std::to_string(limit));
     const auto files = makeMusicTree(home.path());
     const auto sums = checksums(files);
     ChildSetup setup;
-    setup.fileSizeLimit = c.limit;
+    setup.fileSizeLimit = limit;
     const RunResult r =
         runQuavrixWith(home.path(), kChooseAndBuild + "3\nm5\n", setup);
     ASSERT_FALSE(r.signaled) << "signal " << r.status;
@@ -146,7 +160,7 @@ TEST(Faults, DiskFillsDuringTheExport) {
   makeMusicTree(home.path());
   ASSERT_EQ(runQuavrix(home.path(), kChooseAndBuild + "5\n").status, 0);
   const std::string catalogue = readFile(home.file("temp.qvx"));
-  ASSERT_EQ(catalogue.size(), kHeaderSize + 5 * kRecordSize);
+  ASSERT_EQ(catalogue.size(), headerSize(home.path()) + 5 * kRecordSize);
   writeFile(home.file("OLD.QVX"), "an older copy");
   struct Case {
     const char* name;
@@ -194,7 +208,7 @@ TEST(Faults, FilesAndDirectoriesVanishBeforeTheBuildRun) {
       {"the base directory",
        {"MUSIC/A.MP3", "MUSIC/B.MP3", "MUSIC/ROCK/C.MP3", "MUSIC/ROCK",
         "MUSIC/JAZZ/D.MP3", "MUSIC/JAZZ/E.MP3", "MUSIC/JAZZ", "MUSIC"},
-       "Cannot enter MUSIC", true,
+       "nothing was searched", true,
        {}},
   };
   for (const Case& c : cases) {
@@ -230,9 +244,11 @@ TEST(Faults, FilesAndDirectoriesVanishBeforeTheBuildRun) {
     const CatalogueDump after = readCatalogue(home.file("temp.qvx"));
     EXPECT_TRUE(after.headerWhole);
     EXPECT_EQ(after.trailing, 0u);
-    std::vector<std::string> dirs = after.dirs;
-    std::sort(dirs.begin(), dirs.end());
-    EXPECT_EQ(dirs, (std::vector<std::string>{"JAZZ", "MUSIC", "ROCK"}))
+    ASSERT_EQ(after.dirs.size(), 3u);
+    EXPECT_EQ(after.dirs[0], dosPath(home.path()) + "\\MUSIC");
+    std::vector<std::string> subs(after.dirs.begin() + 1, after.dirs.end());
+    std::sort(subs.begin(), subs.end());
+    EXPECT_EQ(subs, (std::vector<std::string>{"JAZZ", "ROCK"}))
         << "the header lists the table chosen with command 1";
     EXPECT_EQ(recordNames(after), c.records);
     EXPECT_TRUE(recordsPlausible(after, kNames));

@@ -79,12 +79,18 @@ TEST(Signals, WhileABuildRuns) {
     ASSERT_TRUE(s.started());
     chooseMusic(&s);
     s.type("2\r");
-    ASSERT_TRUE(s.waitFor("Number of files processed in MUSIC: 2"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The run's messages may be held back until it ends, so its progress
+    // shows on the disk: the catalogue appears as the run begins.
+    for (int i = 0; i < 1000 && !fileExists(home.file("temp.qvx")); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(fileExists(home.file("temp.qvx")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     s.sendSignal(sig);
     expectDiedOf(&s, sig);
-    EXPECT_EQ(s.sinceMark().find("files in ROCK"), std::string::npos)
-        << "the run was done with BIG.MP3 before the signal";
+    EXPECT_EQ(s.output().find("files in ROCK"), std::string::npos)
+        << "the run was done with BIG.MP3 before the signal: "
+        << testing::PrintToString(s.output());
     const CatalogueDump after = readCatalogue(home.file("temp.qvx"));
     EXPECT_TRUE(after.headerWhole);
     EXPECT_TRUE(recordsPlausible(after, kNames));

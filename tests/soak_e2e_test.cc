@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kRuns = 40;
+constexpr int kRuns = 120;
 
 // Menu choices, keys, directory names and numbers the screens understand,
 // mixed with junk: stray bytes of any value, long lines, odd line ends.
