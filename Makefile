@@ -1,7 +1,7 @@
 # The two everyday commands: `make run` and `make test`.
 
 BUILD_PACKAGES := cmake g++ make
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev lame ffmpeg mp3info clang-14 libclang-rt-14-dev
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev lame twolame ffmpeg mp3info eyed3 id3v2 clang-14 libclang-rt-14-dev
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 

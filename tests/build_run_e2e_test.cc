@@ -1,5 +1,6 @@
 // Menu command 2 through the real program, its input a pipe: what each search
 // mode writes into the working catalogue and shows on the screen.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -86,8 +87,9 @@ TEST(BuildRun, ModesSearchTheirDirectoriesInOrder) {
       {"mode 2", "2\n", {0}},
       {"mode 3", "3\n", {1, 2, 3}},
       // Picks are numbered on screen from 1 for the base directory.
+      // The second command 1 starts in music\, where the first left it.
       {"mode 3 after picking the base",
-       std::string("4\n1\n0\nk") + kChoose + "3\n",
+       "4\n1\n0\nk1\n..\\music\ny\n3\n",
        {1, 2, 3}},
       {"mode 4, picks 3, 0, 1", "4\n4\n1\n2\nk", {0, 3, 1}},
       {"mode 4, no picks", "4\n0\nk", {}},

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "catalogue_bytes.h"
@@ -41,25 +44,57 @@ struct Oracle {
 
 Oracle askFfprobe(const std::string& path) {
   Oracle o;
-  std::string packet = runCommand(
-      "ffprobe -v error -select_streams a:0 -show_entries packet=pos "
-      "-read_intervals %+#1 -of csv=p=0 '" +
+  // One line for the first packet ("pos"), one for the stream.
+  std::string out = runCommand(
+      "ffprobe -v error -select_streams a:0 -read_intervals %+#1 "
+      "-show_entries packet=pos:stream=codec_name,sample_rate,bit_rate "
+      "-of csv=p=0 '" +
       path + "'");
-  o.pos = std::strtol(packet.c_str(), nullptr, 10);
-  std::string stream = runCommand(
-      "ffprobe -v error -select_streams a:0 -show_entries "
-      "stream=codec_name,sample_rate,bit_rate -of csv=p=0 '" +
-      path + "'");
-  size_t c1 = stream.find(','), c2 = stream.find(',', c1 + 1);
-  o.codec = stream.substr(0, c1);
-  o.sampleRate = std::atoi(stream.c_str() + c1 + 1);
-  o.bitRate = std::atoi(stream.c_str() + c2 + 1);
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty()) continue;
+    size_t c1 = line.find(',');
+    if (c1 == std::string::npos || std::isdigit(line[0])) {
+      if (o.pos < 0) o.pos = std::strtol(line.c_str(), nullptr, 10);
+      continue;
+    }
+    size_t c2 = line.find(',', c1 + 1);
+    o.codec = line.substr(0, c1);
+    o.sampleRate = std::atoi(line.c_str() + c1 + 1);
+    o.bitRate = std::atoi(line.c_str() + c2 + 1);
+  }
   return o;
+}
+
+// mp3info's MPEG version ("1.000000", "2.000000", "2.500000") of every
+// file in dir that it can read (it takes Layer III only).
+std::map<std::string, std::string> askMp3info(const std::string& dir) {
+  std::map<std::string, std::string> versions;
+  std::istringstream lines(runCommand("cd '" + dir +
+                                      "' && mp3info -p '%f|%v\\n' *.MP3 "
+                                      "2>/dev/null"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    size_t bar = line.find('|');
+    if (bar != std::string::npos && bar + 1 < line.size()) {
+      versions[line.substr(0, bar)] = line.substr(bar + 1);
+    }
+  }
+  return versions;
 }
 
 // The header fields, from the byte after the sync and the one after it:
 //   byteOne  111V VLLP   V version (3: 1, 2: 2, 0: 2.5), L layer (3: I ...)
 //   byteTwo  BBBB SSPx   B bit-rate index, S sampling-rate index
+const char* versionOf(uint8_t byteOne) {
+  switch ((byteOne >> 3) & 3) {
+    case 0: return "2.500000";
+    case 2: return "2.000000";
+    case 3: return "1.000000";
+  }
+  return "";
+}
 int sampleRateOf(uint8_t byteOne, uint8_t byteTwo) {
   static const int kRates[4][3] = {{11025, 12000, 8000},
                                    {0, 0, 0},
@@ -92,7 +127,9 @@ int kbitRateOf(uint8_t byteOne, uint8_t byteTwo) {
 }
 
 TEST(RealMp3Files, RecordsHoldTheFirstFrameAndTheLastBytes) {
-  if (!haveTool("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
+  for (const char* tool : {"ffprobe", "mp3info"}) {
+    if (!haveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
   ScopedTempDir home;
   const std::string music = home.file("music");
   mkdir(music.c_str(), 0755);
@@ -117,9 +154,14 @@ TEST(RealMp3Files, RecordsHoldTheFirstFrameAndTheLastBytes) {
   ASSERT_GE(numFiles, 18);
   ASSERT_EQ(cat.records.size(), static_cast<size_t>(numFiles));
 
+  const std::map<std::string, std::string> versions = askMp3info(music);
+  EXPECT_GE(versions.size(), 14u);
   for (const MusicRecord& rec : cat.records) {
     const std::string name(rec.fileName);
     SCOPED_TRACE(name);
+    if (versions.count(name)) {
+      EXPECT_EQ(versionOf(rec.myFrame.byteOne), versions.at(name));
+    }
     bool exists = false;
     const std::string raw = readHostFile(music + "/" + name, &exists);
     ASSERT_TRUE(exists);

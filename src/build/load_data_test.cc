@@ -178,7 +178,7 @@ class LoadDataTest : public testing::Test {
   ScopedDisk useDisk_;
   ScopedConsole useConsole_;
   std::string homeDir_, baseDir_;
-  std::string baseCurDir_;  // the current directory inside music\\
+  std::string baseCurDir_;  // getCurDir() inside music
   char subs_[kMaxSubs][kSubNameSize] = {};
   int16_t numSubs_ = 0;
 };
