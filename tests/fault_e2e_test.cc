@@ -53,14 +53,6 @@ size_t headerSize(const std::string& home) {
   return 2 + (2 + home.size() + 6 + 1) + 5 + 5;
 }
 
-// "C:" and the host path with backslashes: how a test directory, whose
-// levels are valid 8.3 names, reads as a DOS path.
-std::string dosPath(const std::string& host) {
-  std::string dos = "C:" + host;
-  std::replace(dos.begin(), dos.end(), '/', '\\');
-  return dos;
-}
-
 void makeWorldWritable(const std::string& dir) { chmod(dir.c_str(), 0777); }
 
 }  // namespace

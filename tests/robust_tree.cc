@@ -16,6 +16,8 @@
 #include <set>
 #include <sstream>
 
+extern char** environ;
+
 namespace {
 
 constexpr uid_t kNobody = 65534;
@@ -79,6 +81,14 @@ std::vector<std::string> makeMusicTree(const std::string& root) {
   return files;
 }
 
+std::string dosPath(const std::string& host) {
+  std::string dos = "C:" + host;
+  for (char& c : dos) {
+    if (c == '/') c = '\\';
+  }
+  return dos;
+}
+
 std::map<std::string, uint64_t> checksums(
     const std::vector<std::string>& files) {
   std::map<std::string, uint64_t> sums;
@@ -137,6 +147,24 @@ RunResult runQuavrixWith(const std::string& startDir, const std::string& input,
   struct sigaction ignore = {}, oldPipe;
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &oldPipe);
+  // The child's environment is made before the fork.
+  std::vector<std::string> envStore;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    bool replaced = false;
+    for (const std::string& mine : setup.env) {
+      replaced |= entry.compare(0, mine.find('=') + 1, mine, 0,
+                                mine.find('=') + 1) == 0;
+    }
+    if (!replaced) envStore.push_back(entry);
+  }
+  envStore.insert(envStore.end(), setup.env.begin(), setup.env.end());
+  std::vector<char*> envp;
+  for (std::string& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string program = quavrixPath();
+  char* const argv[] = {const_cast<char*>("quavrix"), nullptr};
+
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return result;
   const pid_t pid = fork();
@@ -160,7 +188,7 @@ RunResult runQuavrixWith(const std::string& startDir, const std::string& input,
       _exit(125);
     }
     if (chdir(startDir.c_str()) != 0) _exit(126);
-    execl(quavrixPath(), "quavrix", static_cast<char*>(nullptr));
+    execve(program.c_str(), argv, envp.data());
     _exit(127);
   }
   close(in[0]);

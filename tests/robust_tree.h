@@ -25,6 +25,10 @@ bool fileExists(const std::string& path);
 // and MUSIC\JAZZ\E.MP3. Returns the host paths of the five files.
 std::vector<std::string> makeMusicTree(const std::string& root);
 
+// "C:" and the host path with backslashes: how a test directory, whose
+// levels are valid 8.3 names, reads as a DOS path.
+std::string dosPath(const std::string& host);
+
 // FNV-1a of every file's bytes, by path.
 std::map<std::string, uint64_t> checksums(const std::vector<std::string>& files);
 
@@ -48,6 +52,8 @@ bool recordsPlausible(const CatalogueDump& c,
 struct ChildSetup {
   int64_t fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
   bool asNobody = false;       // run as nobody:nogroup, no other groups
+  // "NAME=value" entries that replace or add to the test's environment.
+  std::vector<std::string> env;
 };
 
 // Runs the program like runQuavrix (input a pipe, closed after `input`),
