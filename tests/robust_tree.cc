@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -137,6 +138,24 @@ bool recordsPlausible(const CatalogueDump& c,
       return false;
   }
   return true;
+}
+
+void chooseMusicOnTerminal(PtySession* s) {
+  ASSERT_TRUE(s->waitFor("5. Exit."));
+  s->type("1\r");
+  ASSERT_TRUE(s->waitFor("return to the main menu."));
+  s->type("MUSIC\r");
+  ASSERT_TRUE(s->waitFor("Or try a different one?"));
+  s->type("y\r");
+  ASSERT_TRUE(s->waitFor("5. Exit back to main menu."));
+  s->type("1\r");
+  ASSERT_TRUE(s->waitFor("5. Exit."));
+}
+
+void addLongFile(const std::string& root) {
+  const std::string big = root + "/MUSIC/ROCK/BIG.MP3";
+  writeFile(big, "");
+  ASSERT_EQ(truncate(big.c_str(), 1500000000), 0);
 }
 
 bool runningAsRoot() { return geteuid() == 0; }

@@ -12,6 +12,7 @@
 
 #include "catalogue/record.h"
 #include "e2e.h"
+#include "pty_session.h"
 
 // The bytes of a small MP3 file: `frames` MPEG-1 Layer III frames at 128
 // kbit/s, 44.1 kHz, then an ID3v1 tag with these texts (cut to 30 bytes).
@@ -47,6 +48,14 @@ CatalogueDump readCatalogue(const std::string& path);
 // appears twice.
 bool recordsPlausible(const CatalogueDump& c,
                       const std::vector<std::string>& names);
+
+// Types command 1 over MUSIC with mode 1 on a terminal, prompt by prompt,
+// from the main menu back to it.
+void chooseMusicOnTerminal(PtySession* s);
+
+// MUSIC\ROCK\BIG.MP3: 1.5 GB with no frame sync, so the search reads every
+// byte and the build run takes seconds; sparse, so it costs no disk space.
+void addLongFile(const std::string& root);
 
 // How the program is started for a fault case.
 struct ChildSetup {

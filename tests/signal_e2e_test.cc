@@ -22,19 +22,6 @@ const std::vector<std::string> kNames = {"A.MP3", "B.MP3", "C.MP3", "D.MP3",
                                          "E.MP3", "BIG.MP3"};
 const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Types the lines of command 1 over MUSIC with mode 1, prompt by prompt.
-void chooseMusic(PtySession* s) {
-  ASSERT_TRUE(s->waitFor("5. Exit."));
-  s->type("1\r");
-  ASSERT_TRUE(s->waitFor("return to the main menu."));
-  s->type("MUSIC\r");
-  ASSERT_TRUE(s->waitFor("Or try a different one?"));
-  s->type("y\r");
-  ASSERT_TRUE(s->waitFor("5. Exit back to main menu."));
-  s->type("1\r");
-  ASSERT_TRUE(s->waitFor("5. Exit."));
-}
-
 void expectDiedOf(PtySession* s, int sig) {
   bool signaled = false;
   EXPECT_EQ(s->wait(&signaled), sig);
@@ -71,13 +58,10 @@ TEST(Signals, WhileABuildRuns) {
     SCOPED_TRACE(strsignal(sig));
     ScopedTempDir home;
     makeMusicTree(home.path());
-    // Without a sync the search reads every byte: a long run, on no disk
-    // space at all, in the subdirectory searched after the base directory.
-    writeFile(home.file("MUSIC/ROCK/BIG.MP3"), "");
-    ASSERT_EQ(truncate(home.file("MUSIC/ROCK/BIG.MP3").c_str(), 1500000000), 0);
+    addLongFile(home.path());  // searched after the base directory
     PtySession s({quavrixPath()}, home.path());
     ASSERT_TRUE(s.started());
-    chooseMusic(&s);
+    chooseMusicOnTerminal(&s);
     s.type("2\r");
     // The run's messages may be held back until it ends, so its progress
     // shows on the disk: the catalogue appears as the run begins.
