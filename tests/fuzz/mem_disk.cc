@@ -94,3 +94,12 @@ std::unique_ptr<File> MemDisk::open(const char* path, OpenMode mode) {
 }
 
 bool MemDisk::remove(const char* path) { return files_.erase(upper(path)) != 0; }
+
+bool MemDisk::rename(const char* from, const char* to) {
+  auto it = files_.find(upper(from));
+  if (it == files_.end()) return false;
+  std::string bytes = std::move(it->second);
+  files_.erase(it);
+  files_[upper(to)] = std::move(bytes);
+  return true;
+}

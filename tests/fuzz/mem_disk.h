@@ -48,6 +48,8 @@ class MemDisk : public Disk {
   // The bytes of a file, created empty if missing.
   std::string& file(const std::string& name);
   bool exists(const std::string& name) const;
+  // Every file, by upper-case name.
+  const std::map<std::string, std::string>& files() const { return files_; }
 
   int getDisk() override { return 2; }
   std::string getCurDir() override { return ""; }
@@ -57,7 +59,7 @@ class MemDisk : public Disk {
   int findNext(FindBlock*) override { return 1; }
   std::unique_ptr<File> open(const char* path, OpenMode mode) override;
   bool remove(const char* path) override;
-  bool rename(const char*, const char*) override { return false; }
+  bool rename(const char* from, const char* to) override;
   bool hostPath(const char*, std::string*) override { return false; }
 
   // Called for every file opened, to inject its faults.
