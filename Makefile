@@ -6,6 +6,9 @@ TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev lame twolame ffmpeg
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: run test build build-asan build-fuzz fuzz deps-build deps-test clean
+# One step at a time, so that two package installs never run at once; the
+# builds themselves run in parallel.
+.NOTPARALLEL:
 
 run: build
 	./build/quavrix

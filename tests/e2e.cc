@@ -11,13 +11,28 @@
 
 const char kClearScreen[] = "\x1b[H\x1b[2J";
 
-const char kBannerText[] =
-    "*******************************************************************"
-    "************\n"
-    "*                        Quavrix                                 "
-    "version 0.09 *\n"
-    "*******************************************************************"
-    "************\n\n";
+#define QUAVRIX_BANNER                                                  \
+  "*******************************************************************" \
+  "************\n"                                                      \
+  "*                        Quavrix                                 "   \
+  "version 0.09 *\n"                                                    \
+  "*******************************************************************" \
+  "************\n\n"
+
+const char kBannerText[] = QUAVRIX_BANNER;
+
+const char kMainMenuScreen[] = QUAVRIX_BANNER
+    "\t\tMAIN MENU\n\n"
+    "\t1. Choose a directory to search.\n"
+    "\t2. Load data from MP3 files.\n"
+    "\t3. View data from MP3 files.\n"
+    "\t4. Save QVX file.\n"
+    "\t5. Exit.\n\n\t";
+
+const char kFarewellScreen[] = QUAVRIX_BANNER
+    "\n\n\tThanks for using Quavrix.\n"
+    "\tThis program is now terminated.\n\n"
+    "\tGoodbye.\n";
 
 const char* quavrixPath() { return QUAVRIX_BINARY; }
 

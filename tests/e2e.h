@@ -48,8 +48,11 @@ RunResult runQuavrix(const std::string& startDir, const std::string& input,
 // Cuts output at every kClearScreen, as RunResult::screens.
 std::vector<std::string> splitScreens(const std::string& output);
 
-// The banner that begins every screen (after its clear), for comparisons.
+// The banner that begins every screen (after its clear), and the two screens
+// of the main loop whole, as they appear in RunResult::screens.
 extern const char kBannerText[];
+extern const char kMainMenuScreen[];
+extern const char kFarewellScreen[];
 
 // The path of the program under test.
 const char* quavrixPath();

@@ -8,17 +8,8 @@
 
 namespace {
 
-const std::string kMenu = std::string(kBannerText) +
-                          "\t\tMAIN MENU\n\n"
-                          "\t1. Choose a directory to search.\n"
-                          "\t2. Load data from MP3 files.\n"
-                          "\t3. View data from MP3 files.\n"
-                          "\t4. Save QVX file.\n"
-                          "\t5. Exit.\n\n\t";
-const std::string kFarewell = std::string(kBannerText) +
-                              "\n\n\tThanks for using Quavrix.\n"
-                              "\tThis program is now terminated.\n\n"
-                              "\tGoodbye.\n";
+const std::string kMenu = kMainMenuScreen;
+const std::string kFarewell = kFarewellScreen;
 
 int countMenus(const RunResult& r) {
   int n = 0;

@@ -15,10 +15,21 @@ namespace {
 
 // A change within one tick of the file system's clock leaves the
 // directory's times as they were, so a table read less than a tick after the
-// last change is not trusted again. Two seconds covers FAT's clock.
-constexpr int64_t kRacyNs = 2'000'000'000;
-// Enough for a base directory, its subdirectories and the way down to them.
-constexpr size_t kMaxTables = 256;
+// last change is not trusted again. Times without a fraction of a second come
+// from a coarse clock (FAT counts in two seconds); others from the kernel's
+// clock, which ticks at least every 10 ms.
+constexpr int64_t kCoarseTickNs = 2'000'000'000;
+constexpr int64_t kFineTickNs = 50'000'000;
+
+int64_t tickOf(const timespec& mtime, const timespec& ctime) {
+  return mtime.tv_nsec == 0 && ctime.tv_nsec == 0 ? kCoarseTickNs
+                                                  : kFineTickNs;
+}
+
+// Tables kept at most; past that all are dropped, and with them the memory
+// of names handed out. A run visits a base, its subdirectories and the way
+// down to them.
+constexpr size_t kMaxTables = 1024;
 
 int64_t nanoseconds(const timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
@@ -26,7 +37,8 @@ int64_t nanoseconds(const timespec& t) {
 
 }  // namespace
 
-std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir) {
+std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
+                                                const DirTable* previous) {
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   int fd;
@@ -49,6 +61,7 @@ std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir) {
   table->mtimeNs_ = nanoseconds(st.st_mtim);
   table->ctimeNs_ = nanoseconds(st.st_ctim);
   table->readNs_ = nanoseconds(now);
+  table->tickNs_ = tickOf(st.st_mtim, st.st_ctim);
 
   std::vector<HostEntry> hosts;
   for (;;) {
@@ -63,7 +76,7 @@ std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir) {
       isDir = fstatat(dirfd(dir), entry->d_name, &target, 0) == 0 &&
               S_ISDIR(target.st_mode);
     }
-    hosts.push_back({std::string(name), isDir});
+    hosts.push_back({std::string(name), isDir, ""});
   }
   int readError = errno;
   closedir(dir);
@@ -76,6 +89,14 @@ std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir) {
             [](const HostEntry& a, const HostEntry& b) {
               return hostNameLess(a.name, b.name);
             });
+  if (previous != nullptr) {
+    for (HostEntry& host : hosts) {
+      auto it = previous->byHost_.find(host.name);
+      if (it != previous->byHost_.end()) {
+        host.previous = previous->entries_[it->second].dos;
+      }
+    }
+  }
   std::vector<std::string> dosNames = makeDosNames(hosts);
   table->entries_.reserve(hosts.size());
   table->byHost_.reserve(hosts.size());
@@ -108,22 +129,32 @@ const DirEntry* DirTable::find(std::string_view level) const {
 
 std::shared_ptr<const DirTable> DirCache::get(const std::string& hostDir) {
   auto it = tables_.find(hostDir);
+  const DirTable* previous = nullptr;
   if (it != tables_.end()) {
     struct stat st;
-    const DirTable& old = *it->second;
-    if (stat(hostDir.c_str(), &st) == 0 && st.st_dev == old.dev_ &&
-        st.st_ino == old.ino_ && nanoseconds(st.st_mtim) == old.mtimeNs_ &&
+    const DirTable& old = *it->second.table;
+    if (!it->second.stale && stat(hostDir.c_str(), &st) == 0 &&
+        st.st_dev == old.dev_ && st.st_ino == old.ino_ &&
+        nanoseconds(st.st_mtim) == old.mtimeNs_ &&
         nanoseconds(st.st_ctim) == old.ctimeNs_ &&
-        old.readNs_ > std::max(old.mtimeNs_, old.ctimeNs_) + kRacyNs) {
-      return it->second;
+        old.readNs_ > std::max(old.mtimeNs_, old.ctimeNs_) + old.tickNs_) {
+      return it->second.table;
     }
+    previous = &old;
   }
-  std::shared_ptr<const DirTable> table = DirTable::build(hostDir);
+  std::shared_ptr<const DirTable> table = DirTable::build(hostDir, previous);
   if (table == nullptr) {
+    int saved = errno;
     tables_.erase(hostDir);
+    errno = saved;
     return nullptr;
   }
-  if (tables_.size() >= kMaxTables) tables_.clear();
-  tables_[hostDir] = table;
+  if (it == tables_.end() && tables_.size() >= kMaxTables) tables_.clear();
+  tables_[hostDir] = Slot{table, false};
   return table;
+}
+
+void DirCache::forget(const std::string& hostDir) {
+  auto it = tables_.find(hostDir);
+  if (it != tables_.end()) it->second.stale = true;
 }

@@ -23,7 +23,9 @@ struct DirEntry {
 class DirTable {
  public:
   // Reads the host directory; nullptr (errno set) when it cannot be read.
-  static std::shared_ptr<const DirTable> build(const std::string& hostDir);
+  // Entries still there keep their names from the previous table, if any.
+  static std::shared_ptr<const DirTable> build(
+      const std::string& hostDir, const DirTable* previous = nullptr);
 
   const std::vector<DirEntry>& entries() const { return entries_; }
   // One level's entry: the exact host name first, then a host name equal
@@ -42,6 +44,7 @@ class DirTable {
   int64_t mtimeNs_ = 0;
   int64_t ctimeNs_ = 0;
   int64_t readNs_ = 0;  // wall clock when reading began
+  int64_t tickNs_ = 0;  // the file system's clock tick, as far as it shows
 };
 
 class DirCache {
@@ -49,11 +52,16 @@ class DirCache {
   // The table of a host directory, read again only when the directory has
   // changed since. nullptr (errno set) when it cannot be read.
   std::shared_ptr<const DirTable> get(const std::string& hostDir);
-  // Forgets a directory that this process has just changed.
-  void forget(const std::string& hostDir) { tables_.erase(hostDir); }
+  // Reads a directory again at its next use, as after a change by this
+  // process.
+  void forget(const std::string& hostDir);
 
  private:
-  std::unordered_map<std::string, std::shared_ptr<const DirTable>> tables_;
+  struct Slot {
+    std::shared_ptr<const DirTable> table;
+    bool stale = false;
+  };
+  std::unordered_map<std::string, Slot> tables_;
 };
 
 #endif  // QUAVRIX_PLATFORM_DIR_TABLE_H_

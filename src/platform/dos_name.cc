@@ -124,27 +124,46 @@ bool hostNameLess(std::string_view a, std::string_view b) {
 
 std::vector<std::string> makeDosNames(const std::vector<HostEntry>& entries) {
   std::vector<std::string> names(entries.size());
+  std::vector<std::string> folded(entries.size());
+  std::unordered_set<std::string> hostNames;
+  hostNames.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    folded[i] = foldDosName(entries[i].name);
+    hostNames.insert(folded[i]);
+  }
   std::unordered_set<std::string> taken;
   taken.reserve(entries.size() * 2);
-  std::vector<bool> needsAlias(entries.size(), true);
 
-  // Valid names first, so that no alias can take the name of a file that
+  // Names handed out before keep their owners.
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string& previous = entries[i].previous;
+    if (previous.empty() ||
+        (entries[i].isDir && previous.size() > kDirNameSize)) {
+      continue;
+    }
+    std::string key = foldDosName(previous);
+    if ((key == folded[i] || hostNames.count(key) == 0) &&
+        taken.insert(key).second) {
+      names[i] = previous;
+    }
+  }
+  // Then valid names, so that no alias can take the name of a file that
   // already has it; the first of a set of case twins keeps it.
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (fitsAsIs(entries[i]) && taken.insert(foldDosName(entries[i].name)).second) {
+    if (names[i].empty() && fitsAsIs(entries[i]) &&
+        taken.insert(folded[i]).second) {
       names[i] = entries[i].name;
-      needsAlias[i] = false;
     }
   }
   // Nor may an alias look like another entry's host name, or a lookup by
   // that name would become ambiguous.
-  for (const HostEntry& entry : entries) taken.insert(foldDosName(entry.name));
+  taken.insert(hostNames.begin(), hostNames.end());
 
   // The next tail worth trying per basis, so that a run of similar names
   // costs one probe each rather than a rescan from ~1.
   std::unordered_map<std::string, long> nextTail;
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (!needsAlias[i]) continue;
+    if (!names[i].empty()) continue;
     AliasParts parts = splitForAlias(entries[i].name);
     std::string key = parts.basis.substr(0, kBaseSize - 2) + '.' + parts.ext +
                       (entries[i].isDir ? "/" : "");

@@ -26,6 +26,8 @@ bool hostNameLess(std::string_view a, std::string_view b);
 struct HostEntry {
   std::string name;
   bool isDir = false;
+  // The 8.3 name the entry had before its directory changed, if known.
+  std::string previous;
 };
 
 // The 8.3 name of every entry of one directory, entries given in
@@ -33,6 +35,9 @@ struct HostEntry {
 // kept as it is unless an earlier entry already has it (case ignored); every
 // other name gets BASIS~N.EXT in upper case, N the smallest number free in
 // the directory. A directory's name is at most 8 characters.
+// An entry keeps its previous name while that is still free and no other
+// entry's host name, so that a path once handed out stays good while the
+// program runs, though names appear beside it.
 std::vector<std::string> makeDosNames(const std::vector<HostEntry>& entries);
 
 #endif  // QUAVRIX_PLATFORM_DOS_NAME_H_

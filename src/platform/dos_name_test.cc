@@ -13,6 +13,7 @@ struct NameCase {
   const char* host;
   bool isDir;
   const char* dos;
+  const char* previous = "";
 };
 
 // Runs makeDosNames over one directory holding every row's entry.
@@ -21,7 +22,9 @@ void expectDosNames(std::vector<NameCase> rows) {
     return hostNameLess(a.host, b.host);
   });
   std::vector<HostEntry> entries;
-  for (const NameCase& row : rows) entries.push_back({row.host, row.isDir});
+  for (const NameCase& row : rows) {
+    entries.push_back({row.host, row.isDir, row.previous});
+  }
   std::vector<std::string> names = makeDosNames(entries);
   ASSERT_EQ(names.size(), rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -88,6 +91,18 @@ TEST(MakeDosNames, ShortensTheBasisForLongerTails) {
   expectDosNames(rows);
 }
 
+TEST(MakeDosNames, NamesHandedOutBeforeStayWithTheirEntries) {
+  expectDosNames({
+      {"Long Name 0.mp3", false, "LONGNA~2.MP3"},  // new, sorts first
+      {"Long Name 1.mp3", false, "LONGNA~1.MP3", "LONGNA~1.MP3"},
+      {"A.MP3", false, "A~1.MP3"},                 // new case twin
+      {"a.mp3", false, "a.mp3", "a.mp3"},
+      {"songna~1.mp3", false, "songna~1.mp3"},     // new, a real name
+      {"Song Name.mp3", false, "SONGNA~2.MP3", "SONGNA~1.MP3"},
+      {"Dir Name", true, "DIRNAM~1", "DIRNAME.TXT"},  // too long: ignored
+  });
+}
+
 TEST(MakeDosNames, SameNamesWhateverOrderTheHostGivesThem) {
   std::vector<std::string> hosts = {"b b.mp3", "B B.mp3",  "a.mp3", "A.MP3",
                                     "bb~1.mp3", "b  b.MP3", "c.d.e", ".c.d.e"};
@@ -97,7 +112,7 @@ TEST(MakeDosNames, SameNamesWhateverOrderTheHostGivesThem) {
                 return hostNameLess(a, b);
               });
     std::vector<HostEntry> entries;
-    for (const std::string& host : order) entries.push_back({host, false});
+    for (const std::string& host : order) entries.push_back({host, false, ""});
     std::vector<std::string> names = makeDosNames(entries);
     std::vector<std::string> pairs;
     for (size_t i = 0; i < order.size(); ++i) {

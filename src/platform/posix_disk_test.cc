@@ -34,7 +34,7 @@ std::vector<std::string> listAll(Disk& disk, const char* path) {
   return names;
 }
 
-// tmp/Music Collection/01 Intro.mp3, tmp/Docs/readme.txt
+// tmp/Music Collection/01 Intro.mp3, tmp/Docs/{readme,Twin,twin}.txt
 class PosixDiskTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -42,10 +42,13 @@ class PosixDiskTest : public testing::Test {
     ASSERT_EQ(mkdir(tmp_.file("Docs").c_str(), 0755), 0);
     makeFile(tmp_.file("Music Collection/01 Intro.mp3"), "id3");
     makeFile(tmp_.file("Docs/readme.txt"), "text");
-    base_ = PosixDisk(tmp_.path()).getCurDir();
+    makeFile(tmp_.file("Docs/Twin.txt"));
+    makeFile(tmp_.file("Docs/twin.txt"));
+    base_ = disk_.getCurDir();
   }
 
   ScopedTempDir tmp_;
+  PosixDisk disk_{tmp_.path()};
   std::string base_;  // the temporary directory's DOS path, no drive
 };
 
@@ -81,9 +84,13 @@ TEST_F(PosixDiskTest, ChangeDirResolvesEveryKindOfPathOrChangesNothing) {
       {"\\..", false, base_},                    // the root has no parent
       {"", false, base_},
   };
+  // One disk throughout, so the names of the levels above the temporary
+  // directory stay as base_ has them while other tests make and remove
+  // directories beside it.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    PosixDisk disk(tmp_.path());
+    ASSERT_TRUE(disk_.changeDir(tmp_.path().c_str()));
+    PosixDisk& disk = disk_;
     EXPECT_EQ(disk.changeDir(c.path.c_str()), c.ok);
     EXPECT_EQ(disk.getCurDir(), c.curDir);
     EXPECT_EQ(disk.getDisk(), 2);
@@ -99,11 +106,14 @@ TEST_F(PosixDiskTest, HostPathMatchesHostAndDosNames) {
       {"music collection/01 INTRO.MP3",
        tmp_.file("Music Collection/01 Intro.mp3")},
       {"Docs\\README.TXT", tmp_.file("Docs/readme.txt")},
+      {"Docs\\twin.txt", tmp_.file("Docs/twin.txt")},  // exact name first
+      {"Docs\\TWIN.TXT", tmp_.file("Docs/Twin.txt")},  // then the first twin
+      {"Docs\\twin~1.txt", tmp_.file("Docs/twin.txt")},  // the second's alias
       {".", tmp_.path()},
       {"Docs\\readme.txt\\x", ""},  // a file has no levels below it
       {"Docs\\gone.txt", ""},
   };
-  PosixDisk disk(tmp_.path());
+  PosixDisk& disk = disk_;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     std::string host;
@@ -141,6 +151,24 @@ TEST(PosixDiskListing, NewEntriesShowAtOnce) {
   makeFile(tmp.file("two"));
   EXPECT_EQ(listAll(disk, "."),
             (std::vector<std::string>{".", "..", "one", "two"}));
+}
+
+TEST(PosixDiskListing, NamesStayWithTheirEntriesWhileTheProgramRuns) {
+  ScopedTempDir tmp;
+  makeFile(tmp.file("Long Name 5.mp3"));
+  PosixDisk disk(tmp.path());
+  EXPECT_EQ(listAll(disk, "."),
+            (std::vector<std::string>{".", "..", "LONGNA~1.MP3"}));
+  makeFile(tmp.file("Long Name 1.mp3"));  // sorts first
+  EXPECT_EQ(listAll(disk, "."), (std::vector<std::string>{
+                                    ".", "..", "LONGNA~2.MP3", "LONGNA~1.MP3"}));
+  std::string host;
+  ASSERT_TRUE(disk.hostPath("longna~1.mp3", &host));
+  EXPECT_EQ(host, tmp.file("Long Name 5.mp3"));
+  // A fresh start numbers them in host order.
+  PosixDisk fresh(tmp.path());
+  EXPECT_EQ(listAll(fresh, "."), (std::vector<std::string>{
+                                     ".", "..", "LONGNA~1.MP3", "LONGNA~2.MP3"}));
 }
 
 TEST(PosixDiskSearch, FindsOrdinaryFilesOnly) {
