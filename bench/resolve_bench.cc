@@ -97,11 +97,12 @@ int main(int argc, char** argv) {
   // directory in real use would have.
   std::this_thread::sleep_for(std::chrono::milliseconds(2100));
 
-  std::printf("median of %d rounds, each on a fresh disk (table built "
-              "cold)\n\n",
-              numRounds);
-  std::printf("%8s %12s %18s %18s\n", "files", "list (ms)",
-              "resolve+open/file", "list+open/file");
+  std::printf(
+      "median of %d rounds, each on a fresh disk (table built "
+      "cold)\n\n",
+      numRounds);
+  std::printf("%8s %12s %18s %18s\n", "files", "list (ms)", "resolve+open/file",
+              "list+open/file");
   for (size_t s = 0; s < std::size(sizes); ++s) {
     std::vector<double> list, open, total;
     for (int r = 0; r < numRounds; ++r) {

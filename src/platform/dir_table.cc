@@ -22,8 +22,7 @@ constexpr int64_t kCoarseTickNs = 2'000'000'000;
 constexpr int64_t kFineTickNs = 50'000'000;
 
 int64_t tickOf(const timespec& mtime, const timespec& ctime) {
-  return mtime.tv_nsec == 0 && ctime.tv_nsec == 0 ? kCoarseTickNs
-                                                  : kFineTickNs;
+  return mtime.tv_nsec == 0 && ctime.tv_nsec == 0 ? kCoarseTickNs : kFineTickNs;
 }
 
 // Tables kept at most; past that all are dropped, and with them the memory

@@ -42,9 +42,7 @@ struct AliasParts {
   std::string ext;
 };
 
-char mapChar(unsigned char c) {
-  return isLegalDosChar(c) ? upper(c) : '_';
-}
+char mapChar(unsigned char c) { return isLegalDosChar(c) ? upper(c) : '_'; }
 
 AliasParts splitForAlias(std::string_view name) {
   std::string kept;
@@ -52,9 +50,9 @@ AliasParts splitForAlias(std::string_view name) {
     if (c != ' ') kept += c;
   }
   size_t start = kept.find_first_not_of('.');
-  std::string_view rest =
-      start == std::string::npos ? std::string_view() :
-                                   std::string_view(kept).substr(start);
+  std::string_view rest = start == std::string::npos
+                              ? std::string_view()
+                              : std::string_view(kept).substr(start);
   size_t dot = rest.rfind('.');
   std::string_view base = rest.substr(0, dot);
   std::string_view ext =
@@ -75,10 +73,9 @@ AliasParts splitForAlias(std::string_view name) {
 
 std::string aliasFor(const AliasParts& parts, long n, bool isDir) {
   std::string tail = "~" + std::to_string(n);
-  std::string alias =
-      parts.basis.substr(0, std::min(parts.basis.size(),
-                                     kBaseSize - tail.size())) +
-      tail;
+  std::string alias = parts.basis.substr(0, std::min(parts.basis.size(),
+                                                     kBaseSize - tail.size())) +
+                      tail;
   // A directory drops an extension that would not fit its 8 characters.
   if (!parts.ext.empty() &&
       (!isDir || alias.size() + 1 + parts.ext.size() <= kDirNameSize)) {

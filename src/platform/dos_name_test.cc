@@ -38,25 +38,25 @@ TEST(MakeDosNames, KeepsValidNamesAndAliasesTheRest) {
       {"song.mp3", false, "song.mp3"},        // valid, lower case kept
       {"TRACK01.MP3", false, "TRACK01.MP3"},  // valid, upper case kept
       {"Mixed.Mp3", false, "Mixed.Mp3"},
-      {"A.MP3", false, "A.MP3"},              // the first case twin keeps it
-      {"a.mp3", false, "A~1.MP3"},            // the second is aliased
+      {"A.MP3", false, "A.MP3"},               // the first case twin keeps it
+      {"a.mp3", false, "A~1.MP3"},             // the second is aliased
       {"My Song.mp3", false, "MYSONG~1.MP3"},  // blanks dropped
-      {"   .wav", false, "WAV~1"},            // blanks, then a leading dot
-      {".hidden", false, "HIDDEN~1"},         // leading dot dropped
+      {"   .wav", false, "WAV~1"},             // blanks, then a leading dot
+      {".hidden", false, "HIDDEN~1"},          // leading dot dropped
       {"..two.txt", false, "TWO~1.TXT"},
-      {"a.b.c.mp3", false, "ABC~1.MP3"},      // basis from before the last dot
-      {"what?.mp3", false, "WHAT_~1.MP3"},    // illegal characters become _
+      {"a.b.c.mp3", false, "ABC~1.MP3"},    // basis from before the last dot
+      {"what?.mp3", false, "WHAT_~1.MP3"},  // illegal characters become _
       {"x+y=z.mp3", false, "X_Y_Z~1.MP3"},
       {"caf\xc3\xa9.mp3", false, "CAF__~1.MP3"},  // bytes above 0x7F too
       {"Verylongname.mp3", false, "VERYLO~1.MP3"},
       {"Verylongname2.mp3", false, "VERYLO~2.MP3"},
-      {"song.flac", false, "SONG~1.FLA"},     // long extension cut to three
+      {"song.flac", false, "SONG~1.FLA"},  // long extension cut to three
       {"noext.", false, "NOEXT~1"},
       {"Music Collection", true, "MUSICC~1"},
-      {"Archive.2001", true, "ARCHIV~1"},     // no room left for ".200"
-      {"MUSIC.OLD", true, "MUSIC~1"},         // valid, but 9 characters
-      {"ABC.TXT", true, "ABC.TXT"},           // a directory that fits
-      {"a b.c", true, "AB~1.C"},              // an extension that still fits
+      {"Archive.2001", true, "ARCHIV~1"},  // no room left for ".200"
+      {"MUSIC.OLD", true, "MUSIC~1"},      // valid, but 9 characters
+      {"ABC.TXT", true, "ABC.TXT"},        // a directory that fits
+      {"a b.c", true, "AB~1.C"},           // an extension that still fits
   });
 }
 
@@ -95,16 +95,16 @@ TEST(MakeDosNames, NamesHandedOutBeforeStayWithTheirEntries) {
   expectDosNames({
       {"Long Name 0.mp3", false, "LONGNA~2.MP3"},  // new, sorts first
       {"Long Name 1.mp3", false, "LONGNA~1.MP3", "LONGNA~1.MP3"},
-      {"A.MP3", false, "A~1.MP3"},                 // new case twin
+      {"A.MP3", false, "A~1.MP3"},  // new case twin
       {"a.mp3", false, "a.mp3", "a.mp3"},
-      {"songna~1.mp3", false, "songna~1.mp3"},     // new, a real name
+      {"songna~1.mp3", false, "songna~1.mp3"},  // new, a real name
       {"Song Name.mp3", false, "SONGNA~2.MP3", "SONGNA~1.MP3"},
       {"Dir Name", true, "DIRNAM~1", "DIRNAME.TXT"},  // too long: ignored
   });
 }
 
 TEST(MakeDosNames, SameNamesWhateverOrderTheHostGivesThem) {
-  std::vector<std::string> hosts = {"b b.mp3", "B B.mp3",  "a.mp3", "A.MP3",
+  std::vector<std::string> hosts = {"b b.mp3",  "B B.mp3",  "a.mp3", "A.MP3",
                                     "bb~1.mp3", "b  b.MP3", "c.d.e", ".c.d.e"};
   auto namesFor = [](std::vector<std::string> order) {
     std::sort(order.begin(), order.end(),
@@ -137,7 +137,7 @@ TEST(MakeDosNames, SameNamesWhateverOrderTheHostGivesThem) {
 }
 
 TEST(HostNameLess, FoldsLettersThenComparesBytes) {
-  const char* sorted[] = {"01 intro.mp3", "02 Song.mp3", "_x",    "A.MP3",
+  const char* sorted[] = {"01 intro.mp3", "02 Song.mp3", "_x",     "A.MP3",
                           "a.mp3",        "apple",       "Banana", "banana2"};
   for (size_t i = 0; i + 1 < std::size(sorted); ++i) {
     SCOPED_TRACE(sorted[i]);

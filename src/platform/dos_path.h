@@ -7,8 +7,8 @@
 #include <vector>
 
 struct DosPath {
-  char drive = 0;          // upper-case letter of an "X:" prefix, 0 if none
-  bool absolute = false;   // starts with a separator: from the drive's root
+  char drive = 0;         // upper-case letter of an "X:" prefix, 0 if none
+  bool absolute = false;  // starts with a separator: from the drive's root
   std::vector<std::string> levels;  // "." and ".." kept; empty levels dropped
 };
 

@@ -41,20 +41,13 @@ TEST(MatchDosPattern, StarsAndQuestionMarksWithoutRegardToCase) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.mp3", "SONG.MP3", true},
-      {"*.MP3", "song.mp3", true},
-      {"*.mp3", "SONG~1.MP3", true},
-      {"*.mp3", "SONG.MP", false},
-      {"*.mp3", "MP3", false},
-      {"*.mp3", "A.MP3X", false},
-      {"*", "ANY.TXT", true},
-      {"*.*", "NOEXT", true},
-      {"*.*", "A.B", true},
-      {"S?NG.*", "song.mp3", true},
-      {"S?NG.*", "SNG.MP3", false},
-      {"*~1*", "TRACK~1.MP3", true},
-      {"**a*b*c", "XAXBXC", true},
-      {"**a*b*c", "XAXCXB", false},
+      {"*.mp3", "SONG.MP3", true},   {"*.MP3", "song.mp3", true},
+      {"*.mp3", "SONG~1.MP3", true}, {"*.mp3", "SONG.MP", false},
+      {"*.mp3", "MP3", false},       {"*.mp3", "A.MP3X", false},
+      {"*", "ANY.TXT", true},        {"*.*", "NOEXT", true},
+      {"*.*", "A.B", true},          {"S?NG.*", "song.mp3", true},
+      {"S?NG.*", "SNG.MP3", false},  {"*~1*", "TRACK~1.MP3", true},
+      {"**a*b*c", "XAXBXC", true},   {"**a*b*c", "XAXCXB", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " " + c.name);

@@ -2,8 +2,8 @@
 #ifndef QUAVRIX_PLATFORM_DOS_TIME_H_
 #define QUAVRIX_PLATFORM_DOS_TIME_H_
 
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 
 // Packs a broken-down local time: time = hour << 11 | minute << 5 | second/2,
 // date = (year - 1980) << 9 | month << 5 | day. Times outside what the words

@@ -213,8 +213,8 @@ int PosixDisk::findNext(FindBlock* block) {
       continue;
     }
     PosixDirListing::copyDosName(entry.dos, block->ff_name);
-    block->ff_fsize = st.st_size > INT32_MAX ? INT32_MAX
-                                             : static_cast<int32_t>(st.st_size);
+    block->ff_fsize =
+        st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
     return 0;
   }
   block->search_.reset();

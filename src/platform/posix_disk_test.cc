@@ -1,11 +1,10 @@
 #include "platform/posix_disk.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <climits>
 #include <fstream>
@@ -62,26 +61,26 @@ TEST_F(PosixDiskTest, ChangeDirResolvesEveryKindOfPathOrChangesNothing) {
     std::string curDir;  // after the call
   } cases[] = {
       {"Docs", true, docs},
-      {"dOCS", true, docs},                      // wrong case
+      {"dOCS", true, docs},  // wrong case
       {"Docs\\", true, docs},
-      {"Docs\\\\\\", true, docs},                // repeated separators
-      {"Music Collection", true, music},         // host name
-      {"musicc~1", true, music},                 // 8.3 name, any case
-      {"MUSICC~1/../Docs", true, docs},          // '/' and ".."
+      {"Docs\\\\\\", true, docs},         // repeated separators
+      {"Music Collection", true, music},  // host name
+      {"musicc~1", true, music},          // 8.3 name, any case
+      {"MUSICC~1/../Docs", true, docs},   // '/' and ".."
       {".\\Docs\\.", true, docs},
-      {"C:Docs", true, docs},                    // drive, relative
-      {"c:\\" + base_ + "\\docs", true, docs},   // drive in lower case
-      {"\\" + base_ + "/Docs", true, docs},      // absolute without drive
+      {"C:Docs", true, docs},                   // drive, relative
+      {"c:\\" + base_ + "\\docs", true, docs},  // drive in lower case
+      {"\\" + base_ + "/Docs", true, docs},     // absolute without drive
       {tmp_.path() + "/Music Collection", true, music},  // a host path
       {"..", true, parent},
       {"C:\\", true, ""},
       {"C:", true, base_},
-      {"D:\\", false, base_},                    // the only drive is C:
+      {"D:\\", false, base_},  // the only drive is C:
       {"a:Docs", false, base_},
       {"Nowhere", false, base_},
-      {"Docs\\Nowhere", false, base_},           // nothing changes halfway
-      {"Docs\\readme.txt", false, base_},        // a file is no directory
-      {"\\..", false, base_},                    // the root has no parent
+      {"Docs\\Nowhere", false, base_},     // nothing changes halfway
+      {"Docs\\readme.txt", false, base_},  // a file is no directory
+      {"\\..", false, base_},              // the root has no parent
       {"", false, base_},
   };
   // One disk throughout, so the names of the levels above the temporary
@@ -106,8 +105,8 @@ TEST_F(PosixDiskTest, HostPathMatchesHostAndDosNames) {
       {"music collection/01 INTRO.MP3",
        tmp_.file("Music Collection/01 Intro.mp3")},
       {"Docs\\README.TXT", tmp_.file("Docs/readme.txt")},
-      {"Docs\\twin.txt", tmp_.file("Docs/twin.txt")},  // exact name first
-      {"Docs\\TWIN.TXT", tmp_.file("Docs/Twin.txt")},  // then the first twin
+      {"Docs\\twin.txt", tmp_.file("Docs/twin.txt")},    // exact name first
+      {"Docs\\TWIN.TXT", tmp_.file("Docs/Twin.txt")},    // then the first twin
       {"Docs\\twin~1.txt", tmp_.file("Docs/twin.txt")},  // the second's alias
       {".", tmp_.path()},
       {"Docs\\readme.txt\\x", ""},  // a file has no levels below it
@@ -160,15 +159,17 @@ TEST(PosixDiskListing, NamesStayWithTheirEntriesWhileTheProgramRuns) {
   EXPECT_EQ(listAll(disk, "."),
             (std::vector<std::string>{".", "..", "LONGNA~1.MP3"}));
   makeFile(tmp.file("Long Name 1.mp3"));  // sorts first
-  EXPECT_EQ(listAll(disk, "."), (std::vector<std::string>{
-                                    ".", "..", "LONGNA~2.MP3", "LONGNA~1.MP3"}));
+  EXPECT_EQ(
+      listAll(disk, "."),
+      (std::vector<std::string>{".", "..", "LONGNA~2.MP3", "LONGNA~1.MP3"}));
   std::string host;
   ASSERT_TRUE(disk.hostPath("longna~1.mp3", &host));
   EXPECT_EQ(host, tmp.file("Long Name 5.mp3"));
   // A fresh start numbers them in host order.
   PosixDisk fresh(tmp.path());
-  EXPECT_EQ(listAll(fresh, "."), (std::vector<std::string>{
-                                     ".", "..", "LONGNA~1.MP3", "LONGNA~2.MP3"}));
+  EXPECT_EQ(
+      listAll(fresh, "."),
+      (std::vector<std::string>{".", "..", "LONGNA~1.MP3", "LONGNA~2.MP3"}));
 }
 
 TEST(PosixDiskSearch, FindsOrdinaryFilesOnly) {

@@ -1,11 +1,10 @@
 #include "platform/posix_file.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <gtest/gtest.h>
 
 #include <ctime>
 #include <fstream>
@@ -102,7 +101,8 @@ TEST(PosixFile, ByteScanAndBlocksAgreeAcrossTheBuffer) {
 // Writing past RLIMIT_FSIZE fails with EFBIG once SIGXFSZ is ignored.
 TEST(PosixFile, FailedWriteShowsInWriteAndClose) {
   ScopedTempDir tmp;
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, &old);
   rlimit saved;

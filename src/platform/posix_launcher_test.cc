@@ -1,9 +1,8 @@
 #include "platform/posix_launcher.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -57,13 +56,11 @@ TEST_F(PosixLauncherTest, PlayerPathRunsTheStandInWithHostPaths) {
       {"MYMUSI~1\\01FIRS~1.MP3", true},
       {odd, false},
   };
-  EXPECT_EQ(launcher.spawnWait("c:\\PROGRA~1\\winamp\\WINAMP.EXE", args, 4),
-            7);
-  EXPECT_EQ(recorded(),
-            (std::vector<std::string>{"C:\\Progra~1\\Winamp\\winamp.exe",
-                                      "/add",
-                                      tmp_.file("My Music/01 First Song.mp3"),
-                                      odd, "SIGINT default"}));
+  EXPECT_EQ(launcher.spawnWait("c:\\PROGRA~1\\winamp\\WINAMP.EXE", args, 4), 7);
+  EXPECT_EQ(recorded(), (std::vector<std::string>{
+                            "C:\\Progra~1\\Winamp\\winamp.exe", "/add",
+                            tmp_.file("My Music/01 First Song.mp3"), odd,
+                            "SIGINT default"}));
   EXPECT_NE(access(tmp_.file("gotcha").c_str(), F_OK), 0);
 }
 
