@@ -17,11 +17,12 @@ constexpr const char* kStars =
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-// No drive and no leading separator: the path is taken from the current
+// No separator after the optional drive: the path is taken from a current
 // directory, so once entered it must not be stored as typed, or every later
 // use would resolve it again from inside itself.
 bool isRelative(const char* path) {
-  return !isSeparator(path[0]) && !(path[0] != '\0' && path[1] == ':');
+  if (path[0] != '\0' && path[1] == ':') path += 2;
+  return !isSeparator(path[0]);
 }
 
 // The current drive and directory as a full DOS path ("C:\" at a root).
@@ -32,14 +33,14 @@ std::string currentDir() {
 }
 
 // Opens and closes each error block; the prompt follows below the block.
-void printErrorLine() {
-  cputs("\t\t\tERROR ERROR ERROR\n\n");
-}
+void printErrorLine() { cputs("\t\t\tERROR ERROR ERROR\n\n"); }
 
 void printPrompt(const char* home) {
   cputs("\tPlease enter directory to search for mp3 files.\n");
   cprintf("\tThe current directory is: %s\n", home);
-  cputs("\tMax size: 8 characters per directory. Format: \"C:\\myDir\\secDir\"\n");
+  cputs(
+      "\tMax size: 8 characters per directory. Format: "
+      "\"C:\\myDir\\secDir\"\n");
   cputs(
       "\tType in \"exit\" to abort this operation and return to the main "
       "menu.\n\t");

@@ -39,14 +39,25 @@ TEST(ChooseDirs, PicksInOrderWithoutDuplicates) {
       {"zero at once", 3, "0\nk", {}, "", 1},
       {"base directory", 3, "1\n0\nk", {0}, " 1 C:\\MUSIC\n", 2},
       {"second subdirectory", 3, "3\n0\nk", {2}, " 1 SUB2\n", 2},
-      {"duplicate and out of range ignored", 3, "3\n3\n5\n-1\n1\n0\nk",
-       {2, 0}, " 1 SUB2\n 2 C:\\MUSIC\n", 6},
-      {"ends by itself after as many picks as subdirectories", 3,
-       "4 junk\n2\n1\nk", {3, 1, 0}, " 1 SUB3\n 2 SUB1\n 3 C:\\MUSIC\n", 3},
-      {"one subdirectory: first pick ends it", 1, "2\nk", {1}, " 1 SUB1\n",
-       1},
-      {"no number first counts as 1, later repeats", 3, "x\ny\n0\nk", {0},
-       " 1 C:\\MUSIC\n", 3},
+      {"duplicate and out of range ignored",
+       3,
+       "3\n3\n5\n-1\n1\n0\nk",
+       {2, 0},
+       " 1 SUB2\n 2 C:\\MUSIC\n",
+       6},
+      {"ends by itself after as many picks as subdirectories",
+       3,
+       "4 junk\n2\n1\nk",
+       {3, 1, 0},
+       " 1 SUB3\n 2 SUB1\n 3 C:\\MUSIC\n",
+       3},
+      {"one subdirectory: first pick ends it", 1, "2\nk", {1}, " 1 SUB1\n", 1},
+      {"no number first counts as 1, later repeats",
+       3,
+       "x\ny\n0\nk",
+       {0},
+       " 1 C:\\MUSIC\n",
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -62,7 +73,8 @@ TEST(ChooseDirs, PicksInOrderWithoutDuplicates) {
     const std::vector<std::string> screens = con.screens();
     ASSERT_EQ(screens.size(), static_cast<size_t>(c.passes + 2));
     const std::string& last = screens.back();
-    const std::string title = "You have chosen these directories to search:\n\n";
+    const std::string title =
+        "You have chosen these directories to search:\n\n";
     ASSERT_NE(last.find(title), std::string::npos);
     EXPECT_EQ(last.substr(last.find(title) + title.size()),
               std::string(c.finalList) + "\nPress any key to continue...\n");

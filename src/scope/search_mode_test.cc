@@ -44,10 +44,10 @@ TEST(GetSubInfo, SixNamesToALineAndNoLineEndAfterAPartialOne) {
   };
   const Case cases[] = {
       {1, pad11("D0")},
-      {6, pad11("D0") + pad11("D1") + pad11("D2") + pad11("D3") +
-              pad11("D4") + pad11("D5") + "\n"},
-      {7, pad11("D0") + pad11("D1") + pad11("D2") + pad11("D3") +
-              pad11("D4") + pad11("D5") + "\n" + pad11("D6")},
+      {6, pad11("D0") + pad11("D1") + pad11("D2") + pad11("D3") + pad11("D4") +
+              pad11("D5") + "\n"},
+      {7, pad11("D0") + pad11("D1") + pad11("D2") + pad11("D3") + pad11("D4") +
+              pad11("D5") + "\n" + pad11("D6")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
@@ -68,9 +68,9 @@ TEST(GetSubInfo, ReplyBecomesTheModeAndTheRestStaysPending) {
     const char* nextWord;  // what the next read of the typed line gets
   };
   const Case cases[] = {
-      {"1\nnext\n", 1, "next"}, {"2\nnext\n", 2, "next"},
-      {"3\nnext\n", 3, "next"}, {"4\nnext\n", 4, "next"},
-      {"5\nnext\n", 0, "next"}, {"9\nnext\n", 9, "next"},
+      {"1\nnext\n", 1, "next"},   {"2\nnext\n", 2, "next"},
+      {"3\nnext\n", 3, "next"},   {"4\nnext\n", 4, "next"},
+      {"5\nnext\n", 0, "next"},   {"9\nnext\n", 9, "next"},
       {"-1\nnext\n", -1, "next"}, {"\n  1 3\n", 1, "3"},
       {"yes\nnext\n", 0, "yes"},
   };

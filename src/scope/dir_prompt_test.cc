@@ -1,0 +1,165 @@
+#include "scope/dir_prompt.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "catalogue/catalogue_file.h"
+#include "platform/fake_console.h"
+#include "platform/platform.h"
+#include "platform/posix_disk.h"
+#include "platform/scoped_temp_dir.h"
+
+namespace {
+
+const std::string kStars(79, '*');
+const std::string kScreen =  // a cleared screen and its banner
+    std::string(FakeConsole::kClear) + kStars + "\n*" + std::string(24, ' ') +
+    "Quavrix" + std::string(33, ' ') + "version 0.09 *\n" + kStars + "\n\n";
+
+std::string prompt() {
+  return "\tPlease enter directory to search for mp3 files.\n"
+         "\tThe current directory is: C:\\HOME\n"
+         "\tMax size: 8 characters per directory. Format: "
+         "\"C:\\myDir\\secDir\"\n"
+         "\tType in \"exit\" to abort this operation and return to the main "
+         "menu.\n\t";
+}
+
+std::string notFound(const std::string& typed) {
+  return kScreen + "\t\t\tERROR ERROR ERROR\n\n" +
+         "\tThe file path you have specified \"" + typed +
+         "\" cannot be found.\n\n" + "\t\t\tERROR ERROR ERROR\n\n" + kStars +
+         "\n\n";
+}
+
+std::string question(const std::string& typed) {
+  return "\n\n\tYou chose " + typed +
+         ".\n\tSearch this directory?\ty\n\tOr try a different one?\tn\n\t";
+}
+
+// tmp/music/rock, and a chain of five 8-character levels under tmp/deep.
+class GetDirInfoTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(mkdir(tmp_.file("music").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(tmp_.file("music/rock").c_str(), 0755), 0);
+    std::string deep = tmp_.file("deep");
+    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+    for (const char* level :
+         {"aaaaaaaa", "bbbbbbbb", "cccccccc", "dddddddd", "eeeeeeee"}) {
+      deep += std::string("/") + level;
+      ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+    }
+    base_ = "C:\\" + disk_.getCurDir();
+  }
+
+  ScopedTempDir tmp_;
+  PosixDisk disk_{tmp_.path()};
+  ScopedDisk useDisk_{&disk_};
+  std::string base_;  // the temporary directory as a full DOS path
+};
+
+}  // namespace
+
+TEST_F(GetDirInfoTest, ConfirmsDeclinesAndAborts) {
+  const std::string music = base_ + "\\music";
+  const std::string typedMusic = base_ + "\\MUSIC";  // absolute, as typed
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string dirInfo;
+    std::string curDir;  // full DOS path afterwards
+    std::string output;
+  };
+  const Case cases[] = {
+      {"exit", "exit\n", "", base_, kScreen + prompt() + kScreen},
+      {"relative path, yes confirms", "music more words\nyes\n", music, music,
+       kScreen + prompt() + question("music") + kScreen},
+      {"absolute path stays as typed", typedMusic + "\ny\n", typedMusic, music,
+       kScreen + prompt() + question(typedMusic) + kScreen},
+      {"Y and an empty line decline; the directory stays current",
+       "music\nY\nrock\n\nexit\n", "", music + "\\rock",
+       kScreen + prompt() + question("music") + kScreen + prompt() +
+           question("rock") + kScreen + prompt() + kScreen},
+      {"relative path after a declined one resolves from it",
+       "music\nn\nrock\ny\n", music + "\\rock", music + "\\rock",
+       kScreen + prompt() + question("music") + kScreen + prompt() +
+           question("rock") + kScreen},
+      {"EXIT is a name; the error block stays on the screen",
+       "EXIT\nnowhere\nexit\n", "", base_,
+       kScreen + prompt() + notFound("EXIT") + prompt() + notFound("nowhere") +
+           prompt() + kScreen},
+      {"the root as a relative path", "\\\nn\n.\ny\n", "C:\\", "C:\\",
+       kScreen + prompt() + question("\\") + kScreen + prompt() +
+           question(".") + kScreen},
+      {"drive and relative path", "C:music\ny\n", music, music,
+       kScreen + prompt() + question("C:music") + kScreen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(disk_.changeDir(base_.c_str()));
+    FakeConsole con(c.script);
+    ScopedConsole use(&con);
+    char dirInfo[kBaseDirSize];
+    std::memset(dirInfo, 'x', sizeof dirInfo);
+    EXPECT_EQ(getDirInfo(dirInfo, "C:\\HOME"), 0);
+    EXPECT_EQ(std::string(dirInfo), c.dirInfo);
+    EXPECT_EQ("C:\\" + disk_.getCurDir(), c.curDir);
+    EXPECT_EQ(con.output(), c.output);
+    EXPECT_EQ(con.pending(), "");
+  }
+}
+
+TEST_F(GetDirInfoTest, RefusesPathsBeyondTheBuffer) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::string message;  // a line of the refusal
+  };
+  const std::string fifty(50, 'a');
+  const std::string deep =  // 49 characters as typed, more when made full
+      "deep\\aaaaaaaa\\bbbbbbbb\\cccccccc\\dddddddd\\eeeeeeee";
+  ASSERT_EQ(deep.size(), 49u);
+  const Case cases[] = {
+      {"typed word of 50 characters", fifty,
+       "\tThe file path you have typed has 50 characters.\n"},
+      {"typed word of 300 characters", std::string(300, 'b'),
+       "\tThe file path you have typed has 300 characters.\n"},
+      {"relative path whose full form is too long", deep,
+       "\tThe full path of \"" + deep + "\" has " +
+           std::to_string(base_.size() + 1 + deep.size()) + " characters:\n\t" +
+           base_ +
+           "\\deep\\aaaaaaaa\\bbbbbbbb\\cccccccc"
+           "\\dddddddd\\eeeeeeee\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(disk_.changeDir(base_.c_str()));
+    // After the refusal the prompt comes again, and a relative path still
+    // resolves from where it did before.
+    FakeConsole con(c.typed + "\nmusic\ny\n");
+    ScopedConsole use(&con);
+    // Guard bytes around the buffer catch any write beyond it.
+    char guarded[kBaseDirSize + 16];
+    std::memset(guarded, '#', sizeof guarded);
+    char* dirInfo = guarded + 8;
+    getDirInfo(dirInfo, "C:\\HOME");
+    EXPECT_EQ(std::string(dirInfo), base_ + "\\music");
+    EXPECT_EQ(std::string(guarded, 8), std::string(8, '#'));
+    EXPECT_EQ(std::string(dirInfo + kBaseDirSize, 8), std::string(8, '#'));
+    const std::vector<std::string> screens = con.screens();
+    ASSERT_EQ(screens.size(), 4u);
+    const std::string& refusal = screens[2];
+    EXPECT_EQ(refusal.find("\t\t\tERROR ERROR ERROR\n\n"),
+              kScreen.size() - std::strlen(FakeConsole::kClear));
+    EXPECT_NE(refusal.find(c.message), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("\tA path may have at most 49 characters.\n\n"),
+              std::string::npos);
+    const std::string tail = prompt() + question("music");
+    ASSERT_GE(refusal.size(), tail.size());
+    EXPECT_EQ(refusal.substr(refusal.size() - tail.size()), tail);
+  }
+}

@@ -1,0 +1,118 @@
+#include "scope/subdir_table.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/dos_name.h"
+#include "platform/platform.h"
+#include "platform/posix_disk.h"
+#include "platform/scoped_temp_dir.h"
+
+namespace {
+
+void makeDir(const std::string& path) {
+  ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
+}
+
+void makeFile(const std::string& path) { std::ofstream(path) << "x"; }
+
+struct Table {
+  char subs[kMaxSubs][kSubNameSize];
+  Table() {
+    for (auto& slot : subs) std::fill(std::begin(slot), std::end(slot), '#');
+  }
+  std::vector<std::string> names(int n) const {
+    return std::vector<std::string>(subs, subs + n);
+  }
+};
+
+class GetSubsTest : public testing::Test {
+ protected:
+  void SetUp() override { base_ = "C:\\" + disk_.getCurDir(); }
+
+  ScopedTempDir tmp_;
+  PosixDisk disk_{tmp_.path()};
+  ScopedDisk useDisk_{&disk_};
+  std::string base_;
+};
+
+}  // namespace
+
+TEST_F(GetSubsTest, ListsSubdirectoriesInListingOrderAndNeverFiles) {
+  makeDir(tmp_.file("b"));
+  makeDir(tmp_.file("A"));
+  makeDir(tmp_.file(".hid"));           // hidden on the host: still listed
+  makeDir(tmp_.file("Long Name Dir"));  // listed by its 8.3 alias
+  makeDir(tmp_.file("x.d"));            // a directory with an extension
+  makeFile(tmp_.file("c.txt"));
+  makeFile(tmp_.file(".hfile"));
+  makeFile(tmp_.file("zz"));
+  Table table;
+  EXPECT_EQ(getSubs(base_.c_str(), table.subs), 5);
+  EXPECT_EQ(table.names(5),
+            (std::vector<std::string>{"HID~1", "A", "b", "LONGNA~1", "x.d"}));
+  EXPECT_EQ("C:\\" + disk_.getCurDir(), base_);  // the base stays current
+}
+
+TEST_F(GetSubsTest, KeepsTheFirstHundred) {
+  for (int i = 104; i >= 0; --i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "d%03d", i % 1000);
+    makeDir(tmp_.file(name));
+  }
+  Table table;
+  ASSERT_EQ(getSubs(base_.c_str(), table.subs), 100);
+  EXPECT_STREQ(table.subs[0], "d000");
+  EXPECT_STREQ(table.subs[99], "d099");
+}
+
+TEST_F(GetSubsTest, NothingToListGivesZero) {
+  makeFile(tmp_.file("only.txt"));
+  struct Case {
+    const char* name;
+    std::string baseDir;
+  };
+  const Case cases[] = {
+      {"left with exit", ""},
+      {"no subdirectories", base_},
+      {"cannot be listed", base_ + "\\nowhere"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table table;
+    EXPECT_EQ(getSubs(c.baseDir.c_str(), table.subs), 0);
+    EXPECT_EQ(table.subs[0][0], '#');  // nothing written
+  }
+}
+
+// At a root the listing has no "." and "..", so its first entries are real.
+TEST_F(GetSubsTest, RootLosesNoSubdirectory) {
+  std::vector<std::string> hostDirs;
+  for (const auto& entry : std::filesystem::directory_iterator("/")) {
+    hostDirs.push_back(entry.path().filename().string());
+  }
+  std::sort(hostDirs.begin(), hostDirs.end(), hostNameLess);
+  std::vector<std::string> firstTwo;
+  for (const std::string& name : hostDirs) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory("/" + name, ignored) &&
+        access(("/" + name).c_str(), X_OK) == 0 && isValidDosName(name)) {
+      firstTwo.push_back(name);
+    }
+    if (firstTwo.size() == 2) break;
+  }
+  ASSERT_EQ(firstTwo.size(), 2u);
+  ASSERT_TRUE(disk_.changeDir("C:\\"));
+  Table table;
+  ASSERT_GE(getSubs("C:\\", table.subs), 2);
+  EXPECT_EQ(table.names(2), firstTwo);
+  EXPECT_EQ(disk_.getCurDir(), "");
+}
