@@ -22,11 +22,13 @@ for tool in cmake g++ lame ffmpeg mp3info exiftool hyperfine /usr/bin/time; do
   command -v "$tool" >/dev/null 2>&1 || { echo "missing: $tool" >&2; exit 1; }
 done
 
-cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$repo/build" -j"$(nproc)" --target quavrix >/dev/null
+# A build of its own, so that nothing rebuilds the program while it is timed.
+cmake -S "$repo" -B "$repo/build-bench" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  >/dev/null
+cmake --build "$repo/build-bench" -j"$(nproc)" --target quavrix >/dev/null
 mkdir -p "$work/home"
 g++ -O2 -o "$work/floor" "$repo/bench/floor.cc"
-quavrix=$repo/build/quavrix
+quavrix=$repo/build-bench/quavrix
 
 # The corpus, made once.
 if [ ! -f "$work/.made" ]; then

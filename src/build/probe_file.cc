@@ -55,33 +55,37 @@ int32_t id3v2TagSize(const uint8_t* h) {
 
 }  // namespace
 
-bool readTagBlock(File* file, uint8_t tag[kId3Size], int32_t* size) {
+bool readTagBlock(File* file, int32_t size, uint8_t tag[kId3Size]) {
   constexpr int32_t kTag = static_cast<int32_t>(kId3Size);
-  if (file->seek(-kTag, Whence::kEnd)) {
-    if (file->read(tag, kId3Size) != kId3Size) return false;
-    int32_t end = file->tell();
-    *size = end < 0 ? -1 : end;
+  // By the search's size the seek usually lands in what the frame search
+  // read ahead; a file that has since shrunk, or one too large for 32-bit
+  // positions, is read from its real end.
+  if (size >= kTag && size < INT32_MAX &&
+      file->seek(size - kTag, Whence::kSet) &&
+      file->read(tag, kId3Size) == kId3Size) {
     return true;
+  }
+  if (file->seek(-kTag, Whence::kEnd)) {
+    return file->read(tag, kId3Size) == kId3Size;
   }
   // Shorter than a tag block: its bytes, then zeros, never stale bytes.
   std::memset(tag, 0, kId3Size);
   if (!file->seek(0, Whence::kSet)) return false;
-  *size = static_cast<int32_t>(file->read(tag, kId3Size));
+  file->read(tag, kId3Size);
   return true;
 }
 
 void findFrameSync(File* file, int32_t size, FrameData* frame) {
   uint8_t head[kId3HeaderSize];
   int32_t start = 0;
-  bool lost = !file->seek(0, Whence::kSet);
-  int got = lost ? 0 : static_cast<int>(file->read(head, kId3HeaderSize));
+  bool lost = false;
+  int got = static_cast<int>(file->read(head, kId3HeaderSize));
   // Tags in a row at the start are skipped by seeking; one that is invalid
   // or would run past the end is no tag, and the search begins before it.
   while (got == kId3HeaderSize) {
     int32_t tagSize = id3v2TagSize(head);
     if (tagSize == 0) break;
-    int32_t room = size >= 0 ? size - start : INT32_MAX - start;
-    if (tagSize > room) break;
+    if (tagSize > size - start) break;
     start += tagSize;
     if (!file->seek(start, Whence::kSet)) {
       lost = true;  // a stream that cannot be placed reads as ended
@@ -112,18 +116,19 @@ ProbeResult probeFile(const FindBlock& myFile, int16_t subDir, File* outFile,
                       uint8_t tempFile[kId3Size], MusicRecord* mp3File) {
   std::unique_ptr<File> file = disk().open(myFile.ff_name, OpenMode::kRead);
   if (!file) return ProbeResult::kUnreadable;
-  int32_t size = 0;
-  if (!readTagBlock(file.get(), tempFile, &size)) {
+  // The head first: one read-ahead then serves the search and, in a small
+  // file, the tag block too. The order changes no byte of the record.
+  findFrameSync(file.get(), myFile.ff_fsize, &mp3File->myFrame);
+  if (!readTagBlock(file.get(), myFile.ff_fsize, tempFile)) {
     return ProbeResult::kUnreadable;
   }
 
   std::memset(mp3File->fileName, 0, kFileNameSize);
   std::memcpy(mp3File->fileName, myFile.ff_name,
               strnlen(myFile.ff_name, kFileNameSize - 1));
+  mp3File->subDir = subDir;
   mp3File->sizeMB = myFile.ff_fsize;
   std::memcpy(&mp3File->id3Data, tempFile, kId3Size);
-  mp3File->subDir = subDir;
-  findFrameSync(file.get(), size, &mp3File->myFrame);
   if (!file->getftime(&mp3File->ft.time, &mp3File->ft.date)) {
     mp3File->ft = FTime{0, 0};
   }

@@ -10,20 +10,18 @@
 #include "platform/disk.h"
 #include "platform/file.h"
 
-// Reads the last 128 bytes of an open file into tag. A file shorter than
-// that gives its bytes followed by zeros. False when the bytes cannot be read;
-// *size then is unknown. *size receives the file's length, or -1 when it does
-// not fit 32 bits.
-bool readTagBlock(File* file, uint8_t tag[kId3Size], int32_t* size);
-
-// Finds the first frame sync of a file of `size` bytes (-1: 2 GiB or more)
-// and stores the search's step count and the three bytes after the 0xFF.
-// Leading ID3v2 tags are stepped over by a seek, never read: the search
-// starts after them and its steps count from there. Otherwise a byte-by-byte
-// search from the first byte: a 0xFF followed by 0xE0 or more is the sync, a
-// byte below 0xE0 after a 0xFF is consumed, and the end of the file reads as
-// 0xFF for ever, so every search ends.
+// Finds the first frame sync of a file of `size` bytes (INT32_MAX: that or
+// more), reading from the stream's start, where it must stand. Stores the
+// search's step count and the three bytes after the 0xFF. Leading ID3v2 tags
+// are stepped over by a seek, never read: the search starts after them and
+// its steps count from there. The search goes byte by byte: a 0xFF followed
+// by 0xE0 or more is the sync, a byte below 0xE0 after a 0xFF is consumed,
+// and the end of the file reads as 0xFF for ever, so every search ends.
 void findFrameSync(File* file, int32_t size, FrameData* frame);
+
+// Reads the last 128 bytes of a file of `size` bytes into tag. A file shorter
+// than that gives its bytes followed by zeros. False when they cannot be read.
+bool readTagBlock(File* file, int32_t size, uint8_t tag[kId3Size]);
 
 enum class ProbeResult {
   kWritten,      // one record appended

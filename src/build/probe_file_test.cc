@@ -160,22 +160,24 @@ TEST(ReadTagBlock, TakesTheLast128BytesOrTheBytesThenZeros) {
   struct Case {
     const char* name;
     std::string file;
+    int32_t size;     // as the directory search saw it
     std::string tag;  // the expected 128 bytes
   } cases[] = {
-      {"300 bytes", longFile, longFile.substr(300 - 128)},
-      {"exactly 128", longFile.substr(0, 128), longFile.substr(0, 128)},
-      {"5 bytes", "abcde", "abcde" + std::string(123, '\0')},
-      {"empty", "", std::string(128, '\0')},
+      {"300 bytes", longFile, 300, longFile.substr(300 - 128)},
+      {"exactly 128", longFile.substr(0, 128), 128, longFile.substr(0, 128)},
+      {"5 bytes", "abcde", 5, "abcde" + std::string(123, '\0')},
+      {"empty", "", 0, std::string(128, '\0')},
+      {"shrunk since the search", longFile.substr(0, 200), 300,
+       longFile.substr(200 - 128, 128)},
+      {"2 GiB or more", longFile, INT32_MAX, longFile.substr(300 - 128)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryFile file(c.file);
     uint8_t tag[kId3Size];
     std::memset(tag, 0xAA, sizeof tag);  // as left by an earlier file
-    int32_t size = -2;
-    ASSERT_TRUE(readTagBlock(&file, tag, &size));
+    ASSERT_TRUE(readTagBlock(&file, static_cast<int32_t>(c.file.size()), tag));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(tag), kId3Size), c.tag);
-    EXPECT_EQ(size, static_cast<int32_t>(c.file.size()));
   }
 }
 
