@@ -1,26 +1,62 @@
 // Command 3 through the real program, its input a pipe: catalogues written
 // into the start directory as temp.qvx, then the menu choice and the keys.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "browse/test_catalogue.h"
 #include "e2e.h"
+#include "platform/posix_disk.h"
 #include "platform/scoped_temp_dir.h"
 
 namespace {
 
-void writeCatalogue(const ScopedTempDir& home,
-                    const std::vector<uint8_t>& bytes) {
+// A start directory whose path needs no 8.3 alias: "qv" and six letters or
+// digits, straight under $TMPDIR or /tmp. The alias of a long name such as
+// ScopedTempDir's can change while tests running alongside create and remove
+// directories beside it, and the program finds its start directory again by
+// its DOS path at command 3.
+class StartDir {
+ public:
+  StartDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base && *base ? base : "/tmp") + "/qvXXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~StartDir() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  StartDir(const StartDir&) = delete;
+  StartDir& operator=(const StartDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& relative) const {
+    return path_ + "/" + relative;
+  }
+
+ private:
+  std::string path_;
+};
+
+void writeCatalogue(const StartDir& home, const std::vector<uint8_t>& bytes) {
   std::ofstream out(home.file("temp.qvx"), std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
 }
 
 // Menu choice 3, the keys (which end with "m"), then choice 5.
-RunResult browse(const ScopedTempDir& home, const std::string& keys) {
+RunResult browse(const StartDir& home, const std::string& keys) {
   RunResult r = runQuavrix(home.path(), "3\n" + keys + "5\n");
   EXPECT_FALSE(r.signaled);
   EXPECT_EQ(r.status, 0);
@@ -65,7 +101,7 @@ TEST(BrowseE2e, PagingThroughCatalogues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.numSongs << " songs, keys " << c.keys);
-    ScopedTempDir home;
+    StartDir home;
     writeCatalogue(home, songCatalogue(c.numSongs));
     RunResult r = browse(home, c.keys);
     EXPECT_EQ(listPages(r), c.pages);
@@ -86,7 +122,7 @@ TEST(BrowseE2e, DetailLines) {
   MusicRecord bad = songRecord(2);
   bad.sizeMB = 3000000;
   bad.myFrame.byteTwo = 0xF0;  // bit-rate index 15: "Bad"
-  ScopedTempDir home;
+  StartDir home;
   writeCatalogue(home,
                  catalogueBytes("D:\\MUSIC", {"ROCK", "JAZZ"}, {good, bad}));
   RunResult r = browse(home, "d1\nnxm");
@@ -143,7 +179,7 @@ TEST(BrowseE2e, SteppingAcrossPagesAndBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    ScopedTempDir home;
+    StartDir home;
     writeCatalogue(home, songCatalogue(c.numSongs));
     RunResult r = browse(home, c.keys);
     std::vector<std::string> numbers;
@@ -164,7 +200,7 @@ TEST(BrowseE2e, SteppingAcrossPagesAndBack) {
 }
 
 TEST(BrowseE2e, NoCatalogueInTheStartDirectory) {
-  ScopedTempDir home;
+  StartDir home;
   RunResult r = runQuavrix(home.path(), "3\nq5\n");
   ASSERT_FALSE(r.signaled);
   EXPECT_EQ(r.status, 0);
@@ -174,4 +210,167 @@ TEST(BrowseE2e, NoCatalogueInTheStartDirectory) {
                 "\tThere is no catalogue to view yet: load data from MP3 "
                 "files first.\n\n\tPress any key to continue...\n\t");
   EXPECT_TRUE(isMenu(r.screens[3]));
+}
+
+namespace {
+
+std::string readHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// The launcher runs "quavrix-player" from the program's own directory, so
+// the program is copied next to a stand-in that records its arguments.
+TEST(BrowseE2e, PlayerHandOffWithAStandInPlayer) {
+  namespace fs = std::filesystem;
+  ScopedTempDir bin;
+  fs::copy_file(quavrixPath(), bin.file("quavrix"));
+  fs::copy_file(ARG_RECORDER_PATH, bin.file("quavrix-player"));
+
+  StartDir home;
+  ASSERT_EQ(mkdir(home.file("MUSIC").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(home.file("MUSIC/ROCK").c_str(), 0755), 0);
+  std::ofstream(home.file("MUSIC/SONG1.MP3")) << "a";
+  std::ofstream(home.file("MUSIC/ROCK/SONG1.MP3")) << "b";
+  // The base directory as the program sees it: C: is the host's root.
+  const std::string base =
+      "C:\\" + PosixDisk(home.path()).getCurDir() + "\\MUSIC";
+  ASSERT_LE(base.size(), 49u);
+  MusicRecord inBase = songRecord(1);
+  MusicRecord inRock = songRecord(1);
+  inRock.subDir = 1;
+  writeCatalogue(home, catalogueBytes(base, {"ROCK"}, {inBase, inRock}));
+
+  ScopedTempDir io;
+  std::ofstream(io.file("in")) << "3\nd1\nzxd2\ncxm5\n";
+  std::string command = "cd '" + home.path() + "' && QUAVRIX_ARG_RECORD='" +
+                        io.file("record") + "' timeout 20 '" +
+                        bin.file("quavrix") + "' <'" + io.file("in") + "' >'" +
+                        io.file("out") + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+
+  EXPECT_EQ(readHostFile(io.file("record")),
+            "C:\\Progra~1\\Winamp\\winamp.exe\n" + home.path() +
+                "/MUSIC/SONG1.MP3\n"
+                "SIGINT default\n"
+                "C:\\Progra~1\\Winamp\\winamp.exe\n"
+                "/add\n" +
+                home.path() +
+                "/MUSIC/ROCK/SONG1.MP3\n"
+                "SIGINT default\n");
+  // Nothing is said about the launch: the detail screen is drawn again as
+  // it was.
+  std::vector<std::string> details;
+  for (const std::string& s : splitScreens(readHostFile(io.file("out")))) {
+    if (s.find("\t\tDOS filename:") != std::string::npos) details.push_back(s);
+  }
+  ASSERT_EQ(details.size(), 4u);
+  EXPECT_EQ(details[1], details[0]);
+  EXPECT_EQ(details[3], details[2]);
+  EXPECT_NE(details[2].find("\t\tSub-directory:\tROCK\n"), std::string::npos);
+}
+
+namespace {
+
+std::string shellOutput(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  pclose(pipe);
+  return out;
+}
+
+// The text after `label` up to the end of its line.
+std::string valueAfter(const std::string& screen, const std::string& label) {
+  size_t at = screen.find(label);
+  if (at == std::string::npos) return "<none>";
+  at += label.size();
+  return screen.substr(at, screen.find('\n', at) - at);
+}
+
+}  // namespace
+
+// Commands 1, 2 and 3 over real files made by Debian's encoders: the build
+// run writes the catalogue, and every song's detail screen agrees with
+// ffprobe and mp3info about that file.
+TEST(BrowseE2e, RealFilesThroughBuildRunAndDetailScreens) {
+  StartDir home;
+  const std::string music = home.file("music");
+  ASSERT_EQ(mkdir(music.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((music + "/EMPTY").c_str(), 0755), 0);  // a mode is asked
+  ASSERT_EQ(
+      std::system(("sh '" QUAVRIX_SOURCE_DIR "/tests/fixtures/make_mp3s.sh' '" +
+                   music + "' >/dev/null")
+                      .c_str()),
+      0)
+      << "encoders missing: run make deps-test";
+  int numFiles = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(music)) {
+    numFiles += entry.path().extension() == ".MP3";
+  }
+  ASSERT_GE(numFiles, 10);
+
+  // Choose music, base directory only, build, browse: open song 1 and step
+  // through every other with "n".
+  std::string keys = "d1\n" + std::string(numFiles - 1, 'n') + "xm";
+  RunResult r =
+      runQuavrix(home.path(), "1\nmusic\ny\n2\n2\n3\n" + keys + "5\n");
+  ASSERT_FALSE(r.signaled);
+  ASSERT_EQ(r.status, 0);
+
+  std::vector<std::string> names;
+  for (const std::string& s : r.screens) {
+    if (s.find("\t\tDOS filename:\t") == std::string::npos) continue;
+    const std::string name = valueAfter(s, "\t\tDOS filename:\t");
+    names.push_back(name);
+    SCOPED_TRACE(name);
+    const std::string path = music + "/" + name;
+    std::string probe =
+        shellOutput(
+            "ffprobe -v error -select_streams a:0 -show_entries "
+            "stream=codec_name,sample_rate,bit_rate -of "
+            "default=noprint_wrappers=1 '" +
+            path + "'") +
+        "\n";
+    const std::string codec = valueAfter(probe, "codec_name=");
+    EXPECT_EQ(valueAfter(s, "\t\tMPEG layer:\t"), codec == "mp3"   ? "III"
+                                                  : codec == "mp2" ? "II"
+                                                                   : "?");
+    std::string sampling = valueAfter(s, "\t\tSampling rate:\t");
+    EXPECT_EQ(std::lround(std::stod(sampling) * 1000),
+              std::stol(valueAfter(probe, "sample_rate=")));
+    if (codec == "mp3") {
+      std::string v = shellOutput("mp3info -p '%v' '" + path + "'");
+      EXPECT_EQ(valueAfter(s, "\t\tMPEG version:\t"), v == "1.000000"   ? "1.0"
+                                                      : v == "2.000000" ? "2.0"
+                                                      : v == "2.500000" ? "2.5"
+                                                                        : "?");
+    }
+    // The encoder's Info frame (INFO) and a variable rate (VBR) make the
+    // first frame's rate differ from the stream's; the others are constant.
+    if (name != "INFO.MP3" && name != "VBR.MP3") {
+      long bitRate = std::stol(valueAfter(probe, "bit_rate="));
+      EXPECT_EQ(valueAfter(s, "\t\tBit rate:\t"),
+                std::to_string(bitRate / 1000) + " kBit");
+      long size = static_cast<long>(std::filesystem::file_size(path));
+      long seconds = size * 8 / bitRate;
+      EXPECT_EQ(valueAfter(s, "\t\tSong length:\t"),
+                std::to_string(seconds / 60) + " min " +
+                    std::to_string(seconds % 60) + " sec");
+      char mb[32];
+      std::snprintf(mb, sizeof mb, "%3.2fMB", size / 1048576.0);
+      EXPECT_EQ(valueAfter(s, "\t\tFile size:\t"), mb);
+    }
+    EXPECT_EQ(valueAfter(s, "\t\tSub-directory:\t"),
+              valueAfter(s, "\t\tBase directory:\t"));
+  }
+  // Every file was shown once, and "x" led back to the last page.
+  EXPECT_EQ(names.size(), static_cast<size_t>(numFiles));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
 }

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/menu.h"
-#include "build/load_data.h"
 #include "browse/view_data.h"
+#include "build/load_data.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/save_file.h"
 #include "platform/platform.h"

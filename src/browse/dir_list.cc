@@ -18,9 +18,26 @@ void fillDirList(const CatalogueHeader& header, DirList* table) {
   int16_t numSubs = header.numSubs;
   if (numSubs < 0) numSubs = 0;  // a negative count holds no names
   if (numSubs > kMaxSubs) numSubs = kMaxSubs;
-  table->myDirs[0] = copyName(header.baseDir, kBaseDirSize);
+  const char* names[kMaxSubs + 1];
+  size_t sizes[kMaxSubs + 1];
+  names[0] = header.baseDir;
+  sizes[0] = kBaseDirSize;
   for (int k = 1; k <= numSubs; ++k) {
-    table->myDirs[k] = copyName(header.subs[k - 1], kSubNameSize);
+    names[k] = header.subs[k - 1];
+    sizes[k] = kSubNameSize;
+  }
+  // The header reader cuts longer names to their buffers. Were every name
+  // whole, the names and their terminators would fill the header exactly;
+  // when they do not, any name that fills its buffer may be a cut one, and
+  // it is left out rather than shown or used for a path as if it were whole.
+  int32_t stored = 2;
+  for (int k = 0; k <= numSubs; ++k) {
+    stored += static_cast<int32_t>(strnlen(names[k], sizes[k]) + 1);
+  }
+  bool someCut = stored != header.first;
+  for (int k = 0; k <= numSubs; ++k) {
+    bool full = strnlen(names[k], sizes[k]) == sizes[k] - 1;
+    table->myDirs[k] = someCut && full ? nullptr : copyName(names[k], sizes[k]);
   }
   table->numDirs = static_cast<int16_t>(numSubs + 1);
 }

@@ -25,6 +25,7 @@ std::string bannerText() {
 DirList musicDirs() {
   CatalogueHeader header;
   header.numSubs = 2;
+  header.first = 2 + 9 + 5 + 5;
   std::strcpy(header.baseDir, "D:\\MUSIC");
   std::strcpy(header.subs[0], "ROCK");
   std::strcpy(header.subs[1], "JAZZ");
@@ -232,6 +233,7 @@ TEST(BuildSongPath, JoinsPiecesAndNeverOverflows) {
   header.numSubs = 1;
   std::memset(header.baseDir, 'B', kBaseDirSize - 1);
   std::memset(header.subs[0], 'S', kSubNameSize - 1);
+  header.first = 2 + 50 + 9;  // both names whole
   DirList longest;
   fillDirList(header, &longest);
   std::memset(r.fileName, 'F', sizeof r.fileName);
@@ -328,5 +330,55 @@ TEST(DisplayDetails, SteppingAcrossPages) {
     Stepping s(c.numSongs, c.keys);
     EXPECT_EQ(s.details, c.details);
     EXPECT_EQ(s.pages, c.pages);
+  }
+}
+
+// Names longer than the reader's buffers come back cut; such a name is shown
+// as a stand-in and no player path is built from it.
+TEST(DisplayDetails, OverlongHeaderNames) {
+  struct Case {
+    std::string base;
+    std::vector<std::string> subs;
+    int16_t subDir;
+    const char* baseLine;
+    const char* subLine;
+    bool plays;
+  } cases[] = {
+      {std::string(60, 'B'), {"ROCK"}, 1, "(unknown directory)", "ROCK", false},
+      {"D:\\MUSIC",
+       {"LONGNAME12", "JAZZ"},
+       1,
+       "D:\\MUSIC",
+       "(unknown directory)",
+       false},
+      {"D:\\MUSIC", {"LONGNAME12", "JAZZ"}, 2, "D:\\MUSIC", "JAZZ", true},
+      {"D:\\MUSIC", {"LONGNAME12", "JAZZ"}, 0, "D:\\MUSIC", "D:\\MUSIC", true},
+      // Names exactly as long as the buffers allow are whole.
+      {std::string(49, 'B'), {"EIGHTCHR"}, 1, nullptr, "EIGHTCHR", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base + " sub " + std::to_string(c.subDir));
+    MusicRecord r = songRecord(1);
+    r.subDir = c.subDir;
+    BytesDisk disk;
+    disk.files["temp.qvx"] = catalogueBytes(c.base, c.subs, {r, songRecord(2)});
+    LaunchRecorder launcher;
+    FakeConsole fake("d1\nzxm");
+    ScopedConsole useConsole(&fake);
+    ScopedDisk useDisk(&disk);
+    ScopedLauncher useLauncher(&launcher);
+    viewData("temp.qvx");
+    std::vector<std::string> screens = fake.screens();
+    // Banner, list, detail, detail again after "z", list.
+    ASSERT_EQ(screens.size(), 6u);
+    // The records after the header still line up.
+    EXPECT_EQ(shownPage(screens[5]), "1-2");
+    const std::string& detail = screens[4];
+    EXPECT_EQ(lineOf(detail, "\t\tBase directory:"),
+              "\t\tBase directory:\t" +
+                  std::string(c.baseLine ? c.baseLine : c.base.c_str()) + "\n");
+    EXPECT_EQ(lineOf(detail, "\t\tSub-directory:"),
+              std::string("\t\tSub-directory:\t") + c.subLine + "\n");
+    EXPECT_EQ(launcher.calls.size(), c.plays ? 1u : 0u);
   }
 }

@@ -12,17 +12,27 @@ constexpr int B = kBadRate;
 
 // kbit/s by bit-rate index and column. MPEG 2.5 shares the MPEG 2.0 columns;
 // the reserved column keeps 32 kbit/s at index 1.
+// clang-format off
 constexpr int kBitRates[16][kNumColumns] = {
-    // M1-I M1-II M1-III M2-I M2-rest Reserved
-    {F, F, F, F, F, F},           {32, 32, 32, 32, 8, 32},
-    {64, 48, 40, 48, 16, B},      {96, 56, 48, 56, 24, B},
-    {128, 64, 56, 64, 32, B},     {160, 80, 64, 80, 40, B},
-    {192, 96, 80, 96, 48, B},     {224, 112, 96, 112, 56, B},
-    {256, 128, 112, 128, 64, B},  {288, 160, 128, 144, 80, B},
-    {320, 192, 160, 160, 96, B},  {352, 224, 192, 176, 112, B},
-    {384, 256, 224, 192, 128, B}, {416, 320, 256, 224, 144, B},
-    {448, 384, 320, 256, 160, B}, {B, B, B, B, B, B},
+    //  M1-I M1-II M1-III M2-I M2-rest Reserved
+    {   F,   F,    F,    F,    F,    F},  // 0: free format
+    {  32,  32,   32,   32,    8,   32},
+    {  64,  48,   40,   48,   16,    B},
+    {  96,  56,   48,   56,   24,    B},
+    { 128,  64,   56,   64,   32,    B},
+    { 160,  80,   64,   80,   40,    B},
+    { 192,  96,   80,   96,   48,    B},
+    { 224, 112,   96,  112,   56,    B},
+    { 256, 128,  112,  128,   64,    B},
+    { 288, 160,  128,  144,   80,    B},
+    { 320, 192,  160,  160,   96,    B},
+    { 352, 224,  192,  176,  112,    B},
+    { 384, 256,  224,  192,  128,    B},
+    { 416, 320,  256,  224,  144,    B},
+    { 448, 384,  320,  256,  160,    B},
+    {   B,   B,    B,    B,    B,    B},  // 15: forbidden
 };
+// clang-format on
 
 Column bitRateColumn(int version, int layer) {
   if (version == kMpeg1) {
