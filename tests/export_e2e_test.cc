@@ -161,7 +161,7 @@ TEST(ExportE2e, RefusesNamesItCannotUse) {
       {"NINELETTR", "longer than 8 letters"},
       {"C:NAME", "not a plain file name"},
       {"..\\NAME", "not a plain file name"},
-      {"/tmp/NAME", "not a plain file name"},
+      {"/tmp/NM", "not a plain file name"},
       {"*", "not a plain file name"},
       {"A.B", "not a plain file name"},
       {"CON", "not a plain file name"},

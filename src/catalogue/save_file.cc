@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/banner.h"
+#include "platform/dos_name.h"
 #include "platform/platform.h"
 
 namespace {
@@ -29,16 +30,6 @@ bool equalsIgnoringCase(const char* a, const char* b) {
   return std::strlen(a) == std::strlen(b) && startsWithIgnoringCase(a, b);
 }
 
-// Letters, digits and the marks DOS allows in a name. The dot is left out:
-// the suffix supplies the one dot a name may have.
-bool isNameChar(char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-      (c >= '0' && c <= '9')) {
-    return true;
-  }
-  return c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
-}
-
 // DOS opens these devices whatever the extension: "CON.QVX" is the screen.
 bool isDeviceName(const char* name) {
   static constexpr const char* kDevices[] = {"CON", "PRN", "AUX", "NUL",
@@ -57,7 +48,10 @@ const char* refuseName(const char* name, size_t length) {
     return "\n\tThat name is longer than 8 letters. Nothing was saved.";
   }
   bool plain = length > 0 && !isDeviceName(name);
-  for (size_t i = 0; plain && i < length; ++i) plain = isNameChar(name[i]);
+  // No dot either: the suffix supplies the one dot a name may have.
+  for (size_t i = 0; plain && i < length; ++i) {
+    plain = isLegalDosChar(static_cast<unsigned char>(name[i]));
+  }
   if (!plain) {
     return "\n\tThat is not a plain file name. Nothing was saved.\n"
            "\tUse up to 8 letters and digits, with no drive, path, dot or\n"

@@ -69,7 +69,7 @@ int playWithQueue(const char* song) {
   const std::string first = absolutePath(song);
   const std::string trouble = songTrouble(first);
   if (!trouble.empty()) {
-    return tellAndWait("quavrix-player: cannot play \"" + first +
+    return tellAndWait("quavrix-player: cannot play \"" + std::string(song) +
                        "\": " + trouble);
   }
   Decoder decoder;
@@ -105,7 +105,7 @@ int addToQueue(const char* song) {
   const std::string path = absolutePath(song);
   const std::string trouble = songTrouble(path);
   if (!trouble.empty()) {
-    return tellAndWait("quavrix-player: cannot queue \"" + path +
+    return tellAndWait("quavrix-player: cannot queue \"" + std::string(song) +
                        "\": " + trouble);
   }
   if (path.find_first_of("\r\n") != std::string::npos) {

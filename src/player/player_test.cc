@@ -18,23 +18,11 @@
 #include <vector>
 
 #include "platform/scoped_temp_dir.h"
+#include "player/fake_decoder.h"
 
 namespace {
 
-using Call = std::vector<std::string>;  // decoder name, then its arguments
-
-// One fake decoder: records "${0##*/}" and "$@", then optionally sleeps so
-// a test can interrupt it.
-void makeDecoder(const std::string& dir, const std::string& name,
-                 bool executable = true, bool sleeps = false) {
-  mkdir(dir.c_str(), 0755);
-  const std::string path = dir + "/" + name;
-  std::ofstream(path) << "#!/bin/sh\n"
-                         "printf '%s\\0' \"${0##*/}\" \"$@\" >> \"$LOG\"\n"
-                         "printf '\\n' >> \"$LOG\"\n"
-                      << (sleeps ? "exec /bin/sleep 30\n" : "");
-  chmod(path.c_str(), executable ? 0755 : 0644);
-}
+using Call = DecoderCall;
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -73,19 +61,7 @@ class PlayerWorld {
     return tmp_.file("music") + (name.empty() ? "" : "/" + name);
   }
   std::string queueFile() const { return tmp_.file("state/quavrix/queue.m3u"); }
-  std::vector<Call> calls() const {
-    std::vector<Call> result;
-    std::istringstream log(readFile(tmp_.file("log")));
-    for (std::string line; std::getline(log, line);) {
-      Call call;
-      std::istringstream fields(line);
-      for (std::string field; std::getline(fields, field, '\0');) {
-        call.push_back(field);
-      }
-      result.push_back(call);
-    }
-    return result;
-  }
+  std::vector<Call> calls() const { return readDecoderCalls(tmp_.file("log")); }
 
   std::string path;                        // PATH; bin() unless a test sets it
   std::string state = tmp_.file("state");  // XDG_STATE_HOME; "" unset
@@ -249,11 +225,11 @@ TEST(Player, PlaysWithTheFirstDecoderInPreferenceOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PlayerWorld world;
-    for (const char* name : c.decoders) makeDecoder(world.bin(), name);
-    if (c.notExecutable) makeDecoder(world.bin(), c.notExecutable, false);
+    for (const char* name : c.decoders) makeFakeDecoder(world.bin(), name);
+    if (c.notExecutable) makeFakeDecoder(world.bin(), c.notExecutable, false);
     world.path = world.bin();
     if (c.earlierOnPath) {
-      makeDecoder(world.root("first"), c.earlierOnPath);
+      makeFakeDecoder(world.root("first"), c.earlierOnPath);
       world.path = world.root("first") + "::" + world.bin();
     }
     mkdir(world.music("mpg123").c_str(), 0755);  // a directory, not a program
@@ -288,7 +264,7 @@ TEST(Player, SongNamesNeverReadAsOptions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.decoder);
     PlayerWorld world;
-    makeDecoder(world.bin(), c.decoder);
+    makeFakeDecoder(world.bin(), c.decoder);
     touch(world.music(name));
     world.run({name});
     const std::vector<Call> calls = world.calls();
@@ -301,7 +277,7 @@ TEST(Player, SongNamesNeverReadAsOptions) {
 
 TEST(Player, AddQueuesAndPlayPlaysTheQueueInOrderAndEmptiesIt) {
   PlayerWorld world;
-  makeDecoder(world.bin(), "mpg123");
+  makeFakeDecoder(world.bin(), "mpg123");
   for (const char* song : {"one.mp3", "two has blanks.mp3", "-three.mp3"}) {
     touch(world.music(song));
   }
@@ -370,7 +346,7 @@ TEST(Player, TellsWhatIsMissingAndWaitsForAKey) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PlayerWorld world;
-    if (c.withDecoder) makeDecoder(world.bin(), "mpg123");
+    if (c.withDecoder) makeFakeDecoder(world.bin(), "mpg123");
     touch(world.music("a.mp3"));
     mkdir(world.music("folder").c_str(), 0755);
     world.lateKey = "k";
@@ -398,7 +374,7 @@ TEST(Player, EndOfInputEndsTheKeyWait) {
 
 TEST(Player, SkipsQueuedSongsThatHaveGoneAndKeepsPlaying) {
   PlayerWorld world;
-  makeDecoder(world.bin(), "ffplay");
+  makeFakeDecoder(world.bin(), "ffplay");
   for (const char* song : {"first.mp3", "gone.mp3", "kept.mp3"}) {
     touch(world.music(song));
     if (song != std::string("first.mp3")) world.run({"/add", song});
@@ -438,7 +414,7 @@ TEST(Player, CtrlCStopsTheDecoderNotThePlayerAndKeepsTheQueue) {
   for (bool ignored : {false, true}) {
     SCOPED_TRACE(ignored ? "SIGINT ignored by the parent" : "SIGINT default");
     PlayerWorld world;
-    makeDecoder(world.bin(), "mpg123", true, /*sleeps=*/true);
+    makeFakeDecoder(world.bin(), "mpg123", true, /*sleeps=*/true);
     for (const char* song : {"now.mp3", "later.mp3"}) touch(world.music(song));
     world.run({"/add", "later.mp3"});
     world.onTerminal = true;

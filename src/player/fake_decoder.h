@@ -1,0 +1,21 @@
+// Test support: fake decoders, shell scripts that record how they were
+// called, for tests that run quavrix-player with them on PATH.
+#ifndef QUAVRIX_PLAYER_FAKE_DECODER_H_
+#define QUAVRIX_PLAYER_FAKE_DECODER_H_
+
+#include <string>
+#include <vector>
+
+// One call: the decoder's name, then its arguments after argument 0.
+using DecoderCall = std::vector<std::string>;
+
+// Writes dir/name, a script that appends its call to the file named by $LOG
+// and then, when `sleeps`, waits 30 s so that a test can interrupt it. The
+// directory is made if missing. Not executable when `executable` is false.
+void makeFakeDecoder(const std::string& dir, const std::string& name,
+                     bool executable = true, bool sleeps = false);
+
+// The calls recorded in a $LOG file, in order; none when it is missing.
+std::vector<DecoderCall> readDecoderCalls(const std::string& log);
+
+#endif  // QUAVRIX_PLAYER_FAKE_DECODER_H_

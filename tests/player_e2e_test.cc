@@ -1,0 +1,162 @@
+// The detail screen hands songs to quavrix-player through the real program:
+// "c" queues, "z" plays, with a fake decoder on PATH.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "browse/test_catalogue.h"
+#include "e2e.h"
+#include "platform/scoped_temp_dir.h"
+#include "player/fake_decoder.h"
+#include "pty_session.h"
+
+namespace {
+
+// Sets an environment variable for the guard's lifetime; the program under
+// test inherits it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// C:\ and the host path with backslashes: drive C: is the host's root.
+std::string dosPath(const std::string& host) {
+  std::string dos = "C:" + host;
+  for (char& c : dos) c = c == '/' ? '\\' : c;
+  return dos;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A start directory with music/SONG1.MP3 ... SONGn.MP3 and a working
+// catalogue of them.
+void makeMusic(const ScopedTempDir& home, int numSongs) {
+  mkdir(home.file("music").c_str(), 0755);
+  std::vector<MusicRecord> records;
+  for (int n = 1; n <= numSongs; ++n) {
+    std::ofstream(home.file("music/SONG") + std::to_string(n) + ".MP3")
+        << "ID3";
+    records.push_back(songRecord(n));
+  }
+  const std::vector<uint8_t> catalogue =
+      catalogueBytes(dosPath(home.file("music")), {}, records);
+  std::ofstream(home.file("temp.qvx"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(catalogue.data()),
+             static_cast<std::streamsize>(catalogue.size()));
+}
+
+bool inKeyMode(const termios& t) { return (t.c_lflag & ICANON) == 0; }
+
+}  // namespace
+
+TEST(PlayerE2e, QueuedSongsPlayAfterTheOneChosen) {
+  ScopedTempDir home;
+  makeMusic(home, 3);
+  makeFakeDecoder(home.file("bin"), "mpg123");
+
+  RunResult r;
+  {
+    ScopedEnv path("PATH", home.file("bin"));
+    ScopedEnv state("XDG_STATE_HOME", home.file("state"));
+    ScopedEnv log("LOG", home.file("log"));
+    // Song 1: queue it; song 2: queue it; song 3: play it.
+    r = runQuavrix(home.path(), "3\nd1\ncncnzxm5\n");
+  }
+  ASSERT_FALSE(r.signaled);
+  EXPECT_EQ(r.status, 0);
+  const std::vector<DecoderCall> expected = {
+      {"mpg123", home.file("music/SONG3.MP3")},
+      {"mpg123", home.file("music/SONG1.MP3")},
+      {"mpg123", home.file("music/SONG2.MP3")}};
+  EXPECT_EQ(readDecoderCalls(home.file("log")), expected);
+  EXPECT_EQ(readFile(home.file("state/quavrix/queue.m3u")), "#EXTM3U\n");
+  // The detail screen is drawn again after each hand-off.
+  int songThree = 0;
+  for (const std::string& s : r.screens) {
+    songThree += s.find("   3.\t\tArtist:\t\tArtist 3\n") != std::string::npos;
+  }
+  EXPECT_EQ(songThree, 2);
+}
+
+TEST(PlayerE2e, CtrlCStopsTheSongAndQuavrixCarriesOn) {
+  ScopedTempDir home;
+  makeMusic(home, 2);
+  makeFakeDecoder(home.file("bin"), "mpg123", true, /*sleeps=*/true);
+  // Set here, where they replace the inherited values.
+  ScopedEnv path("PATH", home.file("bin"));
+  ScopedEnv state("XDG_STATE_HOME", home.file("state"));
+  ScopedEnv log("LOG", home.file("log"));
+  PtySession s({quavrixPath()}, home.path());
+  ASSERT_TRUE(s.started());
+  const std::string keyBar = "<-p   x h z c   n->";
+  auto press = [&](const char* key) {
+    ASSERT_TRUE(s.waitForSettings(inKeyMode));
+    s.type(key);
+  };
+  ASSERT_TRUE(s.waitFor("5. Exit.\r\n\r\n\t"));
+  s.type("3\r");
+  ASSERT_TRUE(s.waitFor("[n]-> [l]>>"));
+  press("d");
+  ASSERT_TRUE(s.waitFor("press ENTER: \t"));
+  s.type("1\r");
+  ASSERT_TRUE(s.waitFor(keyBar));
+  press("c");  // song 1 into the queue
+  ASSERT_TRUE(s.waitFor(keyBar));
+  press("n");
+  ASSERT_TRUE(s.waitFor("Title 2"));
+  ASSERT_TRUE(s.waitFor(keyBar));
+  press("z");  // song 2 plays until Ctrl-C
+  for (int i = 0; i < 500 && readDecoderCalls(home.file("log")).empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(readDecoderCalls(home.file("log")).size(), 1u) << s.sinceMark();
+  s.type("\x03");
+  // Back on the detail screen of the same song, drawn again.
+  ASSERT_TRUE(s.waitFor("Title 2", 5000)) << s.sinceMark();
+  ASSERT_TRUE(s.waitFor(keyBar));
+  press("x");
+  ASSERT_TRUE(s.waitFor("[n]-> [l]>>"));
+  press("m");
+  ASSERT_TRUE(s.waitFor("5. Exit.\r\n\r\n\t"));
+  s.type("5\r");
+  EXPECT_TRUE(s.waitFor("Goodbye."));
+  bool signaled = true;
+  EXPECT_EQ(s.wait(&signaled), 0);
+  EXPECT_FALSE(signaled);
+  EXPECT_TRUE(sameSettings(s.settings(), s.initialSettings()));
+  // Only song 2 was played; song 1 stays queued.
+  const std::vector<DecoderCall> expected = {
+      {"mpg123", "-C", home.file("music/SONG2.MP3")}};
+  EXPECT_EQ(readDecoderCalls(home.file("log")), expected);
+  EXPECT_EQ(readFile(home.file("state/quavrix/queue.m3u")),
+            "#EXTM3U\n" + home.file("music/SONG1.MP3") + "\n");
+}
