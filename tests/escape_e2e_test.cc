@@ -12,6 +12,8 @@
 #include "pty_session.h"
 #include "robust_tree.h"
 
+using namespace robust;
+
 namespace {
 
 // The tag's fields, each starting with a plain letter so that the clean-up

@@ -18,6 +18,8 @@
 #include "pty_session.h"
 #include "robust_tree.h"
 
+using namespace robust;
+
 namespace {
 
 const std::vector<std::string> kNames = {"A.MP3", "B.MP3", "C.MP3", "D.MP3",

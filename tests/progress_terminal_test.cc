@@ -10,6 +10,8 @@
 #include "pty_session.h"
 #include "robust_tree.h"
 
+using namespace robust;
+
 TEST(BuildRunOnATerminal, ShowsTheBaseDirectorysCountWhileTheRunGoesOn) {
   ScopedTempDir home;
   makeMusicTree(home.path());

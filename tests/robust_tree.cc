@@ -19,6 +19,7 @@
 
 extern char** environ;
 
+namespace robust {
 namespace {
 
 constexpr uid_t kNobody = 65534;
@@ -267,3 +268,5 @@ RunResult runQuavrixWith(const std::string& startDir, const std::string& input,
   result.screens = splitScreens(result.output);
   return result;
 }
+
+}  // namespace robust

@@ -14,6 +14,10 @@
 #include "e2e.h"
 #include "pty_session.h"
 
+// In a namespace of their own: the test binary is one program, and other
+// harnesses have helpers of the same names.
+namespace robust {
+
 // The bytes of a small MP3 file: `frames` MPEG-1 Layer III frames at 128
 // kbit/s, 44.1 kHz, then an ID3v1 tag with these texts (cut to 30 bytes).
 std::string mp3Bytes(const std::string& title, const std::string& artist,
@@ -73,5 +77,7 @@ RunResult runQuavrixWith(const std::string& startDir, const std::string& input,
 // The tests run as root, where file modes do not bind: the unreadable and
 // read-only cases then run the program as nobody.
 bool runningAsRoot();
+
+}  // namespace robust
 
 #endif  // QUAVRIX_TESTS_ROBUST_TREE_H_

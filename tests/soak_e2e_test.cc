@@ -11,6 +11,8 @@
 #include "platform/scoped_temp_dir.h"
 #include "robust_tree.h"
 
+using namespace robust;
+
 namespace {
 
 constexpr int kRuns = 100;
