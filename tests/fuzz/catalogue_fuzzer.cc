@@ -40,6 +40,9 @@ struct ModelHeader {
   bool ok = false;  // count 100 or less
   int16_t count = 0;
   std::vector<std::string> dirs;  // [0] base, [k] k-th subdirectory
+  // Names the browser will not use for a path: when the names do not fill
+  // the header exactly, some were cut, and any that fills its buffer may be.
+  std::vector<bool> doubtful;
   size_t first = 0;
   int numEntries = 0;
 };
@@ -76,6 +79,12 @@ ModelHeader modelHeader(const std::string& bytes) {
     m.dirs.push_back(name.substr(0, room));
   }
   m.first = pos;
+  size_t stored = 2;
+  for (const std::string& d : m.dirs) stored += d.size() + 1;
+  for (size_t k = 0; k < m.dirs.size(); ++k) {
+    size_t room = (k == 0 ? kBaseDirSize : kSubNameSize) - 1;
+    m.doubtful.push_back(stored != m.first && m.dirs[k].size() == room);
+  }
   size_t records = (bytes.size() - pos) / kRecordSize;
   m.numEntries = static_cast<int>(records > kMaxRecords ? kMaxRecords : records);
   return m;
@@ -181,6 +190,7 @@ std::string expectedPath(const std::string& bytes, const ModelHeader& m,
       static_cast<uint8_t>(rec[kSubDirOffset]) |
       static_cast<uint8_t>(rec[kSubDirOffset + 1]) << 8);
   if (subDir < 0 || subDir >= static_cast<int>(m.dirs.size())) return "";
+  if (m.doubtful[0] || m.doubtful[subDir]) return "";
   std::string path = m.dirs[0] + "\\";
   if (subDir != 0) path += m.dirs[subDir] + "\\";
   path.append(rec, strnlen(rec, kFileNameSize));

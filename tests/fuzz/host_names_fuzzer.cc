@@ -2,7 +2,8 @@
 // parser, the pattern matcher and the resolver of the POSIX disk.
 //
 // Byte 0 picks the part. Names (even): the rest is host names split at '/',
-// a leading 0x01 marking a directory; the generated names must be valid 8.3
+// a leading 0x01 marking a directory, an 0x02 followed by the 8.3 name the
+// entry had before; the generated names must be valid 8.3
 // names, directories at most 8 characters, unique without regard to case,
 // kept when already valid and free, and the same on every call. Paths (odd):
 // the rest is a DOS path, a '|' and a pattern and name; the parse must be
@@ -56,12 +57,25 @@ void checkNames(const std::string& text) {
     start = end + 1;
     bool isDir = !name.empty() && name[0] == '\x01';
     if (isDir) name.erase(0, 1);
+    // "name\x02previous": the 8.3 name the entry had before.
+    std::string previous;
+    if (size_t cut = name.find('\x02'); cut != std::string::npos) {
+      previous = name.substr(cut + 1);
+      name.erase(cut);
+      // Only names the generator itself gave: valid ones, though perhaps
+      // given while the entry was a file.
+      if (!modelValid(previous)) previous.clear();
+    }
     // What a host directory can hold: no empty, "." or ".." entry, no NUL.
     if (name.empty() || name == "." || name == ".." ||
         name.find('\0') != std::string::npos) {
       continue;
     }
-    entries.push_back({name, isDir});
+    HostEntry entry;
+    entry.name = name;
+    entry.isDir = isDir;
+    entry.previous = previous;
+    entries.push_back(entry);
   }
   std::sort(entries.begin(), entries.end(),
             [](const HostEntry& a, const HostEntry& b) {
@@ -83,11 +97,22 @@ void checkNames(const std::string& text) {
     if (!modelValid(dos[i])) abort();
     if (entries[i].isDir && dos[i].size() > 8) abort();
     const std::string folded = foldDosName(dos[i]);
-    // A valid, free name is kept; a generated one is upper case.
-    bool keepable = modelValid(name) && (!entries[i].isDir || name.size() <= 8);
-    if (keepable && !taken.count(foldDosName(name)) && dos[i] != name) abort();
-    if (dos[i] != name && folded != dos[i]) abort();
     if (!taken.insert(folded).second) abort();  // unique, case ignored
+    // A generated name is upper case; one kept from before is as it was.
+    if (dos[i] != name && dos[i] != entries[i].previous && folded != dos[i])
+      abort();
+  }
+  // A valid name is given up only to another entry that holds it (an entry
+  // with a name from before may keep that one instead).
+  for (size_t i = 0; i < dos.size(); ++i) {
+    const std::string& name = entries[i].name;
+    bool keepable = modelValid(name) && (!entries[i].isDir || name.size() <= 8);
+    if (!keepable || dos[i] == name || !entries[i].previous.empty()) continue;
+    bool heldElsewhere = false;
+    for (size_t j = 0; j < dos.size(); ++j) {
+      heldElsewhere |= j != i && foldDosName(dos[j]) == foldDosName(name);
+    }
+    if (!heldElsewhere) abort();
   }
 }
 
