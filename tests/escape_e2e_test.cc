@@ -24,11 +24,18 @@ std::string hostileMp3() {
     text.resize(width, '\0');
     tag += text;
   };
-  field("T\x1b[2J\x1b[31mred\x07", 30);          // CSI, BEL
+  field("T\x1b[2J\x1b[31mred\x07", 30);              // CSI, BEL
   field("A\x1b]0;owned\x07\x1b]52;c;eA==\x07", 30);  // OSC title, clipboard
-  field("L\x9b" "2J\x9d" "0;x\x9c\x90q\x9c", 30);  // 8-bit CSI, OSC, DCS
-  field("\x1b[5m", 4);                            // the year, shown raw
-  field("C\x1b" "c\x1bP1$r\x1b\\\x05\x08\x7f", 30);  // reset, DCS, ENQ, BS
+  field(
+      "L\x9b"
+      "2J\x9d"
+      "0;x\x9c\x90q\x9c",
+      30);              // 8-bit CSI, OSC, DCS
+  field("\x1b[5m", 4);  // the year, shown raw
+  field(
+      "C\x1b"
+      "c\x1bP1$r\x1b\\\x05\x08\x7f",
+      30);  // reset, DCS, ENQ, BS
   tag += '\x0c';
   return std::string("\xFF\xFB\x90\x44") + std::string(413, '\x11') + tag;
 }
@@ -50,9 +57,10 @@ std::string controlsIn(const std::string& output, bool utf8) {
   for (size_t i = 0; i < rest.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(rest[i]);
     const bool c0 = c < 0x20 && c != '\t' && c != '\r' && c != '\n';
-    const bool c1 = utf8 ? c == 0xC2 && i + 1 < rest.size() &&
-                               (static_cast<unsigned char>(rest[i + 1]) & 0xE0) == 0x80
-                         : c >= 0x80 && c <= 0x9F;
+    const bool c1 =
+        utf8 ? c == 0xC2 && i + 1 < rest.size() &&
+                   (static_cast<unsigned char>(rest[i + 1]) & 0xE0) == 0x80
+             : c >= 0x80 && c <= 0x9F;
     if (c0 || c == 0x7F || c1) {
       found += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) +
                "0123456789abcdef"[c & 15] + " at " + std::to_string(i) + "; ";

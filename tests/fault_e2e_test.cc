@@ -114,7 +114,7 @@ TEST(Faults, ReadOnlyStartDirectory) {
 TEST(Faults, DiskFillsDuringTheBuildRun) {
   struct Case {
     int64_t limit;  // bytes any file may grow to; beyond the header below
-    bool header;     // the limit counts from the header's end
+    bool header;    // the limit counts from the header's end
     bool fails;
     size_t records;  // whole records left in the catalogue
   };
@@ -127,7 +127,8 @@ TEST(Faults, DiskFillsDuringTheBuildRun) {
   for (const Case& c : cases) {
     ScopedTempDir home;
     const int64_t limit =
-        c.limit + (c.header ? static_cast<int64_t>(headerSize(home.path())) : 0);
+        c.limit +
+        (c.header ? static_cast<int64_t>(headerSize(home.path())) : 0);
     SCOPED_TRACE("limit " + std::to_string(limit));
     const auto files = makeMusicTree(home.path());
     const auto sums = checksums(files);
@@ -140,7 +141,7 @@ TEST(Faults, DiskFillsDuringTheBuildRun) {
     EXPECT_NE(r.screens.back().find("Goodbye."), std::string::npos);
     EXPECT_EQ(reportsWriteFailure(r), c.fails);
     const CatalogueDump after = readCatalogue(home.file("temp.qvx"));
-    if (c.records > 0) {
+    if (c.header) {  // the header fitted, so it is there whole
       EXPECT_TRUE(after.headerWhole);
       EXPECT_EQ(after.records.size(), c.records);
       EXPECT_TRUE(recordsPlausible(after, kNames));
@@ -194,15 +195,20 @@ TEST(Faults, FilesAndDirectoriesVanishBeforeTheBuildRun) {
   const Case cases[] = {
       {"a file and a subdirectory",
        {"MUSIC/JAZZ/D.MP3", "MUSIC/ROCK/C.MP3", "MUSIC/ROCK"},
-       "Cannot enter ROCK", true,
+       "Cannot enter ROCK",
+       true,
        {"A.MP3", "B.MP3", "E.MP3"}},
-      {"every file", {"MUSIC/A.MP3", "MUSIC/B.MP3", "MUSIC/ROCK/C.MP3",
-                      "MUSIC/JAZZ/D.MP3", "MUSIC/JAZZ/E.MP3"},
-       "No mp3 files found", false, {}},
+      {"every file",
+       {"MUSIC/A.MP3", "MUSIC/B.MP3", "MUSIC/ROCK/C.MP3", "MUSIC/JAZZ/D.MP3",
+        "MUSIC/JAZZ/E.MP3"},
+       "No mp3 files found",
+       false,
+       {}},
       {"the base directory",
        {"MUSIC/A.MP3", "MUSIC/B.MP3", "MUSIC/ROCK/C.MP3", "MUSIC/ROCK",
         "MUSIC/JAZZ/D.MP3", "MUSIC/JAZZ/E.MP3", "MUSIC/JAZZ", "MUSIC"},
-       "nothing was searched", true,
+       "nothing was searched",
+       true,
        {}},
   };
   for (const Case& c : cases) {

@@ -202,9 +202,9 @@ RunResult runQuavrixWith(const std::string& startDir, const std::string& input,
                       static_cast<rlim_t>(setup.fileSizeLimit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
     }
-    if (setup.asNobody &&
-        (setgroups(0, nullptr) != 0 || setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
-         setresuid(kNobody, kNobody, kNobody) != 0)) {
+    if (setup.asNobody && (setgroups(0, nullptr) != 0 ||
+                           setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
+                           setresuid(kNobody, kNobody, kNobody) != 0)) {
       _exit(125);
     }
     if (chdir(startDir.c_str()) != 0) _exit(126);

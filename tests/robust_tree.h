@@ -35,7 +35,8 @@ std::vector<std::string> makeMusicTree(const std::string& root);
 std::string dosPath(const std::string& host);
 
 // FNV-1a of every file's bytes, by path.
-std::map<std::string, uint64_t> checksums(const std::vector<std::string>& files);
+std::map<std::string, uint64_t> checksums(
+    const std::vector<std::string>& files);
 
 // A catalogue file as read back from the disk.
 struct CatalogueDump {

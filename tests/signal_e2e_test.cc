@@ -20,8 +20,8 @@ using namespace robust;
 
 namespace {
 
-const std::vector<std::string> kNames = {"A.MP3", "B.MP3", "C.MP3", "D.MP3",
-                                         "E.MP3", "BIG.MP3"};
+const std::vector<std::string> kNames = {"A.MP3", "B.MP3", "C.MP3",
+                                         "D.MP3", "E.MP3", "BIG.MP3"};
 const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void expectDiedOf(PtySession* s, int sig) {

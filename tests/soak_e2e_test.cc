@@ -42,7 +42,9 @@ class InputWalk {
   const char* oneOf(const char* const (&items)[N]) {
     return items[pick(0, N - 1)];
   }
-  bool chance(int percent) { return pick(0, 99) < static_cast<size_t>(percent); }
+  bool chance(int percent) {
+    return pick(0, 99) < static_cast<size_t>(percent);
+  }
 
   void junk(std::string* in) {
     switch (pick(0, 3)) {
@@ -82,8 +84,8 @@ class InputWalk {
     const size_t what = pick(0, 9);
     if (what < 6) {
       *in += music_ + "\n" + oneOf({"y\n", "yes\n"});
-      const char* mode = oneOf({"1\n", "2\n", "3\n", "4\n", "4\n", "5\n",
-                                "9\n", "-1\n", "x\n"});
+      const char* mode = oneOf(
+          {"1\n", "2\n", "3\n", "4\n", "4\n", "5\n", "9\n", "-1\n", "x\n"});
       *in += mode;
       if (std::string(mode) == "4\n") {
         for (size_t k = pick(0, 4); k > 0; --k) {
@@ -115,8 +117,8 @@ class InputWalk {
         break;
       default:
         *in += "4\n";
-        *in += oneOf({"SAVED\n ", "copy2\n ", "TEMP\n ", "exit\n",
-                      "CON\n ", "toolongname\n ", "a.b\n "});
+        *in += oneOf({"SAVED\n ", "copy2\n ", "TEMP\n ", "exit\n", "CON\n ",
+                      "toolongname\n ", "a.b\n "});
         break;
     }
     if (chance(10)) junk(in);

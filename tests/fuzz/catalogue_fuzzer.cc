@@ -86,7 +86,8 @@ ModelHeader modelHeader(const std::string& bytes) {
     m.doubtful.push_back(stored != m.first && m.dirs[k].size() == room);
   }
   size_t records = (bytes.size() - pos) / kRecordSize;
-  m.numEntries = static_cast<int>(records > kMaxRecords ? kMaxRecords : records);
+  m.numEntries =
+      static_cast<int>(records > kMaxRecords ? kMaxRecords : records);
   return m;
 }
 
@@ -144,9 +145,9 @@ void checkPages(const std::string& bytes, const ModelHeader& m) {
     if (file.tell() != at + static_cast<int32_t>(kRecordSize * limit)) abort();
     for (int k = 0; k < limit; ++k) {
       MusicRecord raw;
-      decodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + at +
-                       kRecordSize * k,
-                   &raw);
+      decodeRecord(
+          reinterpret_cast<const uint8_t*>(bytes.data()) + at + kRecordSize * k,
+          &raw);
       const MusicRecord& got = page[k];
       if (std::memcmp(got.fileName, raw.fileName, kFileNameSize) != 0 ||
           got.subDir != raw.subDir || got.sizeMB != raw.sizeMB ||
@@ -186,9 +187,9 @@ class RecordingLauncher : public Launcher {
 std::string expectedPath(const std::string& bytes, const ModelHeader& m,
                          int k) {
   const char* rec = bytes.data() + m.first + kRecordSize * k;
-  int16_t subDir = static_cast<int16_t>(
-      static_cast<uint8_t>(rec[kSubDirOffset]) |
-      static_cast<uint8_t>(rec[kSubDirOffset + 1]) << 8);
+  int16_t subDir =
+      static_cast<int16_t>(static_cast<uint8_t>(rec[kSubDirOffset]) |
+                           static_cast<uint8_t>(rec[kSubDirOffset + 1]) << 8);
   if (subDir < 0 || subDir >= static_cast<int>(m.dirs.size())) return "";
   if (m.doubtful[0] || m.doubtful[subDir]) return "";
   std::string path = m.dirs[0] + "\\";
@@ -215,8 +216,7 @@ bool detailNumber(const std::string& screen, const std::string& banner,
   return end != p && std::strncmp(end, ".\t\tArtist:\t\t", 12) == 0;
 }
 
-void checkTour(const std::string& bytes, const ModelHeader& m,
-               MemDisk* disk) {
+void checkTour(const std::string& bytes, const ModelHeader& m, MemDisk* disk) {
   const int n = m.ok ? m.numEntries : 0;
   std::string tour = "d1\n";
   for (int k = 0; k < n; ++k) tour += "zn";
@@ -225,7 +225,12 @@ void checkTour(const std::string& bytes, const ModelHeader& m,
   tour += "x";
   const int pages = n / kPageRecords + 1;
   tour += std::string(pages + 1, 'n') + "l" + std::string(pages + 1, 'p');
-  tour += "sxhkN" "d0\nx" "d-3\nx" "d29\nx" "m";
+  tour +=
+      "sxhkN"
+      "d0\nx"
+      "d-3\nx"
+      "d29\nx"
+      "m";
 
   ScriptConsole con(tour);
   RecordingLauncher launcher;

@@ -32,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t faults = data[0];
   const std::string typed(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const std::string catalogue(std::string("\x02\x00MUSIC\x00ROCK\x00JAZZ\x00", 18) +
-                              std::string(158 * 3, 'r'));
+  const std::string catalogue(
+      std::string("\x02\x00MUSIC\x00ROCK\x00JAZZ\x00", 18) +
+      std::string(158 * 3, 'r'));
   MemDisk disk;
   if ((faults & 2) == 0) disk.file("temp.qvx") = catalogue;
   disk.onOpen = [&](MemFile* f) {

@@ -135,7 +135,8 @@ bool modelMatch(const std::string& p, size_t i, const std::string& n,
 
 bool modelPattern(const std::string& pattern, const std::string& name) {
   if (modelMatch(pattern, 0, name, 0)) return true;
-  return pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
+  return pattern.size() >= 2 &&
+         pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
          name.find('.') == std::string::npos &&
          modelMatch(pattern.substr(0, pattern.size() - 2), 0, name, 0);
 }
@@ -149,21 +150,30 @@ int removeEntry(const char* path, const struct stat*, int, FTW*) {
   return ::remove(path);
 }
 
-void removeTree() { nftw(rootDir().c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS); }
+void removeTree() {
+  nftw(rootDir().c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
 
 // A small tree of awkward host names, made once and removed at exit.
 std::string treeRoot() {
   const char* tmp = getenv("TMPDIR");
-  std::string dir = std::string(tmp != nullptr ? tmp : "/tmp") +
-                    "/quavrix-names.XXXXXX";
+  std::string dir =
+      std::string(tmp != nullptr ? tmp : "/tmp") + "/quavrix-names.XXXXXX";
   if (mkdtemp(dir.data()) == nullptr) abort();
   const std::string root = dir;
   rootDir() = root;
   atexit(removeTree);
-  const char* const dirs[] = {
-      "Long Directory Name", "long directory name2", "MiXeD", "UPPER",
-      "a.b.c", "\xc3\x84\xc3\x96", "x~1", "LONGDI~1", "MiXeD/inner dir",
-      "MiXeD/inner dir/deep", "UPPER/.hidden"};
+  const char* const dirs[] = {"Long Directory Name",
+                              "long directory name2",
+                              "MiXeD",
+                              "UPPER",
+                              "a.b.c",
+                              "\xc3\x84\xc3\x96",
+                              "x~1",
+                              "LONGDI~1",
+                              "MiXeD/inner dir",
+                              "MiXeD/inner dir/deep",
+                              "UPPER/.hidden"};
   for (const char* d : dirs) mkdir((root + "/" + d).c_str(), 0755);
   const char* const files[] = {"with space.mp3", "SONG.MP3", "song.mp3",
                                "MiXeD/File.Name.Txt", "UPPER/x.mp3"};

@@ -93,7 +93,9 @@ std::unique_ptr<File> MemDisk::open(const char* path, OpenMode mode) {
   return file;
 }
 
-bool MemDisk::remove(const char* path) { return files_.erase(upper(path)) != 0; }
+bool MemDisk::remove(const char* path) {
+  return files_.erase(upper(path)) != 0;
+}
 
 bool MemDisk::rename(const char* from, const char* to) {
   auto it = files_.find(upper(from));
