@@ -18,6 +18,7 @@ set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 work=${1:-/tmp/qxbench}
 runs=${RUNS:-10}
+exifRuns=${EXIF_RUNS:-2}
 for tool in cmake g++ lame ffmpeg mp3info exiftool hyperfine /usr/bin/time; do
   command -v "$tool" >/dev/null 2>&1 || { echo "missing: $tool" >&2; exit 1; }
 done
@@ -72,18 +73,22 @@ cmd_mp3info() {
 }
 cmd_exiftool() { echo "exiftool -fast -q -r -ext MP3 $work/$1 >/dev/null"; }
 
-echo "# machine: $(nproc) cores, $(uname -sr), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+echo "# machine: $(nproc) cores, $(uname -sr), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "# work dir: $work ($(df -T "$work" | awk 'NR==2 {print $2}'))"
 for corpus in tree10000 flat10000; do
   echo
-  echo "## $corpus: time (hyperfine, $runs runs, warm cache)"
+  echo "## $corpus: time (hyperfine, warm cache)"
   hyperfine --style basic --warmup 2 --runs "$runs" \
     --export-markdown "$work/$corpus.md" \
     -n quavrix "$(cmd_quavrix "$corpus")" \
     -n floor "$(cmd_floor "$corpus")" \
-    -n "mp3info -p" "$(cmd_mp3info "$corpus")" \
-    -n "exiftool -fast" "$(cmd_exiftool "$corpus")" >/dev/null
+    -n "mp3info -p" "$(cmd_mp3info "$corpus")" >/dev/null
   cat "$work/$corpus.md"
+  # exiftool takes some 5 ms a file: fewer runs, after one to warm up.
+  hyperfine --style basic --warmup 1 --runs "$exifRuns" \
+    --export-markdown "$work/$corpus-exif.md" \
+    -n "exiftool -fast" "$(cmd_exiftool "$corpus")" >/dev/null
+  tail -n 1 "$work/$corpus-exif.md"
 done
 
 echo
