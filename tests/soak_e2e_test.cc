@@ -4,6 +4,7 @@
 // MP3 files as they were and the catalogue a valid one.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -15,7 +16,11 @@ using namespace robust;
 
 namespace {
 
-constexpr int kRuns = 100;
+// Runs per test; QUAVRIX_SOAK_RUNS asks for a longer soak.
+int numRuns() {
+  const char* runs = std::getenv("QUAVRIX_SOAK_RUNS");
+  return runs != nullptr && std::atoi(runs) > 0 ? std::atoi(runs) : 100;
+}
 
 // A random walk through the screens: each step is a menu command with
 // random replies (directory words, modes, picks, browsing keys, names), and
@@ -148,7 +153,7 @@ TEST(Soak, RandomInputEndsCleanlyAndHarmsNoFile) {
   setup.env = {"PATH=" + home.file("no-decoders"), "HOME=" + home.path(),
                "XDG_STATE_HOME=" + home.file("state")};
 
-  for (int seed = 1; seed <= kRuns; ++seed) {
+  for (int seed = 1, last = numRuns(); seed <= last; ++seed) {
     const std::string input =
         InputWalk(seed, dosPath(home.path()) + "\\MUSIC").make();
     SCOPED_TRACE("seed " + std::to_string(seed) + ", " +
