@@ -1,11 +1,13 @@
 # The two everyday commands: `make run` and `make test`.
 
 BUILD_PACKAGES := cmake g++ make
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev lame twolame ffmpeg mp3info eyed3 id3v2 clang-14 libclang-rt-14-dev
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev lame twolame ffmpeg mp3info eyed3 id3v2 lintian man-db groff-base dpkg-dev file clang-14 libclang-rt-14-dev
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build build-asan build-fuzz fuzz deps-build deps-test clean
+PREFIX ?= /usr/local
+
+.PHONY: run test build build-asan build-fuzz fuzz install deb deps-build deps-test clean
 # One step at a time, so that two package installs never run at once; the
 # builds themselves run in parallel.
 .NOTPARALLEL:
@@ -48,6 +50,14 @@ fuzz: build-fuzz
 	for p in $$pids; do wait $$p || status=1; done; \
 	for l in fuzz-*.log; do echo "== $$l"; tail -n 4 $$l; done; \
 	exit $$status
+
+# DESTDIR, when set, is honoured by cmake --install from the environment.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+deb: build
+	@tools/need-packages dpkg-dev file
+	cd build && cpack -G DEB
 
 deps-build:
 	@tools/need-packages $(BUILD_PACKAGES)

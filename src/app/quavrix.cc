@@ -43,8 +43,6 @@ int runQuavrix() {
   int16_t mySelect[kMaxSubs] = {};
   int16_t numSelect = 0;
   int16_t menuChoice = 1;
-  (void)curFile, (void)myDir, (void)mySubs, (void)numSubs, (void)mySearch;
-  (void)mySelect, (void)numSelect;
 
   while (menuChoice != 0) {
     menuChoice = mainMenu();

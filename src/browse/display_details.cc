@@ -90,6 +90,7 @@ void launchPlayer(const char* fullPath, bool enqueue) {
   args[numArgs++] = {kPlayerPath, false};
   if (enqueue) args[numArgs++] = {"/add", false};
   args[numArgs++] = {fullPath, true};
+  console().flush();  // the player takes over the terminal
   launcher().spawnWait(kPlayerPath, args, numArgs);
 }
 

@@ -18,6 +18,9 @@ class Console {
   virtual void write(const char* data, size_t size) = 0;
   // Clears the screen and homes the cursor: ESC [ H ESC [ 2 J.
   virtual void clearScreen() = 0;
+  // Sends out whatever output is still buffered, before another program
+  // takes over the terminal.
+  virtual void flush() {}
 
   // Number: passes over blanks and line ends, then takes an optional sign and
   // decimal digits. A value beyond 16 bits is clamped to -32768 or 32767.

@@ -114,7 +114,7 @@ void PosixConsole::write(const char* data, size_t size) {
   } else {
     out_.append(data, size);
   }
-  if (out_.size() >= kOutLimit) flush();
+  if (outTerminal_ || out_.size() >= kOutLimit) flush();
 }
 
 void PosixConsole::clearScreen() {

@@ -20,12 +20,14 @@ class PosixConsole : public Console {
   PosixConsole(const PosixConsole&) = delete;
   PosixConsole& operator=(const PosixConsole&) = delete;
 
-  // On an output terminal the bytes are rendered by renderForTerminal.
+  // On an output terminal the bytes are rendered by renderForTerminal and
+  // sent at once, so that a screen that waits for nothing (the build run's
+  // counts) is seen while it runs.
   void write(const char* data, size_t size) override;
   // Goes out raw on a terminal and a pipe alike.
   void clearScreen() override;
   // Writes out everything buffered; gives up on a write error.
-  void flush();
+  void flush() override;
 
  protected:
   bool readLine(std::string* line) override;
