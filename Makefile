@@ -2,7 +2,7 @@
 # benchmarks (bench/RESULTS.md).
 
 BUILD_PACKAGES := cmake g++ make
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev lame twolame ffmpeg mp3info eyed3 id3v2 lintian man-db groff-base dpkg-dev file
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev lame twolame ffmpeg mp3info eyed3 id3v2 lintian man-db groff-base dpkg-dev file clang-14 libclang-rt-14-dev
 # `make bench`: the peers it compares with, the timing and the plotting.
 BENCH_PACKAGES := $(BUILD_PACKAGES) mp3info libimage-exiftool-perl ffmpeg gnuplot-nox lame hyperfine time
 
@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 PREFIX ?= /usr/local
 
-.PHONY: run test bench build build-asan install deb deps-build deps-test deps-bench clean
+.PHONY: run test bench build build-asan build-fuzz fuzz install deb deps-build deps-test deps-bench clean
 # One step at a time, so that two package installs never run at once; the
 # builds themselves run in parallel.
 .NOTPARALLEL:
@@ -26,9 +26,33 @@ build-asan: deps-test
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUAVRIX_SANITIZE=ON >/dev/null
 	cmake --build build-asan -j $(JOBS)
 
-test: deps-test build build-asan
+# The fuzz targets, built with clang for libFuzzer, ASan and UBSan.
+build-fuzz: deps-test
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++-14 -DQUAVRIX_FUZZ=ON >/dev/null
+	cmake --build build-fuzz -j $(JOBS)
+
+test: deps-test build build-asan build-fuzz
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+	cd build-fuzz && ctest --output-on-failure -j $(JOBS)
+
+# Long fuzz runs: every target for FUZZ_SECONDS, all at once, each on a corpus
+# kept in build-fuzz/corpus/ that grows from run to run. Findings land in
+# build-fuzz/fuzz-artifacts/.
+FUZZ_SECONDS ?= 600
+fuzz: build-fuzz
+	@cd build-fuzz && \
+	status=0; pids=""; \
+	for t in tests/fuzz/*_fuzzer; do \
+	  name=$$(basename $$t _fuzzer); \
+	  ../tests/fuzz/run_fuzzer.sh $$t ../tests/fuzz/corpus/$$name \
+	    $(FUZZ_SECONDS) fuzz-artifacts/$$name corpus/$$name \
+	    >fuzz-$$name.log 2>&1 & pids="$$pids $$!"; \
+	done; \
+	for p in $$pids; do wait $$p || status=1; done; \
+	for l in fuzz-*.log; do echo "== $$l"; tail -n 4 $$l; done; \
+	exit $$status
 
 # DESTDIR, when set, is honoured by cmake --install from the environment.
 install: build
@@ -51,4 +75,4 @@ deps-bench:
 	@tools/need-packages $(BENCH_PACKAGES)
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

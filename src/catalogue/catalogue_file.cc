@@ -44,7 +44,9 @@ std::unique_ptr<File> createCatalogue(const char* path, int16_t numSubs,
                                       const char* baseDir,
                                       const char (*subs)[kSubNameSize]) {
   disk().remove(path);
-  std::unique_ptr<File> file = disk().open(path, OpenMode::kAppendRead);
+  // Truncating, not appending: where an old catalogue cannot be removed (a
+  // read-only directory), the new one must not be added behind it.
+  std::unique_ptr<File> file = disk().open(path, OpenMode::kWrite);
   if (!file) return nullptr;
   uint8_t count[2];
   putLe16(count, static_cast<uint16_t>(numSubs));

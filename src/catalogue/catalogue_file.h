@@ -23,7 +23,7 @@ constexpr const char* kWorkingCatalogue = "temp.qvx";
 // `home`, one backslash unless home already ends in one, then `name`.
 std::string cataloguePath(const char* home, const char* name);
 
-// Removes any file at `path`, creates it empty ("a+b") and writes the header.
+// Removes any file at `path`, creates it empty and writes the header.
 // nullptr when the file cannot be created or the header not written.
 std::unique_ptr<File> createCatalogue(const char* path, int16_t numSubs,
                                       const char* baseDir,

@@ -67,6 +67,9 @@ class PlayerWorld {
   std::string state = tmp_.file("state");  // XDG_STATE_HOME; "" unset
   std::string input;                       // stdin, closed after it (on a pipe)
   std::string lateKey;            // written once the player is seen waiting
+  // On a pipe: stdin stays open until the player has ended, so one that
+  // waits for a key hangs until the alarm kills it.
+  bool holdInput = false;
   bool onTerminal = false;        // stdin, stdout, stderr a pseudo-terminal
   bool ignoreInterrupts = false;  // as the cataloguer leaves SIGINT
   // On a terminal: typed once the decoder has recorded its first call.
@@ -168,12 +171,13 @@ Outcome PlayerWorld::run(std::vector<std::string> args) {
     }
     close(master);
   } else {
-    close(in[1]);
+    if (!holdInput) close(in[1]);
     for (ssize_t n; (n = read(fromPlayer, buf, sizeof buf)) > 0;) {
       outcome.output.append(buf, n);
     }
     close(fromPlayer);
     if (!reaped) waitpid(pid, &status, 0);
+    if (holdInput) close(in[1]);
   }
   outcome.exited = WIFEXITED(status);
   outcome.status = outcome.exited ? WEXITSTATUS(status) : -1;
@@ -281,20 +285,20 @@ TEST(Player, AddQueuesAndPlayPlaysTheQueueInOrderAndEmptiesIt) {
   for (const char* song : {"one.mp3", "two has blanks.mp3", "-three.mp3"}) {
     touch(world.music(song));
   }
-  world.lateKey = "k";  // stdin stays open: /add must not wait for it
+  world.holdInput = true;  // stdin stays open: /add must not wait for it
   for (const char* song : {"two has blanks.mp3", "-three.mp3"}) {
     SCOPED_TRACE(song);
     const Outcome outcome = world.run({"/add", song});
+    EXPECT_TRUE(outcome.exited) << "/add waited for a key";
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_FALSE(outcome.waitedForKey);
     EXPECT_EQ(outcome.output, "");
   }
+  world.holdInput = false;
   EXPECT_TRUE(world.calls().empty());
   EXPECT_EQ(readFile(world.queueFile()),
             "#EXTM3U\n" + world.music("two has blanks.mp3") + "\n" +
                 world.music("-three.mp3") + "\n");
 
-  world.lateKey = "";
   const Outcome outcome = world.run({"one.mp3"});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.output, "");

@@ -1,0 +1,84 @@
+// Fixtures for the whole-program robustness tests: a small tree of MP3 files
+// on the real disk, checksums to prove they were never written, a reader
+// that says whether a catalogue file is still a valid catalogue, and a way to
+// run the program with a file-size limit or without root's rights.
+#ifndef QUAVRIX_TESTS_ROBUST_TREE_H_
+#define QUAVRIX_TESTS_ROBUST_TREE_H_
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "catalogue/record.h"
+#include "e2e.h"
+#include "pty_session.h"
+
+// In a namespace of their own: the test binary is one program, and other
+// harnesses have helpers of the same names.
+namespace robust {
+
+// The bytes of a small MP3 file: `frames` MPEG-1 Layer III frames at 128
+// kbit/s, 44.1 kHz, then an ID3v1 tag with these texts (cut to 30 bytes).
+std::string mp3Bytes(const std::string& title, const std::string& artist,
+                     int frames = 3);
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+
+// Under root: MUSIC\A.MP3, MUSIC\B.MP3, MUSIC\ROCK\C.MP3, MUSIC\JAZZ\D.MP3
+// and MUSIC\JAZZ\E.MP3. Returns the host paths of the five files.
+std::vector<std::string> makeMusicTree(const std::string& root);
+
+// "C:" and the host path with backslashes: how a test directory, whose
+// levels are valid 8.3 names, reads as a DOS path.
+std::string dosPath(const std::string& host);
+
+// FNV-1a of every file's bytes, by path.
+std::map<std::string, uint64_t> checksums(
+    const std::vector<std::string>& files);
+
+// A catalogue file as read back from the disk.
+struct CatalogueDump {
+  bool exists = false;
+  bool headerWhole = false;  // count 0-100 and every name ended by its 0x00
+  std::vector<std::string> dirs;  // [0] base, [k] k-th subdirectory
+  std::vector<MusicRecord> records;
+  size_t trailing = 0;  // bytes after the last whole record
+};
+CatalogueDump readCatalogue(const std::string& path);
+
+// True when every record names one of `names` (upper case, as the program
+// reports 8.3 names) with a directory number the header lists, and no name
+// appears twice.
+bool recordsPlausible(const CatalogueDump& c,
+                      const std::vector<std::string>& names);
+
+// Types command 1 over MUSIC with mode 1 on a terminal, prompt by prompt,
+// from the main menu back to it.
+void chooseMusicOnTerminal(PtySession* s);
+
+// MUSIC\ROCK\BIG.MP3: 1.5 GB with no frame sync, so the search reads every
+// byte and the build run takes seconds; sparse, so it costs no disk space.
+void addLongFile(const std::string& root);
+
+// How the program is started for a fault case.
+struct ChildSetup {
+  int64_t fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  bool asNobody = false;       // run as nobody:nogroup, no other groups
+  // "NAME=value" entries that replace or add to the test's environment.
+  std::vector<std::string> env;
+};
+
+// Runs the program like runQuavrix (input a pipe, closed after `input`),
+// set up as `setup` says.
+RunResult runQuavrixWith(const std::string& startDir, const std::string& input,
+                         const ChildSetup& setup, int timeoutSeconds = 30);
+
+// The tests run as root, where file modes do not bind: the unreadable and
+// read-only cases then run the program as nobody.
+bool runningAsRoot();
+
+}  // namespace robust
+
+#endif  // QUAVRIX_TESTS_ROBUST_TREE_H_

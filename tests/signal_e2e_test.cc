@@ -1,0 +1,120 @@
+// SIGINT, SIGTERM and SIGHUP in a pseudo-terminal while a key is awaited,
+// while a build run works and while an export copies: the program dies of
+// the signal, the terminal is left as it was found, the catalogue is still
+// a valid one, and no partial export is left under the export's name.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "e2e.h"
+#include "platform/scoped_temp_dir.h"
+#include "pty_session.h"
+#include "robust_tree.h"
+
+using namespace robust;
+
+namespace {
+
+const std::vector<std::string> kNames = {"A.MP3", "B.MP3", "C.MP3",
+                                         "D.MP3", "E.MP3", "BIG.MP3"};
+const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void expectDiedOf(PtySession* s, int sig) {
+  bool signaled = false;
+  EXPECT_EQ(s->wait(&signaled), sig);
+  EXPECT_TRUE(signaled);
+  EXPECT_TRUE(sameSettings(s->settings(), s->initialSettings()))
+      << "the terminal was not put back";
+}
+
+bool keyMode(const termios& t) { return (t.c_lflag & ICANON) == 0; }
+
+}  // namespace
+
+TEST(Signals, WhileAKeyIsAwaited) {
+  ScopedTempDir home;
+  makeMusicTree(home.path());
+  ASSERT_EQ(runQuavrix(home.path(), "1\nMUSIC\ny\n1\n2\n5\n").status, 0);
+  const std::string catalogue = readFile(home.file("temp.qvx"));
+  for (int sig : kSignals) {
+    SCOPED_TRACE(strsignal(sig));
+    PtySession s({quavrixPath()}, home.path());
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.waitFor("5. Exit."));
+    s.type("3\r");
+    ASSERT_TRUE(s.waitFor("[n]-> [l]>>"));
+    ASSERT_TRUE(s.waitForSettings(keyMode)) << "no key read began";
+    s.sendSignal(sig);
+    expectDiedOf(&s, sig);
+    EXPECT_EQ(readFile(home.file("temp.qvx")), catalogue);
+  }
+}
+
+TEST(Signals, WhileABuildRuns) {
+  for (int sig : kSignals) {
+    SCOPED_TRACE(strsignal(sig));
+    ScopedTempDir home;
+    makeMusicTree(home.path());
+    addLongFile(home.path());  // searched after the base directory
+    PtySession s({quavrixPath()}, home.path());
+    ASSERT_TRUE(s.started());
+    chooseMusicOnTerminal(&s);
+    s.type("2\r");
+    // The run's messages may be held back until it ends, so its progress
+    // shows on the disk: the catalogue appears as the run begins.
+    for (int i = 0; i < 1000 && !fileExists(home.file("temp.qvx")); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(fileExists(home.file("temp.qvx")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    s.sendSignal(sig);
+    expectDiedOf(&s, sig);
+    EXPECT_EQ(s.output().find("files in ROCK"), std::string::npos)
+        << "the run was done with BIG.MP3 before the signal: "
+        << testing::PrintToString(s.output());
+    const CatalogueDump after = readCatalogue(home.file("temp.qvx"));
+    EXPECT_TRUE(after.headerWhole);
+    EXPECT_TRUE(recordsPlausible(after, kNames));
+    EXPECT_GE(after.records.size(), 2u) << "the base directory's records";
+    EXPECT_EQ(after.trailing, 0u);
+  }
+}
+
+TEST(Signals, WhileAnExportCopies) {
+  ScopedTempDir home;
+  makeMusicTree(home.path());
+  ASSERT_EQ(runQuavrix(home.path(), "1\nMUSIC\ny\n1\n2\n5\n").status, 0);
+  // A catalogue big enough that the copy takes a while.
+  std::string catalogue = readFile(home.file("temp.qvx"));
+  catalogue.resize(catalogue.size() + 158 * 200000, '\x20');
+  writeFile(home.file("temp.qvx"), catalogue);
+  for (int sig : kSignals) {
+    SCOPED_TRACE(strsignal(sig));
+    PtySession s({quavrixPath()}, home.path());
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.waitFor("5. Exit."));
+    s.type("4\r");
+    ASSERT_TRUE(s.waitFor("main menu]"));
+    s.type("SAVED\r");
+    // Signal as soon as the copy has begun, if it is seen in time.
+    for (int i = 0; i < 2000 && !fileExists(home.file("SAVED.$$$")) &&
+                    !fileExists(home.file("SAVED.QVX"));
+         ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    s.sendSignal(sig);
+    expectDiedOf(&s, sig);
+    if (fileExists(home.file("SAVED.QVX"))) {
+      EXPECT_EQ(readFile(home.file("SAVED.QVX")), catalogue)
+          << "a partial export under the export's name";
+    }
+    EXPECT_EQ(readFile(home.file("temp.qvx")), catalogue);
+    unlink(home.file("SAVED.QVX").c_str());
+    unlink(home.file("SAVED.$$$").c_str());
+  }
+}
