@@ -3,11 +3,15 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+
+extern char** environ;
 
 const char kClearScreen[] = "\x1b[H\x1b[2J";
 
@@ -68,12 +72,38 @@ class IgnoreSigpipe {
   struct sigaction old_;
 };
 
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+
+// The test's environment with the setup's entries in place of their names'.
+std::vector<std::string> childEnvironment(const ChildSetup& setup) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    bool replaced = false;
+    for (const std::string& mine : setup.env) {
+      const size_t name = mine.find('=') + 1;
+      replaced |= entry.compare(0, name, mine, 0, name) == 0;
+    }
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), setup.env.begin(), setup.env.end());
+  return env;
+}
+
 }  // namespace
 
 RunResult runQuavrix(const std::string& startDir, const std::string& input,
-                     int timeoutSeconds) {
+                     int timeoutSeconds, const ChildSetup& setup) {
   RunResult result;
   IgnoreSigpipe ignoreSigpipe;
+  // Made before the fork: the child only makes async-signal-safe calls.
+  std::vector<std::string> envStore = childEnvironment(setup);
+  std::vector<char*> envp;
+  for (std::string& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string program = quavrixPath();
+  char* const argv[] = {const_cast<char*>("quavrix"), nullptr};
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0) return result;
   if (pipe2(out, O_CLOEXEC) != 0) {
@@ -90,8 +120,22 @@ RunResult runQuavrix(const std::string& startDir, const std::string& input,
     sigaction(SIGPIPE, &dflt, nullptr);  // an ignored signal survives exec
     dup2(in[0], 0);
     dup2(out[1], 1);
+    if (setup.fileSizeLimit >= 0) {
+      // Ignored, so a write past the limit fails with EFBIG instead.
+      struct sigaction ignore = {};
+      ignore.sa_handler = SIG_IGN;
+      sigaction(SIGXFSZ, &ignore, nullptr);
+      rlimit limit = {static_cast<rlim_t>(setup.fileSizeLimit),
+                      static_cast<rlim_t>(setup.fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
+    }
+    if (setup.asNobody && (setgroups(0, nullptr) != 0 ||
+                           setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
+                           setresuid(kNobody, kNobody, kNobody) != 0)) {
+      _exit(125);
+    }
     if (chdir(startDir.c_str()) != 0) _exit(126);
-    execl(quavrixPath(), "quavrix", static_cast<char*>(nullptr));
+    execve(program.c_str(), argv, envp.data());
     _exit(127);
   }
   close(in[0]);

@@ -16,6 +16,7 @@
 #ifndef QUAVRIX_TESTS_E2E_H_
 #define QUAVRIX_TESTS_E2E_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,14 @@ struct RunResult {
   bool timedOut = false;
 };
 
+// How the program is started, for the fault cases.
+struct ChildSetup {
+  int64_t fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  bool asNobody = false;       // run as nobody:nogroup, no other groups
+  // "NAME=value" entries that replace or add to the test's environment.
+  std::vector<std::string> env;
+};
+
 // What clears the screen and homes the cursor: ESC [ H ESC [ 2 J.
 extern const char kClearScreen[];
 
@@ -41,9 +50,10 @@ extern const char kClearScreen[];
 // whole standard input, and waits for it to end. After timeoutSeconds the
 // program (with anything it started) is killed and timedOut is set. Status
 // 126 means startDir could not be entered, 127 that the program could not be
-// started.
+// started; 124 and 125 that the setup's file-size limit or user could not be
+// set.
 RunResult runQuavrix(const std::string& startDir, const std::string& input,
-                     int timeoutSeconds = 20);
+                     int timeoutSeconds = 20, const ChildSetup& setup = {});
 
 // Cuts output at every kClearScreen, as RunResult::screens.
 std::vector<std::string> splitScreens(const std::string& output);

@@ -17,13 +17,8 @@
 #include <set>
 #include <sstream>
 
-extern char** environ;
-
 namespace robust {
 namespace {
-
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNogroup = 65534;
 
 std::string field(const std::string& text, size_t width) {
   std::string f = text.substr(0, width);
@@ -163,110 +158,7 @@ bool runningAsRoot() { return geteuid() == 0; }
 
 RunResult runQuavrixWith(const std::string& startDir, const std::string& input,
                          const ChildSetup& setup, int timeoutSeconds) {
-  RunResult result;
-  struct sigaction ignore = {}, oldPipe;
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &oldPipe);
-  // The child's environment is made before the fork.
-  std::vector<std::string> envStore;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    bool replaced = false;
-    for (const std::string& mine : setup.env) {
-      replaced |= entry.compare(0, mine.find('=') + 1, mine, 0,
-                                mine.find('=') + 1) == 0;
-    }
-    if (!replaced) envStore.push_back(entry);
-  }
-  envStore.insert(envStore.end(), setup.env.begin(), setup.env.end());
-  std::vector<char*> envp;
-  for (std::string& e : envStore) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const std::string program = quavrixPath();
-  char* const argv[] = {const_cast<char*>("quavrix"), nullptr};
-
-  int in[2], out[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return result;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    struct sigaction dflt = {};
-    dflt.sa_handler = SIG_DFL;
-    sigaction(SIGPIPE, &dflt, nullptr);
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    if (setup.fileSizeLimit >= 0) {
-      // Ignored, so a write past the limit fails with EFBIG instead.
-      sigaction(SIGXFSZ, &ignore, nullptr);
-      rlimit limit = {static_cast<rlim_t>(setup.fileSizeLimit),
-                      static_cast<rlim_t>(setup.fileSizeLimit)};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
-    }
-    if (setup.asNobody && (setgroups(0, nullptr) != 0 ||
-                           setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
-                           setresuid(kNobody, kNobody, kNobody) != 0)) {
-      _exit(125);
-    }
-    if (chdir(startDir.c_str()) != 0) _exit(126);
-    execve(program.c_str(), argv, envp.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  int inFd = in[1];
-  size_t sent = 0;
-  if (input.empty()) {
-    close(inFd);
-    inFd = -1;
-  } else {
-    fcntl(inFd, F_SETFL, O_NONBLOCK);
-  }
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-  for (bool outOpen = pid > 0; outOpen;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      kill(-pid, SIGKILL);
-      result.timedOut = true;
-      break;
-    }
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {inFd, POLLOUT, 0}};
-    const int n = poll(fds, inFd >= 0 ? 2 : 1, static_cast<int>(left.count()));
-    if (n <= 0) continue;
-    if (fds[0].revents != 0) {
-      char buf[65536];
-      const ssize_t got = read(out[0], buf, sizeof buf);
-      if (got > 0) {
-        result.output.append(buf, got);
-      } else if (got == 0 || errno != EINTR) {
-        outOpen = false;
-      }
-    }
-    if (inFd >= 0 && fds[1].revents != 0) {
-      const ssize_t put = write(inFd, input.data() + sent, input.size() - sent);
-      if (put > 0) sent += static_cast<size_t>(put);
-      if (sent == input.size() ||
-          (put < 0 && errno != EINTR && errno != EAGAIN)) {
-        close(inFd);
-        inFd = -1;
-      }
-    }
-  }
-  if (inFd >= 0) close(inFd);
-  close(out[0]);
-  int wstatus = 0;
-  while (pid > 0 && waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-  }
-  sigaction(SIGPIPE, &oldPipe, nullptr);
-  if (WIFEXITED(wstatus)) {
-    result.status = WEXITSTATUS(wstatus);
-  } else if (WIFSIGNALED(wstatus)) {
-    result.signaled = true;
-    result.status = WTERMSIG(wstatus);
-  }
-  result.screens = splitScreens(result.output);
-  return result;
+  return runQuavrix(startDir, input, timeoutSeconds, setup);
 }
 
 }  // namespace robust

@@ -62,14 +62,6 @@ void chooseMusicOnTerminal(PtySession* s);
 // byte and the build run takes seconds; sparse, so it costs no disk space.
 void addLongFile(const std::string& root);
 
-// How the program is started for a fault case.
-struct ChildSetup {
-  int64_t fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
-  bool asNobody = false;       // run as nobody:nogroup, no other groups
-  // "NAME=value" entries that replace or add to the test's environment.
-  std::vector<std::string> env;
-};
-
 // Runs the program like runQuavrix (input a pipe, closed after `input`),
 // set up as `setup` says.
 RunResult runQuavrixWith(const std::string& startDir, const std::string& input,
