@@ -52,6 +52,8 @@ int16_t scanDirectory(BuildRun* run, int16_t dirNumber, const char* dirName) {
     }
     done = disk().findNext(&myFile);
   }
+  // The count is shown next: its records are on the disk first.
+  if (!run->writeFailed && !run->outFile->flush()) run->writeFailed = true;
   return numSongs;
 }
 

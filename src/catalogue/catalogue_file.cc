@@ -52,7 +52,8 @@ std::unique_ptr<File> createCatalogue(const char* path, int16_t numSubs,
   putLe16(count, static_cast<uint16_t>(numSubs));
   bool ok = file->write(count, 2) == 2 && writeString(file.get(), baseDir);
   for (int i = 0; ok && i < numSubs; ++i) ok = writeString(file.get(), subs[i]);
-  if (!ok) return nullptr;
+  // On the disk at once: from here on the file is a valid catalogue.
+  if (!ok || !file->flush()) return nullptr;
   return file;
 }
 

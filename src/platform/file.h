@@ -23,8 +23,11 @@ class File {
   // or on a read error.
   virtual size_t read(void* buf, size_t size) = 0;
   // Returns the number of bytes accepted; fewer than size on a write error
-  // (a full disk, a file-size limit). A later flush failure shows in close().
+  // (a full disk, a file-size limit). Bytes may be held until flush(), the
+  // next read or seek, or close(); their failure shows there.
   virtual size_t write(const void* buf, size_t size) = 0;
+  // Sends out held bytes. False when any write of this file failed.
+  virtual bool flush() { return true; }
   // The next byte (0-255), or -1 at the end of the file or on an error.
   virtual int getc() = 0;
   // False when the position would be negative or the seek fails.

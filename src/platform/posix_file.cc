@@ -15,8 +15,9 @@
 namespace {
 
 int openFlags(OpenMode mode) {
-  // Non-blocking only for the open itself, so that a FIFO in a file's place
-  // cannot hang us before we see what it is.
+  // Non-blocking, so that a FIFO in a file's place cannot hang the open
+  // before we see what it is. Only regular files are kept, and for them the
+  // flag changes nothing, so it is left set.
   int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
     case OpenMode::kRead:
@@ -50,11 +51,6 @@ std::unique_ptr<PosixFile> PosixFile::open(const std::string& hostPath,
     err = errno;
   } else if (!S_ISREG(st.st_mode)) {
     err = EISDIR;
-  } else if (fcntl(fd, F_SETFL, mode == OpenMode::kAppendRead ? O_APPEND : 0) !=
-             0) {
-    // F_SETFL sets only the status flags, so naming the ones we keep is
-    // enough to clear O_NONBLOCK: no F_GETFL first.
-    err = errno;
   } else if (mode == OpenMode::kWrite) {
     // Truncated only now that it is known to be a regular file.
     while (ftruncate(fd, 0) != 0) {
@@ -71,7 +67,7 @@ std::unique_ptr<PosixFile> PosixFile::open(const std::string& hostPath,
   }
   *error = PlatformError::kNone;
   std::unique_ptr<PosixFile> file(
-      new PosixFile(fd, mode == OpenMode::kAppendRead));
+      new PosixFile(fd, mode == OpenMode::kAppendRead, mode != OpenMode::kRead));
   if (mode == OpenMode::kRead) {
     // Nothing written through this stream can change it, so the time of the
     // open serves getftime without asking the host again.
@@ -82,7 +78,9 @@ std::unique_ptr<PosixFile> PosixFile::open(const std::string& hostPath,
 }
 
 PosixFile::~PosixFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  flushWrites();
+  ::close(fd_);
 }
 
 void PosixFile::fail(int err) {
@@ -95,6 +93,7 @@ off_t PosixFile::fdPosition() {
 }
 
 bool PosixFile::refill() {
+  if (wlen_ > 0 && !flushWrites()) return false;
   if (!buffer_) buffer_.reset(new unsigned char[kBufferSize]);
   bufPos_ = bufEnd_ = 0;
   ssize_t n;
@@ -125,6 +124,7 @@ bool PosixFile::dropReadAhead() {
 
 size_t PosixFile::read(void* buf, size_t size) {
   if (fd_ < 0) return 0;
+  if (wlen_ > 0 && !flushWrites()) return 0;
   auto* out = static_cast<unsigned char*>(buf);
   size_t done = 0;
   while (done < size) {
@@ -149,12 +149,41 @@ size_t PosixFile::read(void* buf, size_t size) {
 }
 
 size_t PosixFile::write(const void* buf, size_t size) {
-  if (fd_ < 0) return 0;
-  if (!dropReadAhead()) {
+  if (fd_ < 0 || writeFailed_) return 0;
+  if (!writable_) {
+    fail(EBADF);
     writeFailed_ = true;
     return 0;
   }
-  auto* in = static_cast<const unsigned char*>(buf);
+  // Bytes are held only with nothing read ahead, so that they belong at the
+  // descriptor's position.
+  if (wlen_ == 0 && !dropReadAhead()) {
+    writeFailed_ = true;
+    return 0;
+  }
+  if (wlen_ + size > kBufferSize && !flushWrites()) return 0;
+  if (size >= kBufferSize) {
+    return writeOut(static_cast<const unsigned char*>(buf), size);
+  }
+  if (!wbuf_) wbuf_.reset(new unsigned char[kBufferSize]);
+  std::memcpy(wbuf_.get() + wlen_, buf, size);
+  wlen_ += size;
+  return size;
+}
+
+bool PosixFile::flushWrites() {
+  if (wlen_ == 0) return !writeFailed_;
+  size_t held = wlen_;
+  wlen_ = 0;
+  return writeOut(wbuf_.get(), held) == held;
+}
+
+bool PosixFile::flush() {
+  if (fd_ < 0) return false;
+  return flushWrites() && !writeFailed_;
+}
+
+size_t PosixFile::writeOut(const unsigned char* in, size_t size) {
   size_t done = 0;
   while (done < size) {
     ssize_t n = ::write(fd_, in + done, size - done);
@@ -183,6 +212,7 @@ int PosixFile::getc() {
 
 bool PosixFile::seek(int32_t offset, Whence whence) {
   if (fd_ < 0) return false;
+  if (wlen_ > 0 && !flushWrites()) return false;
   if (whence == Whence::kEnd) {
     bufPos_ = bufEnd_ = 0;
     fdPos_ = lseek(fd_, offset, SEEK_END);
@@ -207,6 +237,7 @@ bool PosixFile::seek(int32_t offset, Whence whence) {
 
 int32_t PosixFile::tell() {
   if (fd_ < 0) return -1;
+  if (wlen_ > 0 && !flushWrites()) return -1;
   off_t fdPos = fdPosition();
   if (fdPos < 0) return -1;
   int64_t pos = static_cast<int64_t>(fdPos) - (bufEnd_ - bufPos_);
@@ -215,6 +246,7 @@ int32_t PosixFile::tell() {
 
 bool PosixFile::getftime(uint16_t* time, uint16_t* date) {
   if (fd_ < 0) return false;
+  if (wlen_ > 0) flushWrites();  // the time of the last write
   time_t mtime = mtime_;
   if (!haveMtime_) {
     struct stat st;
@@ -232,6 +264,7 @@ bool PosixFile::getftime(uint16_t* time, uint16_t* date) {
 
 bool PosixFile::close() {
   if (fd_ < 0) return false;
+  flushWrites();
   // Not retried on EINTR: on Linux the descriptor is gone either way.
   int rc = ::close(fd_);
   fd_ = -1;

@@ -111,20 +111,38 @@ TEST(PosixFile, FailedWriteShowsInWriteAndClose) {
   small.rlim_cur = 1000;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
 
-  std::unique_ptr<PosixFile> out =
-      openFile(tmp.file("full.bin"), OpenMode::kWrite);
-  std::string data(1500, 'x');
-  size_t written = out ? out->write(data.data(), data.size()) : 0;
-  size_t after = out ? out->write("y", 1) : 0;
-  bool closed = out ? out->close() : true;
+  // A block larger than the write buffer goes out at once and comes back
+  // short; small writes are held, and their failure shows at the flush.
+  std::unique_ptr<PosixFile> big =
+      openFile(tmp.file("big.bin"), OpenMode::kWrite);
+  std::string data(20000, 'x');
+  size_t written = big ? big->write(data.data(), data.size()) : 0;
+  size_t after = big ? big->write("y", 1) : 0;
+  bool closed = big ? big->close() : true;
+
+  std::unique_ptr<PosixFile> small2 =
+      openFile(tmp.file("small.bin"), OpenMode::kWrite);
+  size_t held = small2 ? small2->write(data.data(), 1500) : 0;
+  bool flushed = small2 ? small2->flush() : true;
+  size_t later = small2 ? small2->write("y", 1) : 0;
+  bool smallClosed = small2 ? small2->close() : true;
 
   setrlimit(RLIMIT_FSIZE, &saved);
   sigaction(SIGXFSZ, &old, nullptr);
-  ASSERT_NE(out, nullptr);
+  ASSERT_NE(big, nullptr);
   EXPECT_EQ(written, 1000u);
   EXPECT_EQ(after, 0u);
   EXPECT_FALSE(closed);
-  EXPECT_EQ(out->lastError(), PlatformError::kTooLarge);
+  EXPECT_EQ(big->lastError(), PlatformError::kTooLarge);
+  ASSERT_NE(small2, nullptr);
+  EXPECT_EQ(held, 1500u);
+  EXPECT_FALSE(flushed);
+  EXPECT_EQ(later, 0u);
+  EXPECT_FALSE(smallClosed);
+  EXPECT_EQ(small2->lastError(), PlatformError::kTooLarge);
+  struct stat st;
+  ASSERT_EQ(stat(tmp.file("small.bin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 1000);
 }
 
 void setLocalMtime(const std::string& path, int year, int month, int day,
