@@ -217,15 +217,8 @@ TEST(Faults, FilesAndDirectoriesVanishBeforeTheBuildRun) {
     makeMusicTree(home.path());
     PtySession s({quavrixPath()}, home.path());
     ASSERT_TRUE(s.started());
-    ASSERT_TRUE(s.waitFor("5. Exit."));
-    s.type("1\r");
-    ASSERT_TRUE(s.waitFor("return to the main menu."));
-    s.type("MUSIC\r");
-    ASSERT_TRUE(s.waitFor("Or try a different one?"));
-    s.type("y\r");
-    ASSERT_TRUE(s.waitFor("5. Exit back to main menu."));
-    s.type("1\r");
-    ASSERT_TRUE(s.waitFor("5. Exit."));
+    chooseMusicOnTerminal(&s);
+    if (HasFatalFailure()) return;
     for (const std::string& path : c.remove) {
       ASSERT_EQ(std::remove(home.file(path).c_str()), 0) << path;
     }
