@@ -34,6 +34,39 @@ int64_t nanoseconds(const timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
+constexpr uint32_t kNoEntry = UINT32_MAX;
+
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// FNV-1a, over the upper-cased bytes when case is to be ignored.
+size_t hashName(std::string_view name, bool folded) {
+  uint64_t h = 14695981039346656037ull;
+  for (char c : name) {
+    h ^= static_cast<unsigned char>(folded ? upper(c) : c);
+    h *= 1099511628211ull;
+  }
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
+bool sameName(std::string_view a, std::string_view b, bool folded) {
+  if (!folded) return a == b;
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
+std::string_view keyOf(const DirEntry& entry, NameIndex::Key key) {
+  return key == NameIndex::Key::kFoldedDos ? entry.dos : entry.host;
+}
+
 }  // namespace
 
 std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
@@ -62,7 +95,8 @@ std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
   table->readNs_ = nanoseconds(now);
   table->tickNs_ = tickOf(st.st_mtim, st.st_ctim);
 
-  std::vector<HostEntry> hosts;
+  std::vector<HostEntry> listed;
+  std::vector<bool> listedFile;
   for (;;) {
     errno = 0;
     dirent* entry = readdir(dir);
@@ -75,7 +109,8 @@ std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
       isDir = fstatat(dirfd(dir), entry->d_name, &target, 0) == 0 &&
               S_ISDIR(target.st_mode);
     }
-    hosts.push_back({std::string(name), isDir, ""});
+    listed.push_back({std::string(name), isDir, ""});
+    listedFile.push_back(entry->d_type == DT_REG);
   }
   int readError = errno;
   closedir(dir);
@@ -84,46 +119,88 @@ std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
     return nullptr;
   }
 
-  std::sort(hosts.begin(), hosts.end(),
-            [](const HostEntry& a, const HostEntry& b) {
-              return hostNameLess(a.name, b.name);
-            });
+  // hostNameLess order, with each name lowered once rather than at every
+  // comparison, and numbers sorted rather than entries, so no string moves.
+  std::string lowered;
+  std::vector<uint32_t> start(listed.size() + 1);
+  for (size_t i = 0; i < listed.size(); ++i) {
+    start[i] = static_cast<uint32_t>(lowered.size());
+    for (char c : listed[i].name) lowered += lower(c);
+  }
+  start[listed.size()] = static_cast<uint32_t>(lowered.size());
+  auto loweredName = [&](uint32_t i) {
+    return std::string_view(lowered).substr(start[i], start[i + 1] - start[i]);
+  };
+  std::vector<uint32_t> order(listed.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    int c = loweredName(a).compare(loweredName(b));
+    return c != 0 ? c < 0 : listed[a].name < listed[b].name;
+  });
+  std::vector<HostEntry> hosts;
+  hosts.reserve(listed.size());
+  for (uint32_t i : order) hosts.push_back(std::move(listed[i]));
   if (previous != nullptr) {
     for (HostEntry& host : hosts) {
-      auto it = previous->byHost_.find(host.name);
-      if (it != previous->byHost_.end()) {
-        host.previous = previous->entries_[it->second].dos;
+      if (const DirEntry* old = previous->byHost_.find(previous->entries_,
+                                                        host.name)) {
+        host.previous = old->dos;
       }
     }
   }
   std::vector<std::string> dosNames = makeDosNames(hosts);
   table->entries_.reserve(hosts.size());
-  table->byHost_.reserve(hosts.size());
-  table->byFoldedHost_.reserve(hosts.size());
-  table->byDos_.reserve(hosts.size());
   for (size_t i = 0; i < hosts.size(); ++i) {
-    uint32_t index = static_cast<uint32_t>(i);
-    table->byHost_.emplace(hosts[i].name, index);
-    table->byFoldedHost_.emplace(foldDosName(hosts[i].name), index);
-    table->byDos_.emplace(foldDosName(dosNames[i]), index);
-    table->entries_.push_back(
-        {std::move(hosts[i].name), std::move(dosNames[i]), hosts[i].isDir});
+    table->entries_.push_back({std::move(hosts[i].name),
+                               std::move(dosNames[i]), hosts[i].isDir,
+                               listedFile[order[i]]});
   }
+  table->byHost_.build(table->entries_, NameIndex::Key::kHost);
+  table->byFoldedHost_.build(table->entries_, NameIndex::Key::kFoldedHost);
+  table->byDos_.build(table->entries_, NameIndex::Key::kFoldedDos);
   return table;
 }
 
 const DirEntry* DirTable::find(std::string_view level) const {
-  std::string key(level);
-  auto it = byHost_.find(key);
-  if (it == byHost_.end()) {
-    key = foldDosName(level);
-    it = byFoldedHost_.find(key);
-    if (it == byFoldedHost_.end()) {
-      it = byDos_.find(key);
-      if (it == byDos_.end()) return nullptr;
-    }
+  if (const DirEntry* entry = byHost_.find(entries_, level)) return entry;
+  if (const DirEntry* entry = byFoldedHost_.find(entries_, level)) {
+    return entry;
   }
-  return &entries_[it->second];
+  return byDos_.find(entries_, level);
+}
+
+void NameIndex::build(const std::vector<DirEntry>& entries, Key key) {
+  key_ = key;
+  size_t capacity = 8;
+  while (capacity < entries.size() * 2) capacity *= 2;
+  slots_.assign(capacity, kNoEntry);
+  const bool folded = key != Key::kHost;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    std::string_view name = keyOf(entries[i], key);
+    size_t slot = hashName(name, folded) & (capacity - 1);
+    bool seen = false;
+    while (slots_[slot] != kNoEntry) {
+      if (sameName(keyOf(entries[slots_[slot]], key), name, folded)) {
+        seen = true;
+        break;
+      }
+      slot = (slot + 1) & (capacity - 1);
+    }
+    if (!seen) slots_[slot] = static_cast<uint32_t>(i);
+  }
+}
+
+const DirEntry* NameIndex::find(const std::vector<DirEntry>& entries,
+                                std::string_view name) const {
+  if (slots_.empty()) return nullptr;
+  const bool folded = key_ != Key::kHost;
+  size_t mask = slots_.size() - 1;
+  for (size_t slot = hashName(name, folded) & mask; slots_[slot] != kNoEntry;
+       slot = (slot + 1) & mask) {
+    const DirEntry& entry = entries[slots_[slot]];
+    if (sameName(keyOf(entry, key_), name, folded)) return &entry;
+  }
+  return nullptr;
 }
 
 std::shared_ptr<const DirTable> DirCache::get(const std::string& hostDir) {

@@ -15,7 +15,23 @@
 struct DirEntry {
   std::string host;
   std::string dos;
-  bool isDir = false;  // a directory, or a link to one
+  bool isDir = false;   // a directory, or a link to one
+  bool isFile = false;  // listed as a regular file (not a link to one)
+};
+
+// Entry numbers hashed by one of an entry's names, the names staying in the
+// entries: open addressing, no allocation per entry or per lookup.
+class NameIndex {
+ public:
+  enum class Key { kHost, kFoldedHost, kFoldedDos };
+  // The first entry of each key wins.
+  void build(const std::vector<DirEntry>& entries, Key key);
+  const DirEntry* find(const std::vector<DirEntry>& entries,
+                       std::string_view name) const;
+
+ private:
+  Key key_ = Key::kHost;
+  std::vector<uint32_t> slots_;
 };
 
 // Immutable once built, so a search can hold on to it while the cache moves
@@ -35,9 +51,9 @@ class DirTable {
  private:
   friend class DirCache;
   std::vector<DirEntry> entries_;
-  std::unordered_map<std::string, uint32_t> byHost_;
-  std::unordered_map<std::string, uint32_t> byFoldedHost_;
-  std::unordered_map<std::string, uint32_t> byDos_;
+  NameIndex byHost_;
+  NameIndex byFoldedHost_;
+  NameIndex byDos_;
   // What the directory looked like when it was read.
   dev_t dev_ = 0;
   ino_t ino_ = 0;

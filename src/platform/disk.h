@@ -26,7 +26,7 @@ class DirListing {
 struct FindBlock {
   char ff_name[kDosNameSize] = {};
   int32_t ff_fsize = 0;  // bytes; 2 GiB or more reads as INT32_MAX
-  std::shared_ptr<const void> search_;
+  std::shared_ptr<void> search_;
   uint32_t next_ = 0;
 };
 

@@ -120,25 +120,29 @@ bool hostNameLess(std::string_view a, std::string_view b) {
 }
 
 std::vector<std::string> makeDosNames(const std::vector<HostEntry>& entries) {
+  // The sets hold views of strings that stay put until the end: the folded
+  // names, the previous names' keys and the names handed out.
   std::vector<std::string> names(entries.size());
   std::vector<std::string> folded(entries.size());
-  std::unordered_set<std::string> hostNames;
+  std::unordered_set<std::string_view> hostNames;
   hostNames.reserve(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     folded[i] = foldDosName(entries[i].name);
     hostNames.insert(folded[i]);
   }
-  std::unordered_set<std::string> taken;
+  std::unordered_set<std::string_view> taken;
   taken.reserve(entries.size() * 2);
 
   // Names handed out before keep their owners.
+  std::vector<std::string> previousKeys(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::string& previous = entries[i].previous;
     if (previous.empty() ||
         (entries[i].isDir && previous.size() > kDirNameSize)) {
       continue;
     }
-    std::string key = foldDosName(previous);
+    previousKeys[i] = foldDosName(previous);
+    const std::string& key = previousKeys[i];
     if ((key == folded[i] || hostNames.count(key) == 0) &&
         taken.insert(key).second) {
       names[i] = previous;
@@ -165,12 +169,12 @@ std::vector<std::string> makeDosNames(const std::vector<HostEntry>& entries) {
     std::string key = parts.basis.substr(0, kBaseSize - 2) + '.' + parts.ext +
                       (entries[i].isDir ? "/" : "");
     long& n = nextTail.try_emplace(key, 1).first->second;
-    std::string alias = aliasFor(parts, n, entries[i].isDir);
-    while (!taken.insert(alias).second && n < kMaxTail) {
-      alias = aliasFor(parts, ++n, entries[i].isDir);
+    // An alias is upper case already: it is its own key.
+    names[i] = aliasFor(parts, n, entries[i].isDir);
+    while (!taken.insert(names[i]).second && n < kMaxTail) {
+      names[i] = aliasFor(parts, ++n, entries[i].isDir);
     }
     ++n;
-    names[i] = alias;
   }
   return names;
 }

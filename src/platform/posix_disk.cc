@@ -48,12 +48,31 @@ class PosixDirListing : public DirListing {
   size_t next_ = 0;
 };
 
+std::vector<std::string> splitHost(const std::string& hostDir) {
+  std::vector<std::string> levels;
+  size_t start = 0;
+  while (start <= hostDir.size()) {
+    size_t end = hostDir.find('/', start);
+    if (end == std::string::npos) end = hostDir.size();
+    if (end > start) levels.push_back(hostDir.substr(start, end - start));
+    start = end + 1;
+  }
+  return levels;
+}
+
+}  // namespace
+
 // What a FindBlock carries between findFirst and findNext. The directory is
 // held open so that each file is looked at relative to it, without walking
-// its full path again.
-struct Search {
-  Search(std::shared_ptr<const DirTable> t, std::string dir, std::string pat)
-      : table(std::move(t)), hostDir(std::move(dir)), pattern(std::move(pat)) {
+// its full path again; a file found is opened at once (listed as regular,
+// so never a FIFO), and its open tells its size and kind in one go.
+struct PosixDisk::Search {
+  Search(std::shared_ptr<const DirTable> t, std::string dir, std::string pat,
+         uint64_t changes)
+      : table(std::move(t)),
+        hostDir(std::move(dir)),
+        pattern(std::move(pat)),
+        cwdChanges(changes) {
     dirFd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }
   ~Search() {
@@ -72,22 +91,12 @@ struct Search {
   std::shared_ptr<const DirTable> table;
   std::string hostDir;  // with a trailing '/'
   std::string pattern;
+  uint64_t cwdChanges;
   int dirFd = -1;
+  // The file found last, while nobody has taken it.
+  std::unique_ptr<PosixFile> found;
+  const DirEntry* foundEntry = nullptr;
 };
-
-std::vector<std::string> splitHost(const std::string& hostDir) {
-  std::vector<std::string> levels;
-  size_t start = 0;
-  while (start <= hostDir.size()) {
-    size_t end = hostDir.find('/', start);
-    if (end == std::string::npos) end = hostDir.size();
-    if (end > start) levels.push_back(hostDir.substr(start, end - start));
-    start = end + 1;
-  }
-  return levels;
-}
-
-}  // namespace
 
 PosixDisk::PosixDisk() {
   char* here = getcwd(nullptr, 0);
@@ -188,6 +197,7 @@ bool PosixDisk::changeDir(const char* path) {
     return failWith(errorFromErrno(errno));
   }
   cwd_ = std::move(levels);
+  ++cwdChanges_;
   return true;
 }
 
@@ -217,14 +227,18 @@ int PosixDisk::findFirst(const char* pattern, FindBlock* block) {
   }
   std::string hostDir = joinHost(cwd_);
   if (hostDir.back() != '/') hostDir += '/';
-  block->search_ = std::make_shared<const Search>(
-      std::move(table), std::move(hostDir), pattern ? pattern : "");
+  auto search = std::make_shared<Search>(std::move(table), std::move(hostDir),
+                                         pattern ? pattern : "", cwdChanges_);
+  lastSearch_ = search;
+  block->search_ = std::move(search);
   return findNext(block);
 }
 
 int PosixDisk::findNext(FindBlock* block) {
-  auto* search = static_cast<const Search*>(block->search_.get());
+  auto* search = static_cast<Search*>(block->search_.get());
   if (search == nullptr) return -1;
+  search->found.reset();
+  search->foundEntry = nullptr;
   const std::vector<DirEntry>& entries = search->table->entries();
   while (block->next_ < entries.size()) {
     const DirEntry& entry = entries[block->next_++];
@@ -233,12 +247,23 @@ int PosixDisk::findNext(FindBlock* block) {
       continue;
     }
     struct stat st;
-    if (search->stat(entry.host, &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::unique_ptr<PosixFile> file;
+    if (entry.isFile && search->dirFd >= 0) {
+      file = PosixFile::openAt(search->dirFd, entry.host.c_str(),
+                               OpenMode::kRead, nullptr, &st);
+    }
+    // Not opened here (a link, or it cannot be read): looked at without
+    // opening, so that open() reports what is wrong with it.
+    if (!file &&
+        (search->stat(entry.host, &st) != 0 || !S_ISREG(st.st_mode))) {
       continue;
     }
+    search->found = std::move(file);
+    search->foundEntry = &entry;
     PosixDirListing::copyDosName(entry.dos, block->ff_name);
     block->ff_fsize =
         st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+    lastSearch_ = std::static_pointer_cast<Search>(block->search_);
     return 0;
   }
   block->search_.reset();
@@ -246,6 +271,16 @@ int PosixDisk::findNext(FindBlock* block) {
 }
 
 std::unique_ptr<File> PosixDisk::open(const char* path, OpenMode mode) {
+  // The file a search has just found, by the name it gave, from the same
+  // current directory: already open.
+  if (mode == OpenMode::kRead && path != nullptr) {
+    std::shared_ptr<Search> search = lastSearch_.lock();
+    if (search && search->found && search->cwdChanges == cwdChanges_ &&
+        search->foundEntry->dos == path) {
+      error_ = PlatformError::kNone;
+      return std::move(search->found);
+    }
+  }
   Levels levels;
   bool exists = false;
   bool isDir = false;

@@ -3,6 +3,7 @@
 #ifndef QUAVRIX_PLATFORM_POSIX_DISK_H_
 #define QUAVRIX_PLATFORM_POSIX_DISK_H_
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ class PosixDisk : public Disk {
 
  private:
   using Levels = std::vector<std::string>;
+  struct Search;
 
   // Turns a DOS path into host levels from the root. Every level must exist,
   // except that with mayCreate the last may be new (it keeps the name as
@@ -49,7 +51,11 @@ class PosixDisk : public Disk {
   }
 
   Levels cwd_;
+  uint64_t cwdChanges_ = 0;  // tells a search whether cwd_ is still its own
   DirCache cache_;
+  // The search that found a file last: open() takes the file it already
+  // holds open, when that is the file asked for.
+  std::weak_ptr<Search> lastSearch_;
   PlatformError error_ = PlatformError::kNone;
 };
 

@@ -35,11 +35,18 @@ int openFlags(OpenMode mode) {
 std::unique_ptr<PosixFile> PosixFile::open(const std::string& hostPath,
                                            OpenMode mode,
                                            PlatformError* error) {
+  return openAt(AT_FDCWD, hostPath.c_str(), mode, error);
+}
+
+std::unique_ptr<PosixFile> PosixFile::openAt(int dirFd, const char* name,
+                                             OpenMode mode,
+                                             PlatformError* error,
+                                             struct stat* stOut) {
   PlatformError ignored;
   if (error == nullptr) error = &ignored;
   int fd;
   do {
-    fd = ::open(hostPath.c_str(), openFlags(mode), 0666);
+    fd = ::openat(dirFd, name, openFlags(mode), 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     *error = errorFromErrno(errno);
@@ -74,6 +81,7 @@ std::unique_ptr<PosixFile> PosixFile::open(const std::string& hostPath,
     file->haveMtime_ = true;
     file->mtime_ = st.st_mtime;
   }
+  if (stOut != nullptr) *stOut = st;
   return file;
 }
 

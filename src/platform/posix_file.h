@@ -2,6 +2,7 @@
 #ifndef QUAVRIX_PLATFORM_POSIX_FILE_H_
 #define QUAVRIX_PLATFORM_POSIX_FILE_H_
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -25,6 +26,11 @@ class PosixFile : public File {
   static std::unique_ptr<PosixFile> open(const std::string& hostPath,
                                          OpenMode mode,
                                          PlatformError* error = nullptr);
+  // The same for a name relative to an open directory; *st (if given)
+  // receives what the open file is.
+  static std::unique_ptr<PosixFile> openAt(int dirFd, const char* name,
+                                           OpenMode mode, PlatformError* error,
+                                           struct stat* st = nullptr);
   ~PosixFile() override;
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
