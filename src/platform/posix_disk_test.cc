@@ -256,4 +256,42 @@ TEST(PosixDiskFiles, CreatingReusesAnExistingNameWithoutRegardToCase) {
   EXPECT_EQ(disk.open(".", OpenMode::kWrite), nullptr);
 }
 
+// The search opens what it finds; open() must still give the file its path
+// names at the time of the open.
+TEST(PosixDiskSearch, OpeningAFoundFileGivesTheFileOfThatPathNow) {
+  ScopedTempDir tmp;
+  ASSERT_EQ(mkdir(tmp.file("one").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(tmp.file("two").c_str(), 0755), 0);
+  makeFile(tmp.file("one/a.mp3"), "in one");
+  makeFile(tmp.file("two/a.mp3"), "in two");
+  PosixDisk disk(tmp.path());
+  auto contents = [&disk](const char* path, OpenMode mode = OpenMode::kRead) {
+    std::unique_ptr<File> file = disk.open(path, mode);
+    if (!file) return std::string("(cannot open)");
+    char buf[16] = {};
+    size_t n = file->read(buf, sizeof buf);
+    return std::string(buf, n);
+  };
+  ASSERT_TRUE(disk.changeDir("one"));
+  FindBlock block;
+  ASSERT_EQ(disk.findFirst("*.MP3", &block), 0);
+  EXPECT_EQ(contents(block.ff_name), "in one");
+  EXPECT_EQ(contents(block.ff_name), "in one");  // and again, once taken
+
+  FindBlock other;
+  ASSERT_EQ(disk.findFirst("*.MP3", &other), 0);
+  ASSERT_TRUE(disk.changeDir("..\\two"));
+  EXPECT_EQ(contents(other.ff_name), "in two");
+
+  // Opened for writing, it is the file on the disk, not the one held.
+  ASSERT_EQ(disk.findFirst("*.MP3", &other), 0);
+  std::unique_ptr<File> out = disk.open(other.ff_name, OpenMode::kWrite);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->write("new", 3), 3u);
+  EXPECT_TRUE(out->close());
+  EXPECT_EQ(readHostFile(tmp.file("two/a.mp3")), "new");
+  EXPECT_NE(disk.findNext(&other), 0);
+  EXPECT_EQ(contents("a.mp3"), "new");
+}
+
 }  // namespace
