@@ -120,23 +120,38 @@ std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
   }
 
   // hostNameLess order, with each name lowered once rather than at every
-  // comparison, and numbers sorted rather than entries, so no string moves.
+  // comparison. Its first 8 lowered bytes as a number settle most
+  // comparisons; numbers are sorted rather than entries, so no string moves.
   std::string lowered;
   std::vector<uint32_t> start(listed.size() + 1);
+  struct SortKey {
+    uint64_t prefix;
+    uint32_t index;
+  };
+  std::vector<SortKey> keys(listed.size());
   for (size_t i = 0; i < listed.size(); ++i) {
     start[i] = static_cast<uint32_t>(lowered.size());
-    for (char c : listed[i].name) lowered += lower(c);
+    uint64_t prefix = 0;
+    size_t n = 0;
+    for (char c : listed[i].name) {
+      lowered += lower(c);
+      if (n++ < 8) prefix = (prefix << 8) | static_cast<unsigned char>(lower(c));
+    }
+    // Names hold no NUL, so the zeros that pad a short name sort it first.
+    if (n < 8) prefix <<= 8 * (8 - n);
+    keys[i] = {prefix, static_cast<uint32_t>(i)};
   }
   start[listed.size()] = static_cast<uint32_t>(lowered.size());
   auto loweredName = [&](uint32_t i) {
     return std::string_view(lowered).substr(start[i], start[i + 1] - start[i]);
   };
-  std::vector<uint32_t> order(listed.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    int c = loweredName(a).compare(loweredName(b));
-    return c != 0 ? c < 0 : listed[a].name < listed[b].name;
+  std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    int c = loweredName(a.index).compare(loweredName(b.index));
+    return c != 0 ? c < 0 : listed[a.index].name < listed[b.index].name;
   });
+  std::vector<uint32_t> order(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
   std::vector<HostEntry> hosts;
   hosts.reserve(listed.size());
   for (uint32_t i : order) hosts.push_back(std::move(listed[i]));

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,11 +30,29 @@ TEST(DirTable, EntriesComeInHostNameOrder) {
       "ab",      "AB",      "Ab",    "a_b",   "aB c",   "[x].mp3", "Zed",
       "a",       "A.mp3",   "a.mp3", "a.MP3", "\xc3\xa9t\xc3\xa9.mp3",
       "song 10", "Song 9",  "song1", "~tmp",  "a.mp3 copy"};
+  // And many that share long prefixes, from a few bytes that sort apart.
+  std::mt19937 random(7);
+  const std::string alphabet = "aAbB_.[ \xc3";
+  std::set<std::string> more;
+  while (more.size() < 300) {
+    std::string name = std::string("Same Prefix").substr(0, random() % 12);
+    for (int n = 1 + random() % 4; n > 0; --n) {
+      name += alphabet[random() % alphabet.size()];
+    }
+    if (name.find_first_not_of('.') != std::string::npos) more.insert(name);
+  }
+  names.insert(names.end(), more.begin(), more.end());
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
   for (const std::string& name : names) std::ofstream(tmp.file(name)) << "x";
   std::shared_ptr<const DirTable> table = DirTable::build(tmp.path());
   ASSERT_NE(table, nullptr);
   std::sort(names.begin(), names.end(), hostNameLess);
-  EXPECT_EQ(hostsOf(*table), names);
+  std::vector<std::string> hosts = hostsOf(*table);
+  ASSERT_EQ(hosts.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    ASSERT_EQ(hosts[i], names[i]) << "at " << i;
+  }
 }
 
 TEST(DirTable, FindsExactThenWithoutCaseThenByDosName) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -84,6 +83,52 @@ std::string aliasFor(const AliasParts& parts, long n, bool isDir) {
   return alias;
 }
 
+// A set of names kept elsewhere: open addressing over views, no allocation
+// per name. It grows when half full.
+class NameSet {
+ public:
+  explicit NameSet(size_t expected) {
+    size_t capacity = 16;
+    while (capacity < expected * 2) capacity *= 2;
+    slots_.resize(capacity);
+  }
+
+  // False when the name is in the set already.
+  bool insert(std::string_view name) {
+    size_t slot = slotOf(name);
+    if (slots_[slot].data() != nullptr) return false;
+    slots_[slot] = name;
+    if (++size_ * 2 > slots_.size()) grow();
+    return true;
+  }
+
+  bool contains(std::string_view name) const {
+    return slots_[slotOf(name)].data() != nullptr;
+  }
+
+ private:
+  // The name's slot, or the free slot where it would go.
+  size_t slotOf(std::string_view name) const {
+    size_t mask = slots_.size() - 1;
+    size_t slot = std::hash<std::string_view>()(name) & mask;
+    while (slots_[slot].data() != nullptr && slots_[slot] != name) {
+      slot = (slot + 1) & mask;
+    }
+    return slot;
+  }
+
+  void grow() {
+    std::vector<std::string_view> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (std::string_view name : old) {
+      if (name.data() != nullptr) slots_[slotOf(name)] = name;
+    }
+  }
+
+  std::vector<std::string_view> slots_;  // a null view is a free slot
+  size_t size_ = 0;
+};
+
 }  // namespace
 
 bool isLegalDosChar(unsigned char c) {
@@ -124,14 +169,12 @@ std::vector<std::string> makeDosNames(const std::vector<HostEntry>& entries) {
   // names, the previous names' keys and the names handed out.
   std::vector<std::string> names(entries.size());
   std::vector<std::string> folded(entries.size());
-  std::unordered_set<std::string_view> hostNames;
-  hostNames.reserve(entries.size());
+  NameSet hostNames(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     folded[i] = foldDosName(entries[i].name);
     hostNames.insert(folded[i]);
   }
-  std::unordered_set<std::string_view> taken;
-  taken.reserve(entries.size() * 2);
+  NameSet taken(entries.size() * 2);
 
   // Names handed out before keep their owners.
   std::vector<std::string> previousKeys(entries.size());
@@ -143,22 +186,20 @@ std::vector<std::string> makeDosNames(const std::vector<HostEntry>& entries) {
     }
     previousKeys[i] = foldDosName(previous);
     const std::string& key = previousKeys[i];
-    if ((key == folded[i] || hostNames.count(key) == 0) &&
-        taken.insert(key).second) {
+    if ((key == folded[i] || !hostNames.contains(key)) && taken.insert(key)) {
       names[i] = previous;
     }
   }
   // Then valid names, so that no alias can take the name of a file that
   // already has it; the first of a set of case twins keeps it.
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (names[i].empty() && fitsAsIs(entries[i]) &&
-        taken.insert(folded[i]).second) {
+    if (names[i].empty() && fitsAsIs(entries[i]) && taken.insert(folded[i])) {
       names[i] = entries[i].name;
     }
   }
   // Nor may an alias look like another entry's host name, or a lookup by
   // that name would become ambiguous.
-  taken.insert(hostNames.begin(), hostNames.end());
+  for (const std::string& name : folded) taken.insert(name);
 
   // The next tail worth trying per basis, so that a run of similar names
   // costs one probe each rather than a rescan from ~1.
@@ -171,7 +212,7 @@ std::vector<std::string> makeDosNames(const std::vector<HostEntry>& entries) {
     long& n = nextTail.try_emplace(key, 1).first->second;
     // An alias is upper case already: it is its own key.
     names[i] = aliasFor(parts, n, entries[i].isDir);
-    while (!taken.insert(names[i]).second && n < kMaxTail) {
+    while (!taken.insert(names[i]) && n < kMaxTail) {
       names[i] = aliasFor(parts, ++n, entries[i].isDir);
     }
     ++n;

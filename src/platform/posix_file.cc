@@ -30,6 +30,10 @@ int openFlags(OpenMode mode) {
   return flags | O_RDONLY;
 }
 
+// A read buffer outlives its stream, so that a run opening file after file
+// does not allocate one for each.
+thread_local std::unique_ptr<unsigned char[]> spareBuffer;
+
 }  // namespace
 
 std::unique_ptr<PosixFile> PosixFile::open(const std::string& hostPath,
@@ -86,6 +90,7 @@ std::unique_ptr<PosixFile> PosixFile::openAt(int dirFd, const char* name,
 }
 
 PosixFile::~PosixFile() {
+  if (buffer_ && !spareBuffer) spareBuffer = std::move(buffer_);
   if (fd_ < 0) return;
   flushWrites();
   ::close(fd_);
@@ -102,7 +107,10 @@ off_t PosixFile::fdPosition() {
 
 bool PosixFile::refill() {
   if (wlen_ > 0 && !flushWrites()) return false;
-  if (!buffer_) buffer_.reset(new unsigned char[kBufferSize]);
+  if (!buffer_) {
+    buffer_ = spareBuffer ? std::move(spareBuffer)
+                          : std::make_unique<unsigned char[]>(kBufferSize);
+  }
   bufPos_ = bufEnd_ = 0;
   ssize_t n;
   do {
