@@ -155,6 +155,12 @@ std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
   std::vector<HostEntry> hosts;
   hosts.reserve(listed.size());
   for (uint32_t i : order) hosts.push_back(std::move(listed[i]));
+  // What the sort needed goes before the names are made: in a large
+  // directory it is the run's peak.
+  std::vector<HostEntry>().swap(listed);
+  std::string().swap(lowered);
+  std::vector<uint32_t>().swap(start);
+  std::vector<SortKey>().swap(keys);
   if (previous != nullptr) {
     for (HostEntry& host : hosts) {
       if (const DirEntry* old = previous->byHost_.find(previous->entries_,
