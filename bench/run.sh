@@ -89,6 +89,34 @@ time_it() {
     'NR == 2 {print c, n, t, r, $4, $7, $8}' "$work/hf.csv" >>"$times"
 }
 
+# median3: the median, min and max of the numbers on standard input.
+median3() {
+  sort -g | awk '{ v[NR] = $1 }
+    END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+          print m, v[1], v[NR] }'
+}
+
+# pair_it CORPUS ROUNDS: Quavrix and the floor in turn, each round one warm-up
+# and one timed run of each, so that both meet the same load as it drifts.
+# Their medians go into $times, and so does the median of the rounds' ratios
+# (as the tool "ratio").
+pair_it() {
+  : >"$work/pairs"
+  i=0
+  while [ $i -lt "$2" ]; do
+    hyperfine --style none --warmup 1 --runs 1 --export-csv "$work/hf.csv" \
+      -n quavrix "$(cmd quavrix "$1")" -n floor "$(cmd floor "$1")" >/dev/null
+    awk -F, 'NR == 2 { q = $4 } NR == 3 { print q, $4 }' "$work/hf.csv" \
+      >>"$work/pairs"
+    i=$((i + 1))
+  done
+  n=$(count "$1")
+  echo "$1 $n quavrix $2 $(cut -d' ' -f1 "$work/pairs" | median3)" >>"$times"
+  echo "$1 $n floor $2 $(cut -d' ' -f2 "$work/pairs" | median3)" >>"$times"
+  echo "$1 $n ratio $2 $(awk '{ print $1 / $2 }' "$work/pairs" | median3)" \
+    >>"$times"
+}
+
 # The build run must have written one record per file: check once.
 for c in t1000 t10000 t30000 f1000 f10000 f30000 big; do
   (eval "$(cmd quavrix $c)")
@@ -101,8 +129,7 @@ done
 # --- Build run beside the floor and the peers (warm cache) -------------------
 for c in t1000 t10000 t30000 f1000 f10000 f30000 big; do
   say "timing $c"
-  time_it $c quavrix "$runs" 2
-  time_it $c floor "$runs" 2
+  pair_it $c "$runs"
   time_it $c mp3info "$runs" 1
   [ "$withExiftool" = 1 ] && case $c in
     t30000 | f30000 | f1000) ;;  # exiftool: the slowest by far
@@ -237,8 +264,10 @@ frame's. Catalogues of 20, 10,000 and 32,767 records for the browser.
 ## Commands
 
 Times are hyperfine medians with a warm page cache (warm-up runs first);
-the shell's start is subtracted by hyperfine. Runs: $runs for Quavrix, the
-floor and mp3info; exiftool 3 on \`t1000\`, $slowRuns on the other corpora it
+the shell's start is subtracted by hyperfine. Quavrix and the floor run in
+turn, $runs rounds of one warm-up and one timed run each, so that both meet
+the same load; their ratio is taken round by round. Runs: $runs for
+mp3info; exiftool 3 on \`t1000\`, $slowRuns on the other corpora it
 is run on, and not at all on \`f1000\`, \`t30000\` and \`f30000\` (it takes
 about 5 ms a file, minutes per corpus); ffprobe $ffprobeRuns on \`big\`. Min and
 max are over those runs (one run: all three equal).
@@ -277,14 +306,15 @@ EOF
       print ""
       print "## Ratios and cost per file"
       print ""
-      print "Quavrix against the floor (target at most 1.5) and each peer against"
-      print "Quavrix (above 1: Quavrix is faster), from the medians."
+      print "Quavrix against the floor (target at most 1.5): the median (min - max)"
+      print "of the rounds in which both ran in turn. Each peer against Quavrix"
+      print "(above 1: Quavrix is faster), from the medians."
       print ""
       print "| corpus | Quavrix / floor | mp3info / Quavrix | exiftool / Quavrix | ffprobe / Quavrix | Quavrix us per file | floor us per file |"
       print "|---|---:|---:|---:|---:|---:|---:|"
       for (i = 1; i <= 7; ++i) {
         c = cs[i]; q = med[c " quavrix"]; line = "| " c
-        line = line " | " sprintf("%.2f", q / med[c " floor"])
+        line = line " | " sprintf("%.2f (%.2f - %.2f)", med[c " ratio"], lo[c " ratio"], hi[c " ratio"])
         for (j = 3; j <= 5; ++j) {
           k = c " " ts[j]
           line = line " | " ((k in med) ? sprintf("%.1f", med[k] / q) : "-")
@@ -319,7 +349,7 @@ EOF
       print "| target | figure | met |"
       print "|---|---|:---:|"
       for (i = 1; i <= 7; ++i) {
-        c = cs[i]; r = med[c " quavrix"] / med[c " floor"]
+        c = cs[i]; r = med[c " ratio"]
         printf "| %s: at most 1.5 × the floor | %.2f | %s |\n", c, r, r <= 1.5 ? "yes" : "no"
       }
       for (i = 1; i <= 7; ++i) {
