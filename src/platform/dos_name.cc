@@ -1,6 +1,7 @@
 #include "platform/dos_name.h"
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <unordered_map>
 
@@ -177,15 +178,14 @@ std::vector<std::string> makeDosNames(const std::vector<HostEntry>& entries) {
   NameSet taken(entries.size() * 2);
 
   // Names handed out before keep their owners.
-  std::vector<std::string> previousKeys(entries.size());
+  std::deque<std::string> previousKeys;  // grows without moving its strings
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::string& previous = entries[i].previous;
     if (previous.empty() ||
         (entries[i].isDir && previous.size() > kDirNameSize)) {
       continue;
     }
-    previousKeys[i] = foldDosName(previous);
-    const std::string& key = previousKeys[i];
+    const std::string& key = previousKeys.emplace_back(foldDosName(previous));
     if ((key == folded[i] || !hostNames.contains(key)) && taken.insert(key)) {
       names[i] = previous;
     }
