@@ -134,8 +134,9 @@ std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
     uint64_t prefix = 0;
     size_t n = 0;
     for (char c : listed[i].name) {
-      lowered += lower(c);
-      if (n++ < 8) prefix = (prefix << 8) | static_cast<unsigned char>(lower(c));
+      c = lower(c);
+      lowered += c;
+      if (n++ < 8) prefix = (prefix << 8) | static_cast<unsigned char>(c);
     }
     // Names hold no NUL, so the zeros that pad a short name sort it first.
     if (n < 8) prefix <<= 8 * (8 - n);

@@ -227,10 +227,8 @@ int PosixDisk::findFirst(const char* pattern, FindBlock* block) {
   }
   std::string hostDir = joinHost(cwd_);
   if (hostDir.back() != '/') hostDir += '/';
-  auto search = std::make_shared<Search>(std::move(table), std::move(hostDir),
-                                         pattern ? pattern : "", cwdChanges_);
-  lastSearch_ = search;
-  block->search_ = std::move(search);
+  block->search_ = std::make_shared<Search>(
+      std::move(table), std::move(hostDir), pattern ? pattern : "", cwdChanges_);
   return findNext(block);
 }
 
