@@ -19,8 +19,8 @@
 #include "browse/view_data.h"
 #include "catalogue/catalogue_file.h"
 #include "platform/platform.h"
-#include "platform/posix_disk.h"
-#include "platform/scoped_temp_dir.h"
+#include "platform/disk/posix_disk.h"
+#include "platform/testing/scoped_temp_dir.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix_disk.h"
-#include "platform/scoped_temp_dir.h"
+#include "platform/disk/posix_disk.h"
+#include "platform/testing/scoped_temp_dir.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/posix_console.h"
+#include "platform/console/posix_console.h"
 
 namespace {
 

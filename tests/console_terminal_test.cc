@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/scoped_temp_dir.h"
+#include "platform/testing/scoped_temp_dir.h"
 #include "pty_session.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "browse/test_catalogue.h"
 #include "e2e.h"
-#include "platform/scoped_temp_dir.h"
+#include "platform/testing/scoped_temp_dir.h"
 #include "player/fake_decoder.h"
 #include "pty_session.h"
 

@@ -14,7 +14,7 @@
 
 #include "catalogue_bytes.h"
 #include "e2e.h"
-#include "platform/scoped_temp_dir.h"
+#include "platform/testing/scoped_temp_dir.h"
 
 namespace {
 

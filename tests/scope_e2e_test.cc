@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "e2e.h"
-#include "platform/posix_disk.h"
-#include "platform/scoped_temp_dir.h"
+#include "platform/disk/posix_disk.h"
+#include "platform/testing/scoped_temp_dir.h"
 
 namespace {
 

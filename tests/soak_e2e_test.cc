@@ -9,7 +9,7 @@
 #include <string>
 
 #include "e2e.h"
-#include "platform/scoped_temp_dir.h"
+#include "platform/testing/scoped_temp_dir.h"
 #include "robust_tree.h"
 
 using namespace robust;

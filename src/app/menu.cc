@@ -1,6 +1,6 @@
 #include "app/menu.h"
 
-#include "app/banner.h"
+#include "screen/banner.h"
 
 #include "platform/platform.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/banner.h"
+#include "screen/banner.h"
 
 // Draws the main menu and reads the choice; 5 becomes 0, and a reply without
 // a number gives 0. The rest of the typed line is discarded.

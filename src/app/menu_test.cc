@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake_console.h"
+#include "platform/testing/fake_console.h"
 #include "platform/platform.h"
 
 namespace {

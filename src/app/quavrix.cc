@@ -6,7 +6,7 @@
 
 #include "app/menu.h"
 #include "browse/view_data.h"
-#include "build/load_data.h"
+#include "scan/load_data.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/save_file.h"
 #include "platform/platform.h"

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "app/banner.h"
+#include "screen/banner.h"
 #include "browse/load_ten.h"
 #include "mpeg/header_fields.h"
 #include "mpeg/rates.h"

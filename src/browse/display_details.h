@@ -8,7 +8,7 @@
 
 #include "browse/dir_list.h"
 #include "catalogue/record.h"
-#include "platform/file.h"
+#include "platform/disk/file.h"
 
 constexpr const char* kPlayerPath = "C:\\Progra~1\\Winamp\\winamp.exe";
 constexpr size_t kFullPathSize = 80;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/banner.h"
+#include "screen/banner.h"
 #include "browse/load_ten.h"
 #include "browse/test_catalogue.h"
 #include "browse/view_data.h"
-#include "platform/fake_console.h"
+#include "platform/testing/fake_console.h"
 #include "platform/platform.h"
 
 namespace {

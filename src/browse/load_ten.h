@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "catalogue/record.h"
-#include "platform/file.h"
+#include "platform/disk/file.h"
 
 // Reads `limit` (0 to 10) records in one block read from the read position
 // into slots 0 to limit - 1 and cleans all those slots. A short read is not

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "catalogue/record.h"
-#include "platform/disk.h"
-#include "platform/launcher.h"
+#include "platform/disk/disk.h"
+#include "platform/launch/launcher.h"
 
 // Song n of a test catalogue: "Artist n", "Title n", file SONGn.MP3 in the
 // base directory, an MPEG-1 Layer III 128 kbit/s header.

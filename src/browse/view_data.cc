@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/banner.h"
+#include "screen/banner.h"
 #include "browse/dir_list.h"
 #include "browse/display_details.h"
 #include "browse/load_ten.h"

@@ -7,10 +7,10 @@
 
 #include "browse/test_catalogue.h"
 #include "catalogue/catalogue_file.h"
-#include "platform/fake_console.h"
+#include "platform/testing/fake_console.h"
 #include "platform/platform.h"
-#include "platform/posix_disk.h"
-#include "platform/scoped_temp_dir.h"
+#include "platform/disk/posix_disk.h"
+#include "platform/testing/scoped_temp_dir.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "catalogue/record.h"
-#include "platform/file.h"
+#include "platform/disk/file.h"
 
 constexpr int kMaxSubs = 100;
 constexpr size_t kBaseDirSize = 50;  // 49 characters and a terminator

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/posix_disk.h"
-#include "platform/scoped_temp_dir.h"
+#include "platform/disk/posix_disk.h"
+#include "platform/testing/scoped_temp_dir.h"
 
 namespace {
 

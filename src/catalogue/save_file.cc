@@ -3,8 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "app/banner.h"
-#include "platform/dos_name.h"
+#include "screen/banner.h"
+#include "platform/dos/dos_name.h"
 #include "platform/platform.h"
 
 namespace {

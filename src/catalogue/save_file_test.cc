@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "platform/fake_console.h"
+#include "platform/testing/fake_console.h"
 #include "platform/platform.h"
 
 namespace {

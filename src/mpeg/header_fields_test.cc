@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/fake_console.h"
+#include "platform/testing/fake_console.h"
 #include "platform/platform.h"
 
 TEST(GetBits, ExtractsFieldsAndGuardsOddWidths) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "mpeg/header_fields.h"
-#include "platform/fake_console.h"
+#include "platform/testing/fake_console.h"
 #include "platform/platform.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include "mpeg/header_fields.h"
 #include "mpeg/rates.h"
-#include "platform/fake_console.h"
+#include "platform/testing/fake_console.h"
 #include "platform/platform.h"
-#include "platform/scoped_temp_dir.h"
+#include "platform/testing/scoped_temp_dir.h"
 
 namespace {
 

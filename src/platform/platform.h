@@ -3,9 +3,9 @@
 #ifndef QUAVRIX_PLATFORM_PLATFORM_H_
 #define QUAVRIX_PLATFORM_PLATFORM_H_
 
-#include "platform/console.h"
-#include "platform/disk.h"
-#include "platform/launcher.h"
+#include "platform/console/console.h"
+#include "platform/disk/disk.h"
+#include "platform/launch/launcher.h"
 
 Console& console();
 Disk& disk();

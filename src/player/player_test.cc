@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/scoped_temp_dir.h"
+#include "platform/testing/scoped_temp_dir.h"
 #include "player/fake_decoder.h"
 
 namespace {

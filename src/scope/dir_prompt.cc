@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/banner.h"
+#include "screen/banner.h"
 #include "catalogue/catalogue_file.h"
 #include "platform/platform.h"
 

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "app/banner.h"
+#include "screen/banner.h"
 #include "platform/platform.h"
 
 int16_t chooseDirs(int16_t numSubs, const char* baseDir,

@@ -1,6 +1,6 @@
 #include "scope/search_mode.h"
 
-#include "app/banner.h"
+#include "screen/banner.h"
 #include "platform/platform.h"
 
 int16_t getSubInfo(int16_t numSubs, const char* baseDir,

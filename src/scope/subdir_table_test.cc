@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_name.h"
+#include "platform/dos/dos_name.h"
 #include "platform/platform.h"
-#include "platform/posix_disk.h"
-#include "platform/scoped_temp_dir.h"
+#include "platform/disk/posix_disk.h"
+#include "platform/testing/scoped_temp_dir.h"
 
 namespace {
 

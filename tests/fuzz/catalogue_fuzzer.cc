@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/banner.h"
+#include "screen/banner.h"
 #include "browse/display_details.h"
 #include "browse/load_ten.h"
 #include "browse/view_data.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/disk.h"
-#include "platform/file.h"
+#include "platform/disk/disk.h"
+#include "platform/disk/file.h"
 
 // A file over a byte string that the disk owns. Reads past the end give
 // short counts; a seek beyond the end is allowed, as on POSIX.

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "build/probe_file.h"
+#include "scan/probe_file.h"
 #include "mem_disk.h"
 #include "platform/platform.h"
 

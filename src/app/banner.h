@@ -1,8 +1,0 @@
-// The banner with which every screen begins.
-#ifndef QUAVRIX_APP_BANNER_H_
-#define QUAVRIX_APP_BANNER_H_
-
-// Clears the screen and prints the three-line banner and an empty line.
-int printHeader();
-
-#endif  // QUAVRIX_APP_BANNER_H_

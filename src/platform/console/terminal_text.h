@@ -1,0 +1,23 @@
+// How bytes are shown on a terminal: tag texts and names come from files, so
+// no byte of theirs may act on the terminal.
+#ifndef QUAVRIX_PLATFORM_CONSOLE_TERMINAL_TEXT_H_
+#define QUAVRIX_PLATFORM_CONSOLE_TERMINAL_TEXT_H_
+
+#include <cstddef>
+#include <string>
+
+// Appends the terminal form of data[0..size) to *out, one column per byte.
+// Tab, line end and printable ASCII pass unchanged; any other control byte
+// becomes a visible stand-in (U+FFFD in UTF-8, else '?'). Bytes 0x80-0xFF are
+// read as ID3v1 tags mean them (ISO-8859-1, CP1252 for 0x80-0x9F): with utf8
+// they are encoded in UTF-8 (CP1252's unused slots become the stand-in);
+// without, 0x80-0x9F become the stand-in, since they are C1 controls there, and
+// 0xA0-0xFF pass.
+void renderForTerminal(const char* data, size_t size, bool utf8,
+                       std::string* out);
+
+// True when the user's locale (LC_CTYPE from the environment) uses UTF-8.
+// Leaves the program's own locale as it was.
+bool localeIsUtf8();
+
+#endif  // QUAVRIX_PLATFORM_CONSOLE_TERMINAL_TEXT_H_

@@ -1,0 +1,76 @@
+#include "platform/console/terminal_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string render(const std::string& bytes, bool utf8) {
+  std::string out;
+  renderForTerminal(bytes.data(), bytes.size(), utf8, &out);
+  return out;
+}
+
+const std::string kStandIn = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+}  // namespace
+
+TEST(RenderForTerminal, TableOfBytes) {
+  struct Case {
+    std::string bytes;
+    std::string utf8;
+    std::string other;  // a non-UTF-8 locale
+  };
+  const Case cases[] = {
+      {"Abc 09~\t\n", "Abc 09~\t\n", "Abc 09~\t\n"},
+      // Screen clear, OSC title and a bell from a tag: never raw.
+      {"\x1b[2J", kStandIn + "[2J", "?[2J"},
+      {"\x1b]0;pwn\x07", kStandIn + "]0;pwn" + kStandIn, "?]0;pwn?"},
+      {std::string("\0\r\x7f", 3), kStandIn + kStandIn + kStandIn, "???"},
+      // CP1252 in 0x80-0x9F; 0x9B would be CSI as a C1 control.
+      {"\x80\x85\x92\x9b\x9f",
+       "\xE2\x82\xAC\xE2\x80\xA6\xE2\x80\x99\xE2\x80\xBA"
+       "\xC5\xB8",
+       "?????"},
+      // CP1252's unused slots.
+      {"\x81\x8d\x8f\x90\x9d",
+       kStandIn + kStandIn + kStandIn + kStandIn + kStandIn, "?????"},
+      // ISO-8859-1 from 0xA0.
+      {"\xa0\xe9\xff", "\xC2\xA0\xC3\xA9\xC3\xBF", "\xa0\xe9\xff"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(render(c.bytes, true), c.utf8);
+    EXPECT_EQ(render(c.bytes, false), c.other);
+  }
+}
+
+TEST(RenderForTerminal, EveryByteIsOneCharacterAndNoneIsAControl) {
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const std::string in(1, static_cast<char>(b));
+    for (bool utf8 : {true, false}) {
+      const std::string out = render(in, utf8);
+      if (utf8) {
+        // One character: a lead byte and its continuation bytes only.
+        int leads = 0;
+        for (unsigned char o : out) leads += (o & 0xC0) != 0x80;
+        EXPECT_EQ(leads, 1);
+      } else {
+        EXPECT_EQ(out.size(), 1u);
+      }
+      const unsigned char first = static_cast<unsigned char>(out[0]);
+      if (b != '\t' && b != '\n') {
+        EXPECT_FALSE(first < 0x20 || first == 0x7F);
+      }
+      if (!utf8) {
+        EXPECT_FALSE(first >= 0x80 && first < 0xA0);
+      }
+      if (utf8 && first == 0xC2) {
+        // Not a C1 control (U+0080-U+009F) in UTF-8 either.
+        EXPECT_GE(static_cast<unsigned char>(out[1]), 0xA0);
+      }
+    }
+  }
+}

@@ -1,0 +1,258 @@
+#include "platform/disk/dir_table.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/dos/dos_name.h"
+
+namespace {
+
+// A change within one tick of the file system's clock leaves the
+// directory's times as they were, so a table read less than a tick after the
+// last change is not trusted again. Times without a fraction of a second come
+// from a coarse clock (FAT counts in two seconds); others from the kernel's
+// clock, which ticks at least every 10 ms.
+constexpr int64_t kCoarseTickNs = 2'000'000'000;
+constexpr int64_t kFineTickNs = 50'000'000;
+
+int64_t tickOf(const timespec& mtime, const timespec& ctime) {
+  return mtime.tv_nsec == 0 && ctime.tv_nsec == 0 ? kCoarseTickNs : kFineTickNs;
+}
+
+// Tables kept at most; past that all are dropped, and with them the memory
+// of names handed out. A run visits a base, its subdirectories and the way
+// down to them.
+constexpr size_t kMaxTables = 1024;
+
+int64_t nanoseconds(const timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+constexpr uint32_t kNoEntry = UINT32_MAX;
+
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// FNV-1a, over the upper-cased bytes when case is to be ignored.
+size_t hashName(std::string_view name, bool folded) {
+  uint64_t h = 14695981039346656037ull;
+  for (char c : name) {
+    h ^= static_cast<unsigned char>(folded ? upper(c) : c);
+    h *= 1099511628211ull;
+  }
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
+bool sameName(std::string_view a, std::string_view b, bool folded) {
+  if (!folded) return a == b;
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
+std::string_view keyOf(const DirEntry& entry, NameIndex::Key key) {
+  return key == NameIndex::Key::kFoldedDos ? entry.dos : entry.host;
+}
+
+}  // namespace
+
+std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
+                                                const DirTable* previous) {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  int fd;
+  do {
+    fd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  DIR* dir = nullptr;
+  if (fstat(fd, &st) != 0 || (dir = fdopendir(fd)) == nullptr) {
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return nullptr;
+  }
+
+  auto table = std::make_shared<DirTable>();
+  table->dev_ = st.st_dev;
+  table->ino_ = st.st_ino;
+  table->mtimeNs_ = nanoseconds(st.st_mtim);
+  table->ctimeNs_ = nanoseconds(st.st_ctim);
+  table->readNs_ = nanoseconds(now);
+  table->tickNs_ = tickOf(st.st_mtim, st.st_ctim);
+
+  std::vector<HostEntry> listed;
+  std::vector<bool> listedFile;
+  for (;;) {
+    errno = 0;
+    dirent* entry = readdir(dir);
+    if (entry == nullptr) break;
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    bool isDir = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      struct stat target;
+      isDir = fstatat(dirfd(dir), entry->d_name, &target, 0) == 0 &&
+              S_ISDIR(target.st_mode);
+    }
+    listed.push_back({std::string(name), isDir, ""});
+    listedFile.push_back(entry->d_type == DT_REG);
+  }
+  int readError = errno;
+  closedir(dir);
+  if (readError != 0) {
+    errno = readError;
+    return nullptr;
+  }
+
+  // hostNameLess order, with each name lowered once rather than at every
+  // comparison. Its first 8 lowered bytes as a number settle most
+  // comparisons; numbers are sorted rather than entries, so no string moves.
+  std::string lowered;
+  std::vector<uint32_t> start(listed.size() + 1);
+  struct SortKey {
+    uint64_t prefix;
+    uint32_t index;
+  };
+  std::vector<SortKey> keys(listed.size());
+  for (size_t i = 0; i < listed.size(); ++i) {
+    start[i] = static_cast<uint32_t>(lowered.size());
+    uint64_t prefix = 0;
+    size_t n = 0;
+    for (char c : listed[i].name) {
+      c = lower(c);
+      lowered += c;
+      if (n++ < 8) prefix = (prefix << 8) | static_cast<unsigned char>(c);
+    }
+    // Names hold no NUL, so the zeros that pad a short name sort it first.
+    if (n < 8) prefix <<= 8 * (8 - n);
+    keys[i] = {prefix, static_cast<uint32_t>(i)};
+  }
+  start[listed.size()] = static_cast<uint32_t>(lowered.size());
+  auto loweredName = [&](uint32_t i) {
+    return std::string_view(lowered).substr(start[i], start[i + 1] - start[i]);
+  };
+  std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    int c = loweredName(a.index).compare(loweredName(b.index));
+    return c != 0 ? c < 0 : listed[a.index].name < listed[b.index].name;
+  });
+  std::vector<uint32_t> order(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
+  std::vector<HostEntry> hosts;
+  hosts.reserve(listed.size());
+  for (uint32_t i : order) hosts.push_back(std::move(listed[i]));
+  // What the sort needed goes before the names are made: in a large
+  // directory it is the run's peak.
+  std::vector<HostEntry>().swap(listed);
+  std::string().swap(lowered);
+  std::vector<uint32_t>().swap(start);
+  std::vector<SortKey>().swap(keys);
+  if (previous != nullptr) {
+    for (HostEntry& host : hosts) {
+      if (const DirEntry* old = previous->byHost_.find(previous->entries_,
+                                                        host.name)) {
+        host.previous = old->dos;
+      }
+    }
+  }
+  std::vector<std::string> dosNames = makeDosNames(hosts);
+  table->entries_.reserve(hosts.size());
+  for (size_t i = 0; i < hosts.size(); ++i) {
+    table->entries_.push_back({std::move(hosts[i].name),
+                               std::move(dosNames[i]), hosts[i].isDir,
+                               listedFile[order[i]]});
+  }
+  table->byHost_.build(table->entries_, NameIndex::Key::kHost);
+  table->byFoldedHost_.build(table->entries_, NameIndex::Key::kFoldedHost);
+  table->byDos_.build(table->entries_, NameIndex::Key::kFoldedDos);
+  return table;
+}
+
+const DirEntry* DirTable::find(std::string_view level) const {
+  if (const DirEntry* entry = byHost_.find(entries_, level)) return entry;
+  if (const DirEntry* entry = byFoldedHost_.find(entries_, level)) {
+    return entry;
+  }
+  return byDos_.find(entries_, level);
+}
+
+void NameIndex::build(const std::vector<DirEntry>& entries, Key key) {
+  key_ = key;
+  size_t capacity = 8;
+  while (capacity < entries.size() * 2) capacity *= 2;
+  slots_.assign(capacity, kNoEntry);
+  const bool folded = key != Key::kHost;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    std::string_view name = keyOf(entries[i], key);
+    size_t slot = hashName(name, folded) & (capacity - 1);
+    bool seen = false;
+    while (slots_[slot] != kNoEntry) {
+      if (sameName(keyOf(entries[slots_[slot]], key), name, folded)) {
+        seen = true;
+        break;
+      }
+      slot = (slot + 1) & (capacity - 1);
+    }
+    if (!seen) slots_[slot] = static_cast<uint32_t>(i);
+  }
+}
+
+const DirEntry* NameIndex::find(const std::vector<DirEntry>& entries,
+                                std::string_view name) const {
+  if (slots_.empty()) return nullptr;
+  const bool folded = key_ != Key::kHost;
+  size_t mask = slots_.size() - 1;
+  for (size_t slot = hashName(name, folded) & mask; slots_[slot] != kNoEntry;
+       slot = (slot + 1) & mask) {
+    const DirEntry& entry = entries[slots_[slot]];
+    if (sameName(keyOf(entry, key_), name, folded)) return &entry;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<const DirTable> DirCache::get(const std::string& hostDir) {
+  auto it = tables_.find(hostDir);
+  const DirTable* previous = nullptr;
+  if (it != tables_.end()) {
+    struct stat st;
+    const DirTable& old = *it->second.table;
+    if (!it->second.stale && stat(hostDir.c_str(), &st) == 0 &&
+        st.st_dev == old.dev_ && st.st_ino == old.ino_ &&
+        nanoseconds(st.st_mtim) == old.mtimeNs_ &&
+        nanoseconds(st.st_ctim) == old.ctimeNs_ &&
+        old.readNs_ > std::max(old.mtimeNs_, old.ctimeNs_) + old.tickNs_) {
+      return it->second.table;
+    }
+    previous = &old;
+  }
+  std::shared_ptr<const DirTable> table = DirTable::build(hostDir, previous);
+  if (table == nullptr) {
+    int saved = errno;
+    tables_.erase(hostDir);
+    errno = saved;
+    return nullptr;
+  }
+  if (it == tables_.end() && tables_.size() >= kMaxTables) tables_.clear();
+  tables_[hostDir] = Slot{table, false};
+  return table;
+}
+
+void DirCache::forget(const std::string& hostDir) {
+  auto it = tables_.find(hostDir);
+  if (it != tables_.end()) it->second.stale = true;
+}

@@ -1,0 +1,68 @@
+// Drives, directories, listings, the wildcard search and file streams, as a
+// DOS program sees them: drive letters, backslash paths and 8.3 names that
+// are compared without regard to case.
+#ifndef QUAVRIX_PLATFORM_DISK_DISK_H_
+#define QUAVRIX_PLATFORM_DISK_DISK_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/disk/file.h"
+
+// Longest 8.3 name ("NAME1234.EXT") plus its terminator.
+constexpr int kDosNameSize = 13;
+
+// One directory's entries, read one by one as 8.3 names.
+class DirListing {
+ public:
+  virtual ~DirListing() = default;
+  // Stores the next entry's 8.3 name; false when the listing is exhausted.
+  virtual bool next(char name[kDosNameSize]) = 0;
+};
+
+// The wildcard search block. ff_name and ff_fsize describe the file found;
+// the rest is the search's own state.
+struct FindBlock {
+  char ff_name[kDosNameSize] = {};
+  int32_t ff_fsize = 0;  // bytes; 2 GiB or more reads as INT32_MAX
+  std::shared_ptr<void> search_;
+  uint32_t next_ = 0;
+};
+
+class Disk {
+ public:
+  virtual ~Disk() = default;
+
+  // The current drive's number, drive A being 0.
+  virtual int getDisk() = 0;
+  // The current directory of the current drive: no drive, no leading
+  // backslash, levels as 8.3 names joined by '\'; empty at the root.
+  virtual std::string getCurDir() = 0;
+  // Makes a directory current, by absolute or relative DOS path; a drive
+  // prefix makes that drive current too. All or nothing: false changes nothing.
+  virtual bool changeDir(const char* path) = 0;
+
+  // Lists a directory: "." and ".." first (none at a root), then every entry
+  // in a stable order. nullptr when it cannot be listed.
+  virtual std::unique_ptr<DirListing> openDir(const char* path) = 0;
+
+  // Searches the current directory for ordinary files whose 8.3 names match a
+  // DOS pattern ('*', '?', case ignored). 0 when a file was found (the block
+  // describes it), nonzero when there is none / no further one.
+  virtual int findFirst(const char* pattern, FindBlock* block) = 0;
+  virtual int findNext(FindBlock* block) = 0;
+
+  // Opens a file by DOS path; nullptr on failure. Creating a file whose name
+  // matches an existing one without regard to case reuses that file.
+  virtual std::unique_ptr<File> open(const char* path, OpenMode mode) = 0;
+  // Removes a file; false when there is none or it cannot be removed.
+  virtual bool remove(const char* path) = 0;
+  // Renames a file, replacing any file of the new name; false on failure.
+  virtual bool rename(const char* from, const char* to) = 0;
+
+  // The host's path for a DOS path that names an existing file or directory.
+  virtual bool hostPath(const char* path, std::string* host) = 0;
+};
+
+#endif  // QUAVRIX_PLATFORM_DISK_DISK_H_

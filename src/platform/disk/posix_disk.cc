@@ -1,0 +1,332 @@
+#include "platform/disk/posix_disk.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos/dos_path.h"
+#include "platform/disk/posix_file.h"
+
+namespace {
+
+constexpr char kDrive = 'C';
+
+// A listing reads from the table it started with, so entries made or
+// removed meanwhile neither appear nor vanish halfway through.
+class PosixDirListing : public DirListing {
+ public:
+  PosixDirListing(std::shared_ptr<const DirTable> table, bool atRoot)
+      : table_(std::move(table)), numDots_(atRoot ? 0 : 2) {}
+
+  bool next(char name[kDosNameSize]) override {
+    if (next_ < numDots_) {
+      std::strcpy(name, next_ == 0 ? "." : "..");
+      ++next_;
+      return true;
+    }
+    size_t index = next_ - numDots_;
+    if (index >= table_->entries().size()) return false;
+    copyDosName(table_->entries()[index].dos, name);
+    ++next_;
+    return true;
+  }
+
+  static void copyDosName(const std::string& dos, char name[kDosNameSize]) {
+    size_t n = std::min(dos.size(), size_t{kDosNameSize - 1});
+    std::memcpy(name, dos.data(), n);
+    name[n] = '\0';
+  }
+
+ private:
+  std::shared_ptr<const DirTable> table_;
+  size_t numDots_;
+  size_t next_ = 0;
+};
+
+std::vector<std::string> splitHost(const std::string& hostDir) {
+  std::vector<std::string> levels;
+  size_t start = 0;
+  while (start <= hostDir.size()) {
+    size_t end = hostDir.find('/', start);
+    if (end == std::string::npos) end = hostDir.size();
+    if (end > start) levels.push_back(hostDir.substr(start, end - start));
+    start = end + 1;
+  }
+  return levels;
+}
+
+}  // namespace
+
+// What a FindBlock carries between findFirst and findNext. The directory is
+// held open so that each file is looked at relative to it, without walking
+// its full path again; a file found is opened at once (listed as regular,
+// so never a FIFO), and its open tells its size and kind in one go.
+struct PosixDisk::Search {
+  Search(std::shared_ptr<const DirTable> t, std::string dir, std::string pat,
+         uint64_t changes)
+      : table(std::move(t)),
+        hostDir(std::move(dir)),
+        pattern(std::move(pat)),
+        cwdChanges(changes) {
+    dirFd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  ~Search() {
+    if (dirFd >= 0) ::close(dirFd);
+  }
+  Search(const Search&) = delete;
+  Search& operator=(const Search&) = delete;
+
+  // stat follows a link to its file and never opens what it looks at, so a
+  // FIFO is passed over without being waited on.
+  int stat(const std::string& host, struct stat* st) const {
+    if (dirFd >= 0) return fstatat(dirFd, host.c_str(), st, 0);
+    return ::stat((hostDir + host).c_str(), st);
+  }
+
+  std::shared_ptr<const DirTable> table;
+  std::string hostDir;  // with a trailing '/'
+  std::string pattern;
+  uint64_t cwdChanges;
+  int dirFd = -1;
+  // The file found last, while nobody has taken it.
+  std::unique_ptr<PosixFile> found;
+  const DirEntry* foundEntry = nullptr;
+};
+
+PosixDisk::PosixDisk() {
+  char* here = getcwd(nullptr, 0);
+  if (here != nullptr) {
+    cwd_ = splitHost(here);
+    std::free(here);
+  }
+}
+
+PosixDisk::PosixDisk(const std::string& hostDir) : cwd_(splitHost(hostDir)) {}
+
+std::string PosixDisk::joinHost(const Levels& levels, size_t count) {
+  if (count == 0) return "/";
+  size_t size = 0;
+  for (size_t i = 0; i < count; ++i) size += 1 + levels[i].size();
+  std::string host;
+  host.reserve(size);
+  for (size_t i = 0; i < count; ++i) {
+    host += '/';
+    host += levels[i];
+  }
+  return host;
+}
+
+bool PosixDisk::failWith(PlatformError error) {
+  error_ = error;
+  return false;
+}
+
+std::shared_ptr<const DirTable> PosixDisk::tableOf(const Levels& levels) {
+  return cache_.get(joinHost(levels));
+}
+
+bool PosixDisk::resolve(const char* path, bool mayCreate, Levels* levels,
+                        bool* exists, bool* isDir) {
+  DosPath dos;
+  if (path == nullptr || !parseDosPath(path, &dos)) {
+    return failWith(PlatformError::kNotFound);
+  }
+  if (dos.drive != 0 && dos.drive != kDrive) {
+    return failWith(PlatformError::kNoDrive);
+  }
+  Levels out = dos.absolute ? Levels() : cwd_;
+  bool lastExists = true;
+  bool lastDir = true;
+  for (size_t i = 0; i < dos.levels.size(); ++i) {
+    const std::string& level = dos.levels[i];
+    bool last = i + 1 == dos.levels.size();
+    lastExists = lastDir = true;
+    if (level == ".") continue;
+    if (level == "..") {
+      // As on DOS, the root has no parent.
+      if (out.empty()) return failWith(PlatformError::kNotFound);
+      out.pop_back();
+      continue;
+    }
+    std::shared_ptr<const DirTable> table = tableOf(out);
+    if (table == nullptr) return failWith(errorFromErrno(errno));
+    const DirEntry* entry = table->find(level);
+    if (entry != nullptr) {
+      if (!last && !entry->isDir) return failWith(PlatformError::kNotDirectory);
+      out.push_back(entry->host);
+      lastDir = entry->isDir;
+    } else if (last && mayCreate) {
+      out.push_back(level);
+      lastExists = lastDir = false;
+    } else {
+      return failWith(PlatformError::kNotFound);
+    }
+  }
+  *levels = std::move(out);
+  if (exists != nullptr) *exists = lastExists;
+  if (isDir != nullptr) *isDir = lastDir;
+  error_ = PlatformError::kNone;
+  return true;
+}
+
+int PosixDisk::getDisk() { return kDrive - 'A'; }
+
+std::string PosixDisk::getCurDir() {
+  std::string dos;
+  for (size_t i = 0; i < cwd_.size(); ++i) {
+    if (i > 0) dos += '\\';
+    std::shared_ptr<const DirTable> table = cache_.get(joinHost(cwd_, i));
+    const DirEntry* entry = table ? table->find(cwd_[i]) : nullptr;
+    // A level removed behind our back keeps its host name.
+    dos += entry ? entry->dos : cwd_[i];
+  }
+  return dos;
+}
+
+bool PosixDisk::changeDir(const char* path) {
+  Levels levels;
+  bool isDir = false;
+  if (!resolve(path, false, &levels, nullptr, &isDir)) return false;
+  if (!isDir) return failWith(PlatformError::kNotDirectory);
+  if (access(joinHost(levels).c_str(), X_OK) != 0) {
+    return failWith(errorFromErrno(errno));
+  }
+  cwd_ = std::move(levels);
+  ++cwdChanges_;
+  return true;
+}
+
+std::unique_ptr<DirListing> PosixDisk::openDir(const char* path) {
+  Levels levels;
+  bool isDir = false;
+  if (!resolve(path, false, &levels, nullptr, &isDir)) return nullptr;
+  if (!isDir) {
+    failWith(PlatformError::kNotDirectory);
+    return nullptr;
+  }
+  std::shared_ptr<const DirTable> table = tableOf(levels);
+  if (table == nullptr) {
+    failWith(errorFromErrno(errno));
+    return nullptr;
+  }
+  return std::make_unique<PosixDirListing>(std::move(table), levels.empty());
+}
+
+int PosixDisk::findFirst(const char* pattern, FindBlock* block) {
+  block->search_.reset();
+  block->next_ = 0;
+  std::shared_ptr<const DirTable> table = tableOf(cwd_);
+  if (table == nullptr) {
+    failWith(errorFromErrno(errno));
+    return -1;
+  }
+  std::string hostDir = joinHost(cwd_);
+  if (hostDir.back() != '/') hostDir += '/';
+  block->search_ = std::make_shared<Search>(
+      std::move(table), std::move(hostDir), pattern ? pattern : "", cwdChanges_);
+  return findNext(block);
+}
+
+int PosixDisk::findNext(FindBlock* block) {
+  auto* search = static_cast<Search*>(block->search_.get());
+  if (search == nullptr) return -1;
+  search->found.reset();
+  search->foundEntry = nullptr;
+  const std::vector<DirEntry>& entries = search->table->entries();
+  while (block->next_ < entries.size()) {
+    const DirEntry& entry = entries[block->next_++];
+    if (entry.isDir || entry.host[0] == '.' ||
+        !matchDosPattern(search->pattern, entry.dos)) {
+      continue;
+    }
+    struct stat st;
+    std::unique_ptr<PosixFile> file;
+    if (entry.isFile && search->dirFd >= 0) {
+      file = PosixFile::openAt(search->dirFd, entry.host.c_str(),
+                               OpenMode::kRead, nullptr, &st);
+    }
+    // Not opened here (a link, or it cannot be read): looked at without
+    // opening, so that open() reports what is wrong with it.
+    if (!file &&
+        (search->stat(entry.host, &st) != 0 || !S_ISREG(st.st_mode))) {
+      continue;
+    }
+    search->found = std::move(file);
+    search->foundEntry = &entry;
+    PosixDirListing::copyDosName(entry.dos, block->ff_name);
+    block->ff_fsize =
+        st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+    lastSearch_ = std::static_pointer_cast<Search>(block->search_);
+    return 0;
+  }
+  block->search_.reset();
+  return -1;
+}
+
+std::unique_ptr<File> PosixDisk::open(const char* path, OpenMode mode) {
+  // The file a search has just found, by the name it gave, from the same
+  // current directory: already open.
+  if (mode == OpenMode::kRead && path != nullptr) {
+    std::shared_ptr<Search> search = lastSearch_.lock();
+    if (search && search->found && search->cwdChanges == cwdChanges_ &&
+        search->foundEntry->dos == path) {
+      error_ = PlatformError::kNone;
+      return std::move(search->found);
+    }
+  }
+  Levels levels;
+  bool exists = false;
+  bool isDir = false;
+  if (!resolve(path, mode != OpenMode::kRead, &levels, &exists, &isDir)) {
+    return nullptr;
+  }
+  if (isDir) {
+    failWith(PlatformError::kNotFile);
+    return nullptr;
+  }
+  PlatformError error;
+  std::unique_ptr<PosixFile> file =
+      PosixFile::open(joinHost(levels), mode, &error);
+  if (!exists) cache_.forget(joinHost(levels, levels.size() - 1));
+  error_ = error;
+  return file;
+}
+
+bool PosixDisk::remove(const char* path) {
+  Levels levels;
+  bool isDir = false;
+  if (!resolve(path, false, &levels, nullptr, &isDir)) return false;
+  if (isDir || levels.empty()) return failWith(PlatformError::kNotFile);
+  if (unlink(joinHost(levels).c_str()) != 0) {
+    return failWith(errorFromErrno(errno));
+  }
+  cache_.forget(joinHost(levels, levels.size() - 1));
+  return true;
+}
+
+bool PosixDisk::rename(const char* from, const char* to) {
+  Levels source, target;
+  bool isDir = false;
+  if (!resolve(from, false, &source, nullptr, &isDir)) return false;
+  if (isDir || source.empty()) return failWith(PlatformError::kNotFile);
+  if (!resolve(to, true, &target, nullptr, &isDir)) return false;
+  if (isDir || target.empty()) return failWith(PlatformError::kNotFile);
+  if (::rename(joinHost(source).c_str(), joinHost(target).c_str()) != 0) {
+    return failWith(errorFromErrno(errno));
+  }
+  cache_.forget(joinHost(source, source.size() - 1));
+  cache_.forget(joinHost(target, target.size() - 1));
+  return true;
+}
+
+bool PosixDisk::hostPath(const char* path, std::string* host) {
+  Levels levels;
+  if (!resolve(path, false, &levels)) return false;
+  *host = joinHost(levels);
+  return true;
+}

@@ -1,0 +1,62 @@
+// The Disk over the host file system: drive C: is the host's root, levels
+// are matched without regard to case against host names and 8.3 names.
+#ifndef QUAVRIX_PLATFORM_DISK_POSIX_DISK_H_
+#define QUAVRIX_PLATFORM_DISK_POSIX_DISK_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/disk/dir_table.h"
+#include "platform/disk/disk.h"
+#include "platform/disk/posix_error.h"
+
+class PosixDisk : public Disk {
+ public:
+  // Starts in the process's current directory (the root if it is unknown).
+  PosixDisk();
+  // Starts in hostDir, an absolute host path of an existing directory.
+  explicit PosixDisk(const std::string& hostDir);
+
+  int getDisk() override;
+  std::string getCurDir() override;
+  bool changeDir(const char* path) override;
+  std::unique_ptr<DirListing> openDir(const char* path) override;
+  int findFirst(const char* pattern, FindBlock* block) override;
+  int findNext(FindBlock* block) override;
+  std::unique_ptr<File> open(const char* path, OpenMode mode) override;
+  bool remove(const char* path) override;
+  bool rename(const char* from, const char* to) override;
+  bool hostPath(const char* path, std::string* host) override;
+
+  // Why the last failed call failed.
+  PlatformError lastError() const { return error_; }
+
+ private:
+  using Levels = std::vector<std::string>;
+  struct Search;
+
+  // Turns a DOS path into host levels from the root. Every level must exist,
+  // except that with mayCreate the last may be new (it keeps the name as
+  // given). *exists tells which happened; *isDir whether it is a directory.
+  bool resolve(const char* path, bool mayCreate, Levels* levels,
+               bool* exists = nullptr, bool* isDir = nullptr);
+  std::shared_ptr<const DirTable> tableOf(const Levels& levels);
+  bool failWith(PlatformError error);
+
+  static std::string joinHost(const Levels& levels, size_t count);
+  static std::string joinHost(const Levels& levels) {
+    return joinHost(levels, levels.size());
+  }
+
+  Levels cwd_;
+  uint64_t cwdChanges_ = 0;  // tells a search whether cwd_ is still its own
+  DirCache cache_;
+  // The search that found a file last: open() takes the file it already
+  // holds open, when that is the file asked for.
+  std::weak_ptr<Search> lastSearch_;
+  PlatformError error_ = PlatformError::kNone;
+};
+
+#endif  // QUAVRIX_PLATFORM_DISK_POSIX_DISK_H_

@@ -1,0 +1,297 @@
+#include "platform/disk/posix_disk.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/testing/scoped_temp_dir.h"
+
+namespace {
+
+void makeFile(const std::string& path, const std::string& content = "") {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string readHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> listAll(Disk& disk, const char* path) {
+  std::vector<std::string> names;
+  std::unique_ptr<DirListing> listing = disk.openDir(path);
+  if (!listing) return {"(cannot list)"};
+  char name[kDosNameSize];
+  while (listing->next(name)) names.push_back(name);
+  return names;
+}
+
+// tmp/Music Collection/01 Intro.mp3, tmp/Docs/{readme,Twin,twin}.txt
+class PosixDiskTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(mkdir(tmp_.file("Music Collection").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(tmp_.file("Docs").c_str(), 0755), 0);
+    makeFile(tmp_.file("Music Collection/01 Intro.mp3"), "id3");
+    makeFile(tmp_.file("Docs/readme.txt"), "text");
+    makeFile(tmp_.file("Docs/Twin.txt"));
+    makeFile(tmp_.file("Docs/twin.txt"));
+    base_ = disk_.getCurDir();
+  }
+
+  ScopedTempDir tmp_;
+  PosixDisk disk_{tmp_.path()};
+  std::string base_;  // the temporary directory's DOS path, no drive
+};
+
+TEST_F(PosixDiskTest, ChangeDirResolvesEveryKindOfPathOrChangesNothing) {
+  std::string parent = base_.substr(0, base_.rfind('\\'));
+  std::string docs = base_ + "\\Docs";
+  std::string music = base_ + "\\MUSICC~1";
+  struct Case {
+    std::string path;
+    bool ok;
+    std::string curDir;  // after the call
+  } cases[] = {
+      {"Docs", true, docs},
+      {"dOCS", true, docs},  // wrong case
+      {"Docs\\", true, docs},
+      {"Docs\\\\\\", true, docs},         // repeated separators
+      {"Music Collection", true, music},  // host name
+      {"musicc~1", true, music},          // 8.3 name, any case
+      {"MUSICC~1/../Docs", true, docs},   // '/' and ".."
+      {".\\Docs\\.", true, docs},
+      {"C:Docs", true, docs},                   // drive, relative
+      {"c:\\" + base_ + "\\docs", true, docs},  // drive in lower case
+      {"\\" + base_ + "/Docs", true, docs},     // absolute without drive
+      {tmp_.path() + "/Music Collection", true, music},  // a host path
+      {"..", true, parent},
+      {"C:\\", true, ""},
+      {"C:", true, base_},
+      {"D:\\", false, base_},  // the only drive is C:
+      {"a:Docs", false, base_},
+      {"Nowhere", false, base_},
+      {"Docs\\Nowhere", false, base_},     // nothing changes halfway
+      {"Docs\\readme.txt", false, base_},  // a file is no directory
+      {"\\..", false, base_},              // the root has no parent
+      {"", false, base_},
+  };
+  // One disk throughout, so the names of the levels above the temporary
+  // directory stay as base_ has them while other tests make and remove
+  // directories beside it.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_TRUE(disk_.changeDir(tmp_.path().c_str()));
+    PosixDisk& disk = disk_;
+    EXPECT_EQ(disk.changeDir(c.path.c_str()), c.ok);
+    EXPECT_EQ(disk.getCurDir(), c.curDir);
+    EXPECT_EQ(disk.getDisk(), 2);
+  }
+}
+
+TEST_F(PosixDiskTest, HostPathMatchesHostAndDosNames) {
+  struct Case {
+    const char* path;
+    std::string host;  // empty: no such file
+  } cases[] = {
+      {"MUSICC~1\\01INTR~1.MP3", tmp_.file("Music Collection/01 Intro.mp3")},
+      {"music collection/01 INTRO.MP3",
+       tmp_.file("Music Collection/01 Intro.mp3")},
+      {"Docs\\README.TXT", tmp_.file("Docs/readme.txt")},
+      {"Docs\\twin.txt", tmp_.file("Docs/twin.txt")},    // exact name first
+      {"Docs\\TWIN.TXT", tmp_.file("Docs/Twin.txt")},    // then the first twin
+      {"Docs\\twin~1.txt", tmp_.file("Docs/twin.txt")},  // the second's alias
+      {".", tmp_.path()},
+      {"Docs\\readme.txt\\x", ""},  // a file has no levels below it
+      {"Docs\\gone.txt", ""},
+  };
+  PosixDisk& disk = disk_;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string host;
+    EXPECT_EQ(disk.hostPath(c.path, &host), !c.host.empty());
+    if (!c.host.empty()) {
+      EXPECT_EQ(host, c.host);
+    }
+  }
+}
+
+TEST(PosixDiskListing, DotsFirstThenHostOrderAsDosNames) {
+  ScopedTempDir tmp;
+  for (const char* name : {"b", "A", ".hidden", "02 two.mp3", "01 One.mp3"}) {
+    makeFile(tmp.file(name));
+  }
+  ASSERT_EQ(mkdir(tmp.file("Sub Folder").c_str(), 0755), 0);
+  PosixDisk disk(tmp.path());
+  EXPECT_EQ(listAll(disk, "."),
+            (std::vector<std::string>{".", "..", "HIDDEN~1", "01ONE~1.MP3",
+                                      "02TWO~1.MP3", "A", "b", "SUBFOL~1"}));
+  EXPECT_EQ(listAll(disk, "SUBFOL~1"), (std::vector<std::string>{".", ".."}));
+  // The root has no "." or "..".
+  std::vector<std::string> root = listAll(disk, "C:\\");
+  ASSERT_FALSE(root.empty());
+  EXPECT_NE(root[0], ".");
+  EXPECT_EQ(disk.openDir("b"), nullptr);
+}
+
+TEST(PosixDiskListing, NewEntriesShowAtOnce) {
+  ScopedTempDir tmp;
+  PosixDisk disk(tmp.path());
+  makeFile(tmp.file("one"));
+  EXPECT_EQ(listAll(disk, ".").size(), 3u);
+  // Made by another program straight after the listing above.
+  makeFile(tmp.file("two"));
+  EXPECT_EQ(listAll(disk, "."),
+            (std::vector<std::string>{".", "..", "one", "two"}));
+}
+
+TEST(PosixDiskListing, NamesStayWithTheirEntriesWhileTheProgramRuns) {
+  ScopedTempDir tmp;
+  makeFile(tmp.file("Long Name 5.mp3"));
+  PosixDisk disk(tmp.path());
+  EXPECT_EQ(listAll(disk, "."),
+            (std::vector<std::string>{".", "..", "LONGNA~1.MP3"}));
+  makeFile(tmp.file("Long Name 1.mp3"));  // sorts first
+  EXPECT_EQ(
+      listAll(disk, "."),
+      (std::vector<std::string>{".", "..", "LONGNA~2.MP3", "LONGNA~1.MP3"}));
+  std::string host;
+  ASSERT_TRUE(disk.hostPath("longna~1.mp3", &host));
+  EXPECT_EQ(host, tmp.file("Long Name 5.mp3"));
+  // A fresh start numbers them in host order.
+  PosixDisk fresh(tmp.path());
+  EXPECT_EQ(
+      listAll(fresh, "."),
+      (std::vector<std::string>{".", "..", "LONGNA~1.MP3", "LONGNA~2.MP3"}));
+}
+
+TEST(PosixDiskSearch, FindsOrdinaryFilesOnly) {
+  ScopedTempDir tmp;
+  makeFile(tmp.file("a.mp3"), "abc");
+  makeFile(tmp.file("Upper.MP3"), "1234");
+  makeFile(tmp.file("real.dat"), "12345");
+  makeFile(tmp.file(".hidden.mp3"), "x");
+  makeFile(tmp.file("notes.txt"), "x");
+  ASSERT_EQ(mkdir(tmp.file("X.MP3").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo(tmp.file("Y.MP3").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("real.dat", tmp.file("link.mp3").c_str()), 0);
+  ASSERT_EQ(symlink("gone.dat", tmp.file("broken.mp3").c_str()), 0);
+  int big = ::open(tmp.file("Big File.mp3").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(big, 0);
+  ASSERT_EQ(ftruncate(big, off_t{3} << 30), 0);  // sparse, 3 GiB
+  ::close(big);
+
+  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, tmp.file("Y.MP3").c_str(), IN_OPEN), 0);
+
+  PosixDisk disk(tmp.path());
+  std::vector<std::pair<std::string, int32_t>> found;
+  FindBlock block;
+  for (int done = disk.findFirst("*.MP3", &block); done == 0;
+       done = disk.findNext(&block)) {
+    found.emplace_back(block.ff_name, block.ff_fsize);
+  }
+  EXPECT_EQ(found, (std::vector<std::pair<std::string, int32_t>>{
+                       {"a.mp3", 3},
+                       {"BIGFIL~1.MP3", INT32_MAX},
+                       {"link.mp3", 5},
+                       {"Upper.MP3", 4}}));
+  EXPECT_NE(disk.findNext(&block), 0);  // stays exhausted
+
+  FindBlock none;
+  EXPECT_NE(disk.findFirst("*.wav", &none), 0);
+  FindBlock single;
+  ASSERT_EQ(disk.findFirst("u?per.*", &single), 0);
+  EXPECT_STREQ(single.ff_name, "Upper.MP3");
+
+  char events[4096];
+  EXPECT_LT(read(watch, events, sizeof events), 0) << "the FIFO was opened";
+  ::close(watch);
+  // Opening it by name refuses it rather than waiting for a writer.
+  EXPECT_EQ(disk.open("Y.MP3", OpenMode::kRead), nullptr);
+}
+
+TEST(PosixDiskFiles, CreatingReusesAnExistingNameWithoutRegardToCase) {
+  ScopedTempDir tmp;
+  makeFile(tmp.file("Song Name.MP3"), "old");
+  makeFile(tmp.file("temp.qvx"), "old");
+  PosixDisk disk(tmp.path());
+  struct Case {
+    const char* dosName;
+    const char* hostName;  // the file that gets the bytes
+  } cases[] = {
+      {"TEMP.QVX", "temp.qvx"},
+      {"songna~1.mp3", "Song Name.MP3"},
+      {"song name.mp3", "Song Name.MP3"},
+      {"New File.txt", "New File.txt"},  // new: the name as given
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dosName);
+    std::unique_ptr<File> file = disk.open(c.dosName, OpenMode::kWrite);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->write("new", 3), 3u);
+    EXPECT_TRUE(file->close());
+    EXPECT_EQ(readHostFile(tmp.file(c.hostName)), "new");
+  }
+  EXPECT_EQ(listAll(disk, ".").size(), 2u + 3u);
+
+  EXPECT_TRUE(disk.rename("new file.TXT", "Other.txt"));
+  EXPECT_EQ(readHostFile(tmp.file("Other.txt")), "new");
+  EXPECT_TRUE(disk.rename("other.txt", "TEMP.QVX"));  // replaces temp.qvx
+  EXPECT_TRUE(disk.remove("Temp.Qvx"));
+  EXPECT_FALSE(disk.remove("temp.qvx"));
+  EXPECT_EQ(disk.lastError(), PlatformError::kNotFound);
+  EXPECT_EQ(listAll(disk, "."),
+            (std::vector<std::string>{".", "..", "SONGNA~1.MP3"}));
+  EXPECT_EQ(disk.open("nowhere\\x.txt", OpenMode::kWrite), nullptr);
+  EXPECT_EQ(disk.open("missing.txt", OpenMode::kRead), nullptr);
+  EXPECT_EQ(disk.open(".", OpenMode::kWrite), nullptr);
+}
+
+// The search opens what it finds; open() must still give the file its path
+// names at the time of the open.
+TEST(PosixDiskSearch, OpeningAFoundFileGivesTheFileOfThatPathNow) {
+  ScopedTempDir tmp;
+  ASSERT_EQ(mkdir(tmp.file("one").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(tmp.file("two").c_str(), 0755), 0);
+  makeFile(tmp.file("one/a.mp3"), "in one");
+  makeFile(tmp.file("two/a.mp3"), "in two");
+  PosixDisk disk(tmp.path());
+  auto contents = [&disk](const char* path, OpenMode mode = OpenMode::kRead) {
+    std::unique_ptr<File> file = disk.open(path, mode);
+    if (!file) return std::string("(cannot open)");
+    char buf[16] = {};
+    size_t n = file->read(buf, sizeof buf);
+    return std::string(buf, n);
+  };
+  ASSERT_TRUE(disk.changeDir("one"));
+  FindBlock block;
+  ASSERT_EQ(disk.findFirst("*.MP3", &block), 0);
+  EXPECT_EQ(contents(block.ff_name), "in one");
+  EXPECT_EQ(contents(block.ff_name), "in one");  // and again, once taken
+
+  FindBlock other;
+  ASSERT_EQ(disk.findFirst("*.MP3", &other), 0);
+  ASSERT_TRUE(disk.changeDir("..\\two"));
+  EXPECT_EQ(contents(other.ff_name), "in two");
+
+  // Opened for writing, it is the file on the disk, not the one held.
+  ASSERT_EQ(disk.findFirst("*.MP3", &other), 0);
+  std::unique_ptr<File> out = disk.open(other.ff_name, OpenMode::kWrite);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->write("new", 3), 3u);
+  EXPECT_TRUE(out->close());
+  EXPECT_EQ(readHostFile(tmp.file("two/a.mp3")), "new");
+  EXPECT_NE(disk.findNext(&other), 0);
+  EXPECT_EQ(contents("a.mp3"), "new");
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+#include "platform/disk/posix_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+
+#include "platform/dos/dos_time.h"
+
+namespace {
+
+int openFlags(OpenMode mode) {
+  // Non-blocking, so that a FIFO in a file's place cannot hang the open
+  // before we see what it is. Only regular files are kept, and for them the
+  // flag changes nothing, so it is left set.
+  int flags = O_CLOEXEC | O_NONBLOCK;
+  switch (mode) {
+    case OpenMode::kRead:
+      return flags | O_RDONLY;
+    case OpenMode::kWrite:
+      return flags | O_WRONLY | O_CREAT;
+    case OpenMode::kAppendRead:
+      return flags | O_RDWR | O_CREAT | O_APPEND;
+  }
+  return flags | O_RDONLY;
+}
+
+// A read buffer outlives its stream, so that a run opening file after file
+// does not allocate one for each.
+thread_local std::unique_ptr<unsigned char[]> spareBuffer;
+
+}  // namespace
+
+std::unique_ptr<PosixFile> PosixFile::open(const std::string& hostPath,
+                                           OpenMode mode,
+                                           PlatformError* error) {
+  return openAt(AT_FDCWD, hostPath.c_str(), mode, error);
+}
+
+std::unique_ptr<PosixFile> PosixFile::openAt(int dirFd, const char* name,
+                                             OpenMode mode,
+                                             PlatformError* error,
+                                             struct stat* stOut) {
+  PlatformError ignored;
+  if (error == nullptr) error = &ignored;
+  int fd;
+  do {
+    fd = ::openat(dirFd, name, openFlags(mode), 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    *error = errorFromErrno(errno);
+    return nullptr;
+  }
+  struct stat st;
+  int err = 0;
+  if (fstat(fd, &st) != 0) {
+    err = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    err = EISDIR;
+  } else if (mode == OpenMode::kWrite) {
+    // Truncated only now that it is known to be a regular file.
+    while (ftruncate(fd, 0) != 0) {
+      if (errno != EINTR) {
+        err = errno;
+        break;
+      }
+    }
+  }
+  if (err != 0) {
+    ::close(fd);
+    *error = errorFromErrno(err);
+    return nullptr;
+  }
+  *error = PlatformError::kNone;
+  std::unique_ptr<PosixFile> file(
+      new PosixFile(fd, mode == OpenMode::kAppendRead, mode != OpenMode::kRead));
+  if (mode == OpenMode::kRead) {
+    // Nothing written through this stream can change it, so the time of the
+    // open serves getftime without asking the host again.
+    file->haveMtime_ = true;
+    file->mtime_ = st.st_mtime;
+  }
+  if (stOut != nullptr) *stOut = st;
+  return file;
+}
+
+PosixFile::~PosixFile() {
+  if (buffer_ && !spareBuffer) spareBuffer = std::move(buffer_);
+  if (fd_ < 0) return;
+  flushWrites();
+  ::close(fd_);
+}
+
+void PosixFile::fail(int err) {
+  if (error_ == PlatformError::kNone) error_ = errorFromErrno(err);
+}
+
+off_t PosixFile::fdPosition() {
+  if (fdPos_ < 0) fdPos_ = lseek(fd_, 0, SEEK_CUR);
+  return fdPos_;
+}
+
+bool PosixFile::refill() {
+  if (wlen_ > 0 && !flushWrites()) return false;
+  if (!buffer_) {
+    buffer_ = spareBuffer ? std::move(spareBuffer)
+                          : std::make_unique<unsigned char[]>(kBufferSize);
+  }
+  bufPos_ = bufEnd_ = 0;
+  ssize_t n;
+  do {
+    n = ::read(fd_, buffer_.get(), kBufferSize);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) fail(errno);
+  if (n <= 0) return false;
+  bufEnd_ = static_cast<size_t>(n);
+  if (fdPos_ >= 0) fdPos_ += n;
+  return true;
+}
+
+bool PosixFile::dropReadAhead() {
+  if (bufPos_ == bufEnd_) {
+    bufPos_ = bufEnd_ = 0;
+    return true;
+  }
+  off_t back = -static_cast<off_t>(bufEnd_ - bufPos_);
+  bufPos_ = bufEnd_ = 0;
+  fdPos_ = lseek(fd_, back, SEEK_CUR);
+  if (fdPos_ < 0) {
+    fail(errno);
+    return false;
+  }
+  return true;
+}
+
+size_t PosixFile::read(void* buf, size_t size) {
+  if (fd_ < 0) return 0;
+  if (wlen_ > 0 && !flushWrites()) return 0;
+  auto* out = static_cast<unsigned char*>(buf);
+  size_t done = 0;
+  while (done < size) {
+    if (bufPos_ < bufEnd_) {
+      size_t n = std::min(size - done, bufEnd_ - bufPos_);
+      std::memcpy(out + done, buffer_.get() + bufPos_, n);
+      bufPos_ += n;
+      done += n;
+    } else if (size - done >= kBufferSize) {
+      // A large block goes straight to the caller's memory.
+      ssize_t n = ::read(fd_, out + done, size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) fail(errno);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+      if (fdPos_ >= 0) fdPos_ += n;
+    } else if (!refill()) {
+      break;
+    }
+  }
+  return done;
+}
+
+size_t PosixFile::write(const void* buf, size_t size) {
+  if (fd_ < 0 || writeFailed_) return 0;
+  if (!writable_) {
+    fail(EBADF);
+    writeFailed_ = true;
+    return 0;
+  }
+  // Bytes are held only with nothing read ahead, so that they belong at the
+  // descriptor's position.
+  if (wlen_ == 0 && !dropReadAhead()) {
+    writeFailed_ = true;
+    return 0;
+  }
+  if (wlen_ + size > kBufferSize && !flushWrites()) return 0;
+  if (size >= kBufferSize) {
+    return writeOut(static_cast<const unsigned char*>(buf), size);
+  }
+  if (!wbuf_) wbuf_.reset(new unsigned char[kBufferSize]);
+  std::memcpy(wbuf_.get() + wlen_, buf, size);
+  wlen_ += size;
+  return size;
+}
+
+bool PosixFile::flushWrites() {
+  if (wlen_ == 0) return !writeFailed_;
+  size_t held = wlen_;
+  wlen_ = 0;
+  return writeOut(wbuf_.get(), held) == held;
+}
+
+bool PosixFile::flush() {
+  if (fd_ < 0) return false;
+  return flushWrites() && !writeFailed_;
+}
+
+size_t PosixFile::writeOut(const unsigned char* in, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::write(fd_, in + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      fail(n < 0 ? errno : ENOSPC);
+      writeFailed_ = true;
+      fdPos_ = -1;
+      break;
+    }
+    done += static_cast<size_t>(n);
+    if (append_) {
+      fdPos_ = -1;
+    } else if (fdPos_ >= 0) {
+      fdPos_ += n;
+    }
+  }
+  return done;
+}
+
+int PosixFile::getc() {
+  if (fd_ < 0) return -1;
+  if (bufPos_ == bufEnd_ && !refill()) return -1;
+  return buffer_[bufPos_++];
+}
+
+bool PosixFile::seek(int32_t offset, Whence whence) {
+  if (fd_ < 0) return false;
+  if (wlen_ > 0 && !flushWrites()) return false;
+  if (whence == Whence::kEnd) {
+    bufPos_ = bufEnd_ = 0;
+    fdPos_ = lseek(fd_, offset, SEEK_END);
+    return fdPos_ >= 0;
+  }
+  off_t fdPos = fdPosition();
+  if (fdPos < 0) return false;
+  int64_t bufStart = static_cast<int64_t>(fdPos) - bufEnd_;
+  int64_t target = whence == Whence::kSet
+                       ? offset
+                       : bufStart + static_cast<int64_t>(bufPos_) + offset;
+  if (target < 0) return false;
+  // A seek within what was read ahead costs no system call.
+  if (bufEnd_ > 0 && target >= bufStart && target <= fdPos) {
+    bufPos_ = static_cast<size_t>(target - bufStart);
+    return true;
+  }
+  bufPos_ = bufEnd_ = 0;
+  fdPos_ = lseek(fd_, static_cast<off_t>(target), SEEK_SET);
+  return fdPos_ >= 0;
+}
+
+int32_t PosixFile::tell() {
+  if (fd_ < 0) return -1;
+  if (wlen_ > 0 && !flushWrites()) return -1;
+  off_t fdPos = fdPosition();
+  if (fdPos < 0) return -1;
+  int64_t pos = static_cast<int64_t>(fdPos) - (bufEnd_ - bufPos_);
+  return pos > INT32_MAX ? -1 : static_cast<int32_t>(pos);
+}
+
+bool PosixFile::getftime(uint16_t* time, uint16_t* date) {
+  if (fd_ < 0) return false;
+  if (wlen_ > 0) flushWrites();  // the time of the last write
+  time_t mtime = mtime_;
+  if (!haveMtime_) {
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return false;
+    mtime = st.st_mtime;
+  }
+  std::tm local{};
+  if (localtime_r(&mtime, &local) == nullptr) {
+    // Too far out for the host's calendar: beyond either clamp.
+    local.tm_year = mtime < 0 ? 0 : 300;
+  }
+  packDosTime(local, time, date);
+  return true;
+}
+
+bool PosixFile::close() {
+  if (fd_ < 0) return false;
+  flushWrites();
+  // Not retried on EINTR: on Linux the descriptor is gone either way.
+  int rc = ::close(fd_);
+  fd_ = -1;
+  if (rc != 0 && errno != EINTR) {
+    fail(errno);
+    return false;
+  }
+  return !writeFailed_;
+}

@@ -1,0 +1,83 @@
+// A File over a host file descriptor.
+#ifndef QUAVRIX_PLATFORM_DISK_POSIX_FILE_H_
+#define QUAVRIX_PLATFORM_DISK_POSIX_FILE_H_
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "platform/disk/file.h"
+#include "platform/disk/posix_error.h"
+
+// Reads go through a buffer. Small writes are held in a buffer of their own
+// and go out whole (retried on EINTR, short writes continued) before any
+// read, seek, tell or time, on flush() and on close(); a write that fails
+// shows in the next write, flush() or close(). Only regular files are
+// opened; a FIFO is never waited on.
+class PosixFile : public File {
+ public:
+  // nullptr when the host file cannot be opened in that mode or is not a
+  // regular file; *error (if given) then says why.
+  static std::unique_ptr<PosixFile> open(const std::string& hostPath,
+                                         OpenMode mode,
+                                         PlatformError* error = nullptr);
+  // The same for a name relative to an open directory; *st (if given)
+  // receives what the open file is.
+  static std::unique_ptr<PosixFile> openAt(int dirFd, const char* name,
+                                           OpenMode mode, PlatformError* error,
+                                           struct stat* st = nullptr);
+  ~PosixFile() override;
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  size_t read(void* buf, size_t size) override;
+  size_t write(const void* buf, size_t size) override;
+  int getc() override;
+  bool seek(int32_t offset, Whence whence) override;
+  int32_t tell() override;
+  bool getftime(uint16_t* time, uint16_t* date) override;
+  bool close() override;
+  bool flush() override;
+
+  // The first failure met by this file, kNone while all went well.
+  PlatformError lastError() const { return error_; }
+
+ private:
+  PosixFile(int fd, bool append, bool writable)
+      : fd_(fd), append_(append), writable_(writable) {}
+  void fail(int err);
+  // The descriptor's position, asked of the host only when not known.
+  off_t fdPosition();
+  // Refills the read buffer; false at the end of the file or on an error.
+  bool refill();
+  // Moves the descriptor back to the logical position, dropping read-ahead.
+  bool dropReadAhead();
+  // Writes out the held bytes; false when they (or an earlier write) failed.
+  bool flushWrites();
+  // Writes to the descriptor; returns how much reached the file.
+  size_t writeOut(const unsigned char* in, size_t size);
+
+  static constexpr size_t kBufferSize = 16 * 1024;
+
+  int fd_;
+  bool append_;  // every write lands at the end: the position after is unknown
+  bool writable_;
+  off_t fdPos_ = 0;  // the descriptor's position; -1 when not known
+  // A read-only stream's modification time, taken when it was opened.
+  bool haveMtime_ = false;
+  time_t mtime_ = 0;
+  bool writeFailed_ = false;
+  PlatformError error_ = PlatformError::kNone;
+  std::unique_ptr<unsigned char[]> buffer_;
+  size_t bufPos_ = 0;
+  size_t bufEnd_ = 0;  // the descriptor stands bufEnd_ - bufPos_ bytes ahead
+  std::unique_ptr<unsigned char[]> wbuf_;  // writes not yet sent
+  size_t wlen_ = 0;
+};
+
+#endif  // QUAVRIX_PLATFORM_DISK_POSIX_FILE_H_

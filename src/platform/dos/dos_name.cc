@@ -1,0 +1,221 @@
+#include "platform/dos/dos_name.h"
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+constexpr size_t kBaseSize = 8;
+constexpr size_t kExtSize = 3;
+constexpr size_t kDirNameSize = 8;
+// Beyond this the tail alone would fill the basis.
+constexpr long kMaxTail = 9999999;
+
+char upper(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A')
+                                : static_cast<char>(c);
+}
+
+char lower(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a')
+                                : static_cast<char>(c);
+}
+
+bool isLegalPart(std::string_view part, size_t maxSize) {
+  if (part.empty() || part.size() > maxSize) return false;
+  return std::all_of(part.begin(), part.end(), [](char c) {
+    return isLegalDosChar(static_cast<unsigned char>(c));
+  });
+}
+
+bool fitsAsIs(const HostEntry& entry) {
+  return isValidDosName(entry.name) &&
+         (!entry.isDir || entry.name.size() <= kDirNameSize);
+}
+
+// The alias's ingredients: a basis of up to 8 and an extension of up to 3
+// mapped characters.
+struct AliasParts {
+  std::string basis;
+  std::string ext;
+};
+
+char mapChar(unsigned char c) { return isLegalDosChar(c) ? upper(c) : '_'; }
+
+AliasParts splitForAlias(std::string_view name) {
+  std::string kept;
+  for (char c : name) {
+    if (c != ' ') kept += c;
+  }
+  size_t start = kept.find_first_not_of('.');
+  std::string_view rest = start == std::string::npos
+                              ? std::string_view()
+                              : std::string_view(kept).substr(start);
+  size_t dot = rest.rfind('.');
+  std::string_view base = rest.substr(0, dot);
+  std::string_view ext =
+      dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
+
+  AliasParts parts;
+  for (char c : base) {
+    if (parts.basis.size() == kBaseSize) break;
+    if (c != '.') parts.basis += mapChar(static_cast<unsigned char>(c));
+  }
+  if (parts.basis.empty()) parts.basis = "_";
+  for (char c : ext) {
+    if (parts.ext.size() == kExtSize) break;
+    parts.ext += mapChar(static_cast<unsigned char>(c));
+  }
+  return parts;
+}
+
+std::string aliasFor(const AliasParts& parts, long n, bool isDir) {
+  std::string tail = "~" + std::to_string(n);
+  std::string alias = parts.basis.substr(0, std::min(parts.basis.size(),
+                                                     kBaseSize - tail.size())) +
+                      tail;
+  // A directory drops an extension that would not fit its 8 characters.
+  if (!parts.ext.empty() &&
+      (!isDir || alias.size() + 1 + parts.ext.size() <= kDirNameSize)) {
+    alias += "." + parts.ext;
+  }
+  return alias;
+}
+
+// A set of names kept elsewhere: open addressing over views, no allocation
+// per name. It grows when half full.
+class NameSet {
+ public:
+  explicit NameSet(size_t expected) {
+    size_t capacity = 16;
+    while (capacity < expected * 2) capacity *= 2;
+    slots_.resize(capacity);
+  }
+
+  // False when the name is in the set already.
+  bool insert(std::string_view name) {
+    size_t slot = slotOf(name);
+    if (slots_[slot].data() != nullptr) return false;
+    slots_[slot] = name;
+    if (++size_ * 2 > slots_.size()) grow();
+    return true;
+  }
+
+  bool contains(std::string_view name) const {
+    return slots_[slotOf(name)].data() != nullptr;
+  }
+
+ private:
+  // The name's slot, or the free slot where it would go.
+  size_t slotOf(std::string_view name) const {
+    size_t mask = slots_.size() - 1;
+    size_t slot = std::hash<std::string_view>()(name) & mask;
+    while (slots_[slot].data() != nullptr && slots_[slot] != name) {
+      slot = (slot + 1) & mask;
+    }
+    return slot;
+  }
+
+  void grow() {
+    std::vector<std::string_view> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (std::string_view name : old) {
+      if (name.data() != nullptr) slots_[slotOf(name)] = name;
+    }
+  }
+
+  std::vector<std::string_view> slots_;  // a null view is a free slot
+  size_t size_ = 0;
+};
+
+}  // namespace
+
+bool isLegalDosChar(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+      (c >= '0' && c <= '9')) {
+    return true;
+  }
+  static constexpr std::string_view kPunctuation = "!#$%&'()-@^_`{}~";
+  return kPunctuation.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool isValidDosName(std::string_view name) {
+  size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return isLegalPart(name, kBaseSize);
+  return isLegalPart(name.substr(0, dot), kBaseSize) &&
+         isLegalPart(name.substr(dot + 1), kExtSize);
+}
+
+std::string foldDosName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = upper(static_cast<unsigned char>(c));
+  return folded;
+}
+
+bool hostNameLess(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char ca = lower(static_cast<unsigned char>(a[i]));
+    unsigned char cb = lower(static_cast<unsigned char>(b[i]));
+    if (ca != cb) return ca < cb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+std::vector<std::string> makeDosNames(const std::vector<HostEntry>& entries) {
+  // The sets hold views of strings that stay put until the end: the folded
+  // names, the previous names' keys and the names handed out.
+  std::vector<std::string> names(entries.size());
+  std::vector<std::string> folded(entries.size());
+  NameSet hostNames(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    folded[i] = foldDosName(entries[i].name);
+    hostNames.insert(folded[i]);
+  }
+  NameSet taken(entries.size() * 2);
+
+  // Names handed out before keep their owners.
+  std::deque<std::string> previousKeys;  // grows without moving its strings
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string& previous = entries[i].previous;
+    if (previous.empty() ||
+        (entries[i].isDir && previous.size() > kDirNameSize)) {
+      continue;
+    }
+    const std::string& key = previousKeys.emplace_back(foldDosName(previous));
+    if ((key == folded[i] || !hostNames.contains(key)) && taken.insert(key)) {
+      names[i] = previous;
+    }
+  }
+  // Then valid names, so that no alias can take the name of a file that
+  // already has it; the first of a set of case twins keeps it.
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (names[i].empty() && fitsAsIs(entries[i]) && taken.insert(folded[i])) {
+      names[i] = entries[i].name;
+    }
+  }
+  // Nor may an alias look like another entry's host name, or a lookup by
+  // that name would become ambiguous.
+  for (const std::string& name : folded) taken.insert(name);
+
+  // The next tail worth trying per basis, so that a run of similar names
+  // costs one probe each rather than a rescan from ~1.
+  std::unordered_map<std::string, long> nextTail;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!names[i].empty()) continue;
+    AliasParts parts = splitForAlias(entries[i].name);
+    std::string key = parts.basis.substr(0, kBaseSize - 2) + '.' + parts.ext +
+                      (entries[i].isDir ? "/" : "");
+    long& n = nextTail.try_emplace(key, 1).first->second;
+    // An alias is upper case already: it is its own key.
+    names[i] = aliasFor(parts, n, entries[i].isDir);
+    while (!taken.insert(names[i]) && n < kMaxTail) {
+      names[i] = aliasFor(parts, ++n, entries[i].isDir);
+    }
+    ++n;
+  }
+  return names;
+}

@@ -1,0 +1,43 @@
+// 8.3 names for the host's long names: which names already are valid 8.3
+// names, the order in which a directory lists its entries, and the alias
+// table of one directory. Pure functions, no file-system access.
+#ifndef QUAVRIX_PLATFORM_DOS_DOS_NAME_H_
+#define QUAVRIX_PLATFORM_DOS_DOS_NAME_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A byte that may stand in an 8.3 name: letters, digits and
+// ! # $ % & ' ( ) - @ ^ _ ` { } ~. Blanks and bytes above 0x7F may not.
+bool isLegalDosChar(unsigned char c);
+
+// 1 to 8 legal characters, optionally '.' and 1 to 3 legal characters.
+bool isValidDosName(std::string_view name);
+
+// ASCII letters upper-cased, every other byte as it is.
+std::string foldDosName(std::string_view name);
+
+// Host-name order: ASCII letters folded to lower case, then byte order;
+// names equal when folded fall back to plain byte order, so the order is
+// total and does not depend on how the host lists them.
+bool hostNameLess(std::string_view a, std::string_view b);
+
+struct HostEntry {
+  std::string name;
+  bool isDir = false;
+  // The 8.3 name the entry had before its directory changed, if known.
+  std::string previous;
+};
+
+// The 8.3 name of every entry of one directory, entries given in
+// hostNameLess order; result[i] belongs to entries[i]. A valid 8.3 name is
+// kept as it is unless an earlier entry already has it (case ignored); every
+// other name gets BASIS~N.EXT in upper case, N the smallest number free in
+// the directory. A directory's name is at most 8 characters.
+// An entry keeps its previous name while that is still free and no other
+// entry's host name, so that a path once handed out stays good while the
+// program runs, though names appear beside it.
+std::vector<std::string> makeDosNames(const std::vector<HostEntry>& entries);
+
+#endif  // QUAVRIX_PLATFORM_DOS_DOS_NAME_H_

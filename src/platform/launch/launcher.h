@@ -1,0 +1,23 @@
+// Starting another program and waiting for it.
+#ifndef QUAVRIX_PLATFORM_LAUNCH_LAUNCHER_H_
+#define QUAVRIX_PLATFORM_LAUNCH_LAUNCHER_H_
+
+// One argument of a launch. A path argument is a DOS path that the launcher
+// hands over in the host's form; any other is passed exactly as it stands.
+struct LaunchArg {
+  const char* text;
+  bool isPath;
+};
+
+class Launcher {
+ public:
+  virtual ~Launcher() = default;
+  // Starts the program at a DOS path with args[0..numArgs) as its argument
+  // vector (args[0] is argument 0), with no shell, and waits until it ends.
+  // The terminal is in its normal mode meanwhile. Returns the program's exit
+  // status, or -1 at once when it cannot be started.
+  virtual int spawnWait(const char* program, const LaunchArg* args,
+                        int numArgs) = 0;
+};
+
+#endif  // QUAVRIX_PLATFORM_LAUNCH_LAUNCHER_H_

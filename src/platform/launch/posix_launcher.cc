@@ -1,0 +1,122 @@
+#include "platform/launch/posix_launcher.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/platform.h"
+
+extern char** environ;
+
+namespace {
+
+std::string executableDir() {
+  std::string buf(4096, '\0');
+  ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+  if (n <= 0 || static_cast<size_t>(n) >= buf.size()) return ".";
+  buf.resize(static_cast<size_t>(n));
+  size_t slash = buf.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : buf.substr(0, slash);
+}
+
+bool isExecutableFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         access(path.c_str(), X_OK) == 0;
+}
+
+// Ignores SIGINT and SIGQUIT for the guard's lifetime, as system() does.
+class IgnoreInterrupts {
+ public:
+  IgnoreInterrupts() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &oldInt_);
+    sigaction(SIGQUIT, &ignore, &oldQuit_);
+  }
+  ~IgnoreInterrupts() {
+    sigaction(SIGINT, &oldInt_, nullptr);
+    sigaction(SIGQUIT, &oldQuit_, nullptr);
+  }
+  IgnoreInterrupts(const IgnoreInterrupts&) = delete;
+  IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
+
+ private:
+  struct sigaction oldInt_ {};
+  struct sigaction oldQuit_ {};
+};
+
+// Starts the program and waits; -1 when it cannot be started.
+int spawnAndWait(const std::string& exe, std::vector<std::string>& argv) {
+  std::vector<char*> argp;
+  for (std::string& arg : argv) argp.push_back(arg.data());
+  argp.push_back(nullptr);
+
+  // The child gets back the default actions that the parent ignores while
+  // it waits, and an empty signal mask.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults, empty;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  sigemptyset(&empty);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &empty);
+  posix_spawnattr_setflags(&attr,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  IgnoreInterrupts guard;
+  pid_t pid;
+  int rc = posix_spawn(&pid, exe.c_str(), nullptr, &attr, argp.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace
+
+PosixLauncher::PosixLauncher(std::string standInDir)
+    : standInDir_(standInDir.empty() ? executableDir()
+                                     : std::move(standInDir)) {}
+
+int PosixLauncher::spawnWait(const char* program, const LaunchArg* args,
+                             int numArgs) {
+  if (program == nullptr) return -1;
+  std::string exe;
+  std::vector<std::string> argv;
+  if (strcasecmp(program, kPlayerPath) == 0) {
+    exe = standInDir_ + "/" + kStandInName;
+    argv.emplace_back(kPlayerPath);
+  } else {
+    if (!disk().hostPath(program, &exe)) return -1;
+    argv.emplace_back(numArgs > 0 && args[0].text ? args[0].text : program);
+  }
+  if (!isExecutableFile(exe)) return -1;
+  // Argument 0 is the program's own name; the others are handed over, path
+  // arguments in their host form.
+  for (int i = 1; i < numArgs; ++i) {
+    const char* text = args[i].text ? args[i].text : "";
+    std::string host;
+    if (args[i].isPath && disk().hostPath(text, &host)) {
+      argv.push_back(std::move(host));
+    } else {
+      argv.emplace_back(text);
+    }
+  }
+  return spawnAndWait(exe, argv);
+}

@@ -1,0 +1,25 @@
+// A fresh directory under $TMPDIR (or /tmp) for one test, removed with all
+// its contents when the test ends. Its name is a valid 8.3 name, so its DOS
+// path stays the same while other tests create and remove theirs.
+#ifndef QUAVRIX_PLATFORM_TESTING_SCOPED_TEMP_DIR_H_
+#define QUAVRIX_PLATFORM_TESTING_SCOPED_TEMP_DIR_H_
+
+#include <string>
+
+class ScopedTempDir {
+ public:
+  ScopedTempDir();
+  ~ScopedTempDir();
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+
+  // The directory's absolute host path, without a trailing slash.
+  const std::string& path() const { return path_; }
+  // path() + "/" + relative.
+  std::string file(const std::string& relative) const;
+
+ private:
+  std::string path_;
+};
+
+#endif  // QUAVRIX_PLATFORM_TESTING_SCOPED_TEMP_DIR_H_

@@ -1,0 +1,41 @@
+// The catalogue build run: rewrites the working catalogue from the
+// directories that the search mode selects, one record per MP3 file.
+#ifndef QUAVRIX_SCAN_LOAD_DATA_H_
+#define QUAVRIX_SCAN_LOAD_DATA_H_
+
+#include <cstdint>
+#include <string>
+
+#include "catalogue/catalogue_file.h"
+#include "catalogue/record.h"
+#include "platform/disk/file.h"
+
+// What one run carries from directory to directory.
+struct BuildRun {
+  File* outFile = nullptr;
+  uint8_t tempFile[kId3Size] = {};  // the probe's tag buffer
+  MusicRecord mp3File = {};         // the one record, refilled per file
+  int32_t numRecords = 0;           // written so far, at most kMaxRecords
+  bool writeFailed = false;         // the catalogue stopped taking records
+  bool full = false;                // a file was left out at kMaxRecords
+};
+
+// Searches the current directory for "*.mp3" and appends one record per file
+// that can be read, with directory number dirNumber; dirName names it in the
+// no-files message. Returns the number of records written. Stops early when
+// the catalogue is full or a write fails (see *run).
+int16_t scanDirectory(BuildRun* run, int16_t dirNumber, const char* dirName);
+
+// Menu command 2. Mode 0 does nothing at all. Otherwise the working catalogue
+// in `home` is recreated with a header naming every subdirectory, then
+// searchBit selects what is searched: 1 the base directory and every
+// subdirectory, 2 the base directory, 3 the subdirectories, 4 the picks in
+// mySelect (0 the base directory, k subsDir[k - 1]); any other mode writes the
+// header only. Reports a count per directory; a catalogue that could not be
+// written, a directory that could not be entered and a full catalogue are
+// said so, and the run then waits for a key. Leaves baseDir current.
+int16_t loadData(const char* home, int16_t searchBit, int16_t numSubs,
+                 const char* baseDir, const char (*subsDir)[kSubNameSize],
+                 int16_t numSelect, const int16_t* mySelect);
+
+#endif  // QUAVRIX_SCAN_LOAD_DATA_H_

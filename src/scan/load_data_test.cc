@@ -1,0 +1,371 @@
+#include "scan/load_data.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue_file.h"
+#include "platform/testing/fake_console.h"
+#include "platform/platform.h"
+#include "platform/disk/posix_disk.h"
+#include "platform/testing/scoped_temp_dir.h"
+
+namespace {
+
+void writeHostFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string readHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The DOS path of a host path: drive C: is the host's root.
+std::string dosPath(const std::string& host) {
+  std::string path = "C:" + host;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+// A catalogue stream that takes `room` bytes and then no more, or whose
+// close reports a failed flush.
+class FailingFile : public File {
+ public:
+  FailingFile(std::unique_ptr<File> file, long room, bool failClose)
+      : file_(std::move(file)), room_(room), failClose_(failClose) {}
+  size_t read(void* buf, size_t size) override {
+    return file_->read(buf, size);
+  }
+  size_t write(const void* buf, size_t size) override {
+    size_t n = room_ < 0 ? size : std::min<size_t>(size, room_);
+    if (room_ >= 0) room_ -= static_cast<long>(n);
+    return file_->write(buf, n);
+  }
+  int getc() override { return file_->getc(); }
+  bool seek(int32_t offset, Whence whence) override {
+    return file_->seek(offset, whence);
+  }
+  int32_t tell() override { return file_->tell(); }
+  bool getftime(uint16_t* time, uint16_t* date) override {
+    return file_->getftime(time, date);
+  }
+  bool close() override { return file_->close() && !failClose_; }
+
+ private:
+  std::unique_ptr<File> file_;
+  long room_;  // -1: no limit
+  bool failClose_;
+};
+
+// The real disk, with faults to inject: names that cannot be opened, a
+// catalogue that fills up, and a log of every open and its mode.
+class FaultyDisk : public Disk {
+ public:
+  int getDisk() override { return real_.getDisk(); }
+  std::string getCurDir() override { return real_.getCurDir(); }
+  bool changeDir(const char* path) override { return real_.changeDir(path); }
+  std::unique_ptr<DirListing> openDir(const char* path) override {
+    return real_.openDir(path);
+  }
+  int findFirst(const char* pattern, FindBlock* block) override {
+    return real_.findFirst(pattern, block);
+  }
+  int findNext(FindBlock* block) override { return real_.findNext(block); }
+  std::unique_ptr<File> open(const char* path, OpenMode mode) override {
+    opens.push_back({path, mode});
+    if (unopenable.count(path)) return nullptr;
+    std::unique_ptr<File> file = real_.open(path, mode);
+    if (file && mode != OpenMode::kRead &&
+        (catalogueRoom >= 0 || failCatalogueClose)) {
+      return std::make_unique<FailingFile>(std::move(file), catalogueRoom,
+                                           failCatalogueClose);
+    }
+    return file;
+  }
+  bool remove(const char* path) override { return real_.remove(path); }
+  bool rename(const char* from, const char* to) override {
+    return real_.rename(from, to);
+  }
+  bool hostPath(const char* path, std::string* host) override {
+    return real_.hostPath(path, host);
+  }
+
+  std::set<std::string> unopenable;
+  long catalogueRoom = -1;
+  bool failCatalogueClose = false;
+  std::vector<std::pair<std::string, OpenMode>> opens;
+
+ private:
+  PosixDisk real_;
+};
+
+const std::string kBanner =
+    "*******************************************************************"
+    "************\n"
+    "*                        Quavrix                                 "
+    "version 0.09 *\n"
+    "*******************************************************************"
+    "************\n\n";
+const std::string kPressKey = "\nPress any key to continue...\n";
+
+std::string song(char fill) {
+  return std::string("\xFF\xFB\x90\x44", 4) + std::string(300, fill);
+}
+
+// A start directory with music\ holding A.MP3, B.MP3 and C.MP3, and the
+// subdirectory ONE holding D.MP3; the disk and console are installed, and the
+// current directory is the start directory.
+class LoadDataTest : public testing::Test {
+ protected:
+  LoadDataTest() : useDisk_(&disk_), useConsole_(&console_) {
+    mkdir(home_.file("music").c_str(), 0755);
+    mkdir(home_.file("music/ONE").c_str(), 0755);
+    for (const char* name : {"A.MP3", "B.MP3", "C.MP3"}) {
+      writeHostFile(home_.file("music/") + name, song(name[0]));
+    }
+    writeHostFile(home_.file("music/ONE/D.MP3"), song('D'));
+    homeDir_ = dosPath(home_.path());
+    baseDir_ = dosPath(home_.file("music"));
+    EXPECT_TRUE(disk_.changeDir(baseDir_.c_str()));
+    baseCurDir_ = disk_.getCurDir();
+    EXPECT_TRUE(disk_.changeDir(homeDir_.c_str()));
+  }
+
+  void setSubs(std::vector<std::string> names) {
+    numSubs_ = static_cast<int16_t>(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+      std::strcpy(subs_[i], names[i].c_str());
+    }
+  }
+  void run(int16_t mode, std::vector<int16_t> picks = {}) {
+    loadData(homeDir_.c_str(), mode, numSubs_, baseDir_.c_str(), subs_,
+             static_cast<int16_t>(picks.size()), picks.data());
+  }
+  // The records' (name, directory number) pairs, in file order.
+  std::vector<std::pair<std::string, int>> records() {
+    std::string raw = readHostFile(home_.file("temp.qvx"));
+    std::unique_ptr<File> file = disk_.open(
+        cataloguePath(homeDir_.c_str(), "temp.qvx").c_str(), OpenMode::kRead);
+    std::vector<std::pair<std::string, int>> out;
+    if (!file) return out;
+    CatalogueHeader header;
+    EXPECT_TRUE(readCatalogueHeader(file.get(), &header));
+    EXPECT_EQ((raw.size() - header.first) % kRecordSize, 0u);
+    for (size_t pos = header.first; pos + kRecordSize <= raw.size();
+         pos += kRecordSize) {
+      MusicRecord r;
+      decodeRecord(reinterpret_cast<const uint8_t*>(raw.data()) + pos, &r);
+      out.push_back({r.fileName, r.subDir});
+    }
+    return out;
+  }
+  std::string lastScreen() { return console_.screens().back(); }
+
+  ScopedTempDir home_;
+  FaultyDisk disk_;
+  FakeConsole console_{"k"};  // one key for a run that asks for one
+  ScopedDisk useDisk_;
+  ScopedConsole useConsole_;
+  std::string homeDir_, baseDir_;
+  std::string baseCurDir_;  // getCurDir() inside music
+  char subs_[kMaxSubs][kSubNameSize] = {};
+  int16_t numSubs_ = 0;
+};
+
+using Records = std::multiset<std::pair<std::string, int>>;
+
+Records asSet(const std::vector<std::pair<std::string, int>>& records) {
+  return Records(records.begin(), records.end());
+}
+
+TEST_F(LoadDataTest, FileThatCannotBeOpenedGetsNoRecordAndNoCount) {
+  setSubs({"ONE"});
+  disk_.unopenable = {"B.MP3"};
+  run(1);
+  EXPECT_EQ(asSet(records()),
+            (Records{{"A.MP3", 0}, {"C.MP3", 0}, {"D.MP3", 1}}));
+  EXPECT_EQ(lastScreen(), kBanner + "Number of files processed in " + baseDir_ +
+                              ": 2\nFound 1 files in ONE\n");
+  EXPECT_EQ(console_.pending(), "k");  // nothing went wrong: no key taken
+}
+
+TEST_F(LoadDataTest, SubdirectoryThatCannotBeEnteredIsNotReplaced) {
+  // Were GONE searched wherever the run stood, the base directory's files
+  // would come again under GONE's number.
+  setSubs({"GONE", "ONE"});
+  run(1);
+  EXPECT_EQ(asSet(records()),
+            (Records{{"A.MP3", 0}, {"B.MP3", 0}, {"C.MP3", 0}, {"D.MP3", 2}}));
+  EXPECT_EQ(lastScreen(), kBanner + "Number of files processed in " + baseDir_ +
+                              ": 3\tCannot enter GONE: it was not searched\n"
+                              "\nFound 0 files in GONE\n"
+                              "\nFound 1 files in ONE\n" +
+                              kPressKey);
+  EXPECT_EQ(console_.pending(), "");
+  EXPECT_EQ(disk_.getCurDir(), baseCurDir_);
+}
+
+TEST_F(LoadDataTest, BaseDirectoryThatCannotBeEnteredSearchesNothing) {
+  // The start directory has a ONE of its own, with a song, that must not be
+  // taken for music\ONE.
+  mkdir(home_.file("ONE").c_str(), 0755);
+  writeHostFile(home_.file("ONE/E.MP3"), song('E'));
+  baseDir_ = dosPath(home_.file("gone"));
+  setSubs({"ONE"});
+  run(1);
+  EXPECT_TRUE(records().empty());
+  EXPECT_EQ(lastScreen(), kBanner + "Number of files processed in " + baseDir_ +
+                              ": 0\n\tCannot enter " + baseDir_ +
+                              ": nothing was searched\n" + kPressKey);
+}
+
+TEST_F(LoadDataTest, CatalogueThatCannotBeCreatedIsSaidSoWithoutCounts) {
+  // A directory where the catalogue should be: it can be neither removed
+  // nor opened as a file.
+  mkdir(home_.file("temp.qvx").c_str(), 0755);
+  setSubs({"ONE"});
+  run(1);
+  const std::string screen = lastScreen();
+  EXPECT_EQ(screen, kBanner + "\tThe catalogue " +
+                        cataloguePath(homeDir_.c_str(), "temp.qvx") +
+                        " cannot be written, so nothing was catalogued.\n" +
+                        kPressKey);
+  EXPECT_EQ(console_.pending(), "");
+}
+
+TEST_F(LoadDataTest, CatalogueWriteFailureIsSaidSoWithoutCounts) {
+  struct Case {
+    const char* name;
+    long room;  // bytes the catalogue takes; -1 for all
+    bool failClose;
+    size_t numOpened;  // songs opened before the run stopped
+  } cases[] = {
+      {"full after one record", 200, false, 2},
+      {"flush fails at close", -1, true, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    disk_.catalogueRoom = c.room;
+    disk_.failCatalogueClose = c.failClose;
+    disk_.opens.clear();
+    FakeConsole console("k");
+    ScopedConsole useConsole(&console);
+    setSubs({"ONE"});
+    run(1);
+    const std::string screen = console.screens().back();
+    EXPECT_EQ(screen, kBanner + "\tWriting the catalogue " +
+                          cataloguePath(homeDir_.c_str(), "temp.qvx") +
+                          " failed: the disk may be full or read-only.\n"
+                          "\tThe catalogue is incomplete.\n" +
+                          kPressKey);
+    EXPECT_EQ(console.pending(), "");
+    size_t numSongs = 0;
+    for (const auto& [path, mode] : disk_.opens) {
+      numSongs += path.find(".MP3") != std::string::npos;
+    }
+    EXPECT_EQ(numSongs, c.numOpened);
+  }
+}
+
+TEST_F(LoadDataTest, SongsAreOnlyEverOpenedForReading) {
+  struct stat before;
+  ASSERT_EQ(stat(home_.file("music/A.MP3").c_str(), &before), 0);
+  setSubs({"ONE"});
+  run(1);
+  ASSERT_EQ(records().size(), 4u);
+  size_t numSongs = 0;
+  for (const auto& [path, mode] : disk_.opens) {
+    if (path.find(".MP3") == std::string::npos) continue;
+    ++numSongs;
+    EXPECT_EQ(mode, OpenMode::kRead) << path;
+  }
+  EXPECT_EQ(numSongs, 4u);
+  struct stat after;
+  ASSERT_EQ(stat(home_.file("music/A.MP3").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(readHostFile(home_.file("music/A.MP3")), song('A'));
+}
+
+TEST_F(LoadDataTest, LeavesTheBaseDirectoryCurrent) {
+  for (int16_t mode : {1, 2, 3, 4, 6, -1}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(disk_.changeDir(homeDir_.c_str()));
+    setSubs({"ONE"});
+    run(mode, {1, 0});
+    EXPECT_EQ(disk_.getCurDir(), baseCurDir_);
+  }
+}
+
+TEST_F(LoadDataTest, StopsAddingAtTheRecordLimit) {
+  // 32,760 songs in music\, ten in ONE, one in TWO: the run takes seven of
+  // ONE's, says so, and leaves TWO alone.
+  for (int i = 0; i < 32760 - 3; ++i) {
+    writeHostFile(home_.file("music/") + std::to_string(i) + ".MP3", "");
+  }
+  for (int i = 0; i < 9; ++i) {
+    writeHostFile(home_.file("music/ONE/") + std::to_string(i) + ".MP3", "");
+  }
+  mkdir(home_.file("music/TWO").c_str(), 0755);
+  writeHostFile(home_.file("music/TWO/F.MP3"), song('F'));
+  setSubs({"ONE", "TWO"});
+  run(1);
+  std::vector<std::pair<std::string, int>> got = records();
+  ASSERT_EQ(got.size(), static_cast<size_t>(kMaxRecords));
+  int numOne = 0;
+  for (const auto& r : got) {
+    EXPECT_NE(r.second, 2);
+    numOne += r.second == 1;
+  }
+  EXPECT_EQ(numOne, 7);
+  EXPECT_EQ(lastScreen(), kBanner + "Number of files processed in " + baseDir_ +
+                              ": 32760\nFound 7 files in ONE\n"
+                              "\n\tThe catalogue is full at 32767 songs: no "
+                              "further files were added.\n" +
+                              kPressKey);
+}
+
+TEST_F(LoadDataTest, LongFileWithoutSyncIsSearchedToItsEnd) {
+  // 100 MB of zeros (a sparse file): every byte is a step, and the file is
+  // never held in memory whole.
+  const off_t size = 100 << 20;
+  { std::ofstream out(home_.file("music/ONE/BIG.MP3"), std::ios::binary); }
+  ASSERT_EQ(truncate(home_.file("music/ONE/BIG.MP3").c_str(), size), 0);
+  struct rusage before, after;
+  getrusage(RUSAGE_SELF, &before);
+  setSubs({"ONE"});
+  run(3);
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024);  // KiB
+
+  std::string raw = readHostFile(home_.file("temp.qvx"));
+  const size_t firstRecord = 2 + baseDir_.size() + 1 + 4;
+  ASSERT_EQ(raw.size(), firstRecord + 2 * kRecordSize);
+  bool seen = false;
+  for (size_t pos = firstRecord; pos < raw.size(); pos += kRecordSize) {
+    const auto* rec = reinterpret_cast<const uint8_t*>(raw.data()) + pos;
+    if (std::strcmp(reinterpret_cast<const char*>(rec), "BIG.MP3") != 0) {
+      continue;
+    }
+    seen = true;
+    EXPECT_EQ(getLe32(rec + kSizeOffset), static_cast<uint32_t>(size));
+    EXPECT_EQ(getLe32(rec + kFrameOffset), static_cast<uint32_t>(size) + 1);
+    EXPECT_EQ(rec[kFrameOffset + 4], 0xFF);
+    EXPECT_EQ(rec[kFrameOffset + 5], 0xFF);
+    EXPECT_EQ(rec[kFrameOffset + 6], 0xFF);
+  }
+  EXPECT_TRUE(seen);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include "scan/probe_file.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "catalogue/catalogue_file.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int kId3HeaderSize = 10;
+
+// The file's bytes for the sync search: first the bytes already read while
+// looking for a tag, then the stream. The end of the file, once met, reads
+// as 0xFF for ever without asking the stream again.
+class SyncSource {
+ public:
+  SyncSource(File* file, const uint8_t* head, int size, bool ended)
+      : file_(file), head_(head), size_(size), ended_(ended) {}
+
+  uint8_t next() {
+    if (pos_ < size_) return head_[pos_++];
+    if (ended_) return 0xFF;
+    int c = file_->getc();
+    if (c < 0) {
+      ended_ = true;
+      return 0xFF;
+    }
+    return static_cast<uint8_t>(c);
+  }
+
+ private:
+  File* file_;
+  const uint8_t* head_;
+  int size_;
+  int pos_ = 0;
+  bool ended_;
+};
+
+// The length of an ID3v2 tag that begins with these ten bytes, footer
+// included; 0 when they are not a valid tag header:
+//   "ID3", version < 0xFF, revision < 0xFF, flags, size as 4 x 7 bits.
+int32_t id3v2TagSize(const uint8_t* h) {
+  if (h[0] != 'I' || h[1] != 'D' || h[2] != '3') return 0;
+  if (h[3] == 0xFF || h[4] == 0xFF) return 0;
+  int32_t size = 0;
+  for (int i = 6; i < 10; ++i) {
+    if (h[i] >= 0x80) return 0;
+    size = (size << 7) | h[i];
+  }
+  bool footer = h[3] == 4 && (h[5] & 0x10) != 0;
+  return kId3HeaderSize + size + (footer ? kId3HeaderSize : 0);
+}
+
+}  // namespace
+
+bool readTagBlock(File* file, int32_t size, uint8_t tag[kId3Size]) {
+  constexpr int32_t kTag = static_cast<int32_t>(kId3Size);
+  // By the search's size the seek usually lands in what the frame search
+  // read ahead; a file that has since shrunk, or one too large for 32-bit
+  // positions, is read from its real end.
+  if (size >= kTag && size < INT32_MAX &&
+      file->seek(size - kTag, Whence::kSet) &&
+      file->read(tag, kId3Size) == kId3Size) {
+    return true;
+  }
+  if (file->seek(-kTag, Whence::kEnd)) {
+    return file->read(tag, kId3Size) == kId3Size;
+  }
+  // Shorter than a tag block: its bytes, then zeros, never stale bytes.
+  std::memset(tag, 0, kId3Size);
+  if (!file->seek(0, Whence::kSet)) return false;
+  file->read(tag, kId3Size);
+  return true;
+}
+
+void findFrameSync(File* file, int32_t size, FrameData* frame) {
+  uint8_t head[kId3HeaderSize];
+  int32_t start = 0;
+  bool lost = false;
+  int got = static_cast<int>(file->read(head, kId3HeaderSize));
+  // Tags in a row at the start are skipped by seeking; one that is invalid
+  // or would run past the end is no tag, and the search begins before it.
+  while (got == kId3HeaderSize) {
+    int32_t tagSize = id3v2TagSize(head);
+    if (tagSize == 0) break;
+    if (tagSize > size - start) break;
+    start += tagSize;
+    if (!file->seek(start, Whence::kSet)) {
+      lost = true;  // a stream that cannot be placed reads as ended
+      got = 0;
+      break;
+    }
+    got = static_cast<int>(file->read(head, kId3HeaderSize));
+  }
+  // The bytes at `start` are already in head: the search takes them first.
+  SyncSource source(file, head, got, lost);
+
+  uint32_t count = 0;
+  uint8_t second;
+  for (;;) {
+    uint8_t fSync = source.next();
+    ++count;
+    if (fSync != 0xFF) continue;
+    second = source.next();
+    if (second >= 0xE0) break;
+  }
+  frame->offset = count;
+  frame->byteOne = second;
+  frame->byteTwo = source.next();
+  frame->byteThree = source.next();
+}
+
+ProbeResult probeFile(const FindBlock& myFile, int16_t subDir, File* outFile,
+                      uint8_t tempFile[kId3Size], MusicRecord* mp3File) {
+  std::unique_ptr<File> file = disk().open(myFile.ff_name, OpenMode::kRead);
+  if (!file) return ProbeResult::kUnreadable;
+  // The head first: one read-ahead then serves the search and, in a small
+  // file, the tag block too. The order changes no byte of the record.
+  findFrameSync(file.get(), myFile.ff_fsize, &mp3File->myFrame);
+  if (!readTagBlock(file.get(), myFile.ff_fsize, tempFile)) {
+    return ProbeResult::kUnreadable;
+  }
+
+  std::memset(mp3File->fileName, 0, kFileNameSize);
+  std::memcpy(mp3File->fileName, myFile.ff_name,
+              strnlen(myFile.ff_name, kFileNameSize - 1));
+  mp3File->subDir = subDir;
+  mp3File->sizeMB = myFile.ff_fsize;
+  std::memcpy(&mp3File->id3Data, tempFile, kId3Size);
+  if (!file->getftime(&mp3File->ft.time, &mp3File->ft.date)) {
+    mp3File->ft = FTime{0, 0};
+  }
+  bool written = appendRecord(outFile, *mp3File);
+  file->close();
+  return written ? ProbeResult::kWritten : ProbeResult::kWriteFailed;
+}

@@ -1,0 +1,39 @@
+// The MP3 file probe: one found file becomes one catalogue record, holding
+// the file's last 128 bytes as its tag block and the header of its first
+// MPEG audio frame.
+#ifndef QUAVRIX_SCAN_PROBE_FILE_H_
+#define QUAVRIX_SCAN_PROBE_FILE_H_
+
+#include <cstdint>
+
+#include "catalogue/record.h"
+#include "platform/disk/disk.h"
+#include "platform/disk/file.h"
+
+// Finds the first frame sync of a file of `size` bytes (INT32_MAX: that or
+// more), reading from the stream's start, where it must stand. Stores the
+// search's step count and the three bytes after the 0xFF. Leading ID3v2 tags
+// are stepped over by a seek, never read: the search starts after them and
+// its steps count from there. The search goes byte by byte: a 0xFF followed
+// by 0xE0 or more is the sync, a byte below 0xE0 after a 0xFF is consumed,
+// and the end of the file reads as 0xFF for ever, so every search ends.
+void findFrameSync(File* file, int32_t size, FrameData* frame);
+
+// Reads the last 128 bytes of a file of `size` bytes into tag. A file shorter
+// than that gives its bytes followed by zeros. False when they cannot be read.
+bool readTagBlock(File* file, int32_t size, uint8_t tag[kId3Size]);
+
+enum class ProbeResult {
+  kWritten,      // one record appended
+  kUnreadable,   // the file could not be opened or read: no record
+  kWriteFailed,  // the catalogue did not take the record
+};
+
+// Probes the file that the search block describes, in the current directory,
+// into *mp3File and appends it to the catalogue as record of directory
+// `subDir`. tempFile is the run's 128-byte tag buffer. The file is only ever
+// opened for reading.
+ProbeResult probeFile(const FindBlock& myFile, int16_t subDir, File* outFile,
+                      uint8_t tempFile[kId3Size], MusicRecord* mp3File);
+
+#endif  // QUAVRIX_SCAN_PROBE_FILE_H_

@@ -1,0 +1,184 @@
+#include "scan/probe_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// A read-only stream over bytes in memory that counts the bytes handed out
+// one by one, so a test sees whether a tag was read or stepped over.
+class MemoryFile : public File {
+ public:
+  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  size_t read(void* buf, size_t size) override {
+    size_t n = pos_ < bytes_.size() ? bytes_.size() - pos_ : 0;
+    if (n > size) n = size;
+    std::memcpy(buf, bytes_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+  size_t write(const void*, size_t) override { return 0; }
+  int getc() override {
+    ++numGetc_;
+    if (pos_ >= bytes_.size()) return -1;
+    return static_cast<uint8_t>(bytes_[pos_++]);
+  }
+  bool seek(int32_t offset, Whence whence) override {
+    int64_t base = whence == Whence::kSet ? 0
+                   : whence == Whence::kCur
+                       ? static_cast<int64_t>(pos_)
+                       : static_cast<int64_t>(bytes_.size());
+    if (base + offset < 0) return false;
+    pos_ = static_cast<size_t>(base + offset);
+    return true;
+  }
+  int32_t tell() override { return static_cast<int32_t>(pos_); }
+  bool getftime(uint16_t*, uint16_t*) override { return false; }
+  bool close() override { return true; }
+
+  int numGetc() const { return numGetc_; }
+
+ private:
+  std::string bytes_;
+  size_t pos_ = 0;
+  int numGetc_ = 0;
+};
+
+std::string bytes(std::initializer_list<int> list) {
+  std::string s;
+  for (int b : list) s += static_cast<char>(b);
+  return s;
+}
+
+// An ID3v2 header: version, flags and a size written as four 7-bit bytes.
+std::string id3Header(int version, int flags, uint32_t size) {
+  return bytes(
+      {'I', 'D', '3', version, 0, flags, static_cast<int>((size >> 21) & 0x7F),
+       static_cast<int>((size >> 14) & 0x7F),
+       static_cast<int>((size >> 7) & 0x7F), static_cast<int>(size & 0x7F)});
+}
+
+// A tag of `size` body bytes that are full of would-be syncs: UTF-16 byte
+// order marks FF FE and FF FB pairs.
+std::string id3Tag(int version, int flags, uint32_t size) {
+  std::string body;
+  while (body.size() < size) body += bytes({0xFF, 0xFE, 0xFF, 0xFB});
+  body.resize(size);
+  return id3Header(version, flags, size) + body;
+}
+
+const std::string kFrame = bytes({0xFF, 0xFB, 0x90, 0x44});
+
+struct SyncCase {
+  const char* name;
+  std::string file;
+  uint32_t steps;
+  uint8_t b1, b2, b3;
+};
+
+void checkSync(const SyncCase& c) {
+  SCOPED_TRACE(c.name);
+  MemoryFile file(c.file);
+  FrameData frame{};
+  findFrameSync(&file, static_cast<int32_t>(c.file.size()), &frame);
+  EXPECT_EQ(frame.offset, c.steps);
+  EXPECT_EQ(frame.byteOne, c.b1);
+  EXPECT_EQ(frame.byteTwo, c.b2);
+  EXPECT_EQ(frame.byteThree, c.b3);
+}
+
+TEST(FindFrameSync, SearchesByteByByteFromTheStart) {
+  const SyncCase cases[] = {
+      {"sync at once", kFrame, 1, 0xFB, 0x90, 0x44},
+      {"FF 00 consumed", bytes({0xFF, 0x00}) + kFrame, 2, 0xFB, 0x90, 0x44},
+      {"FF E0 is a sync", bytes({0xFF, 0xE0, 1, 2}), 1, 0xE0, 1, 2},
+      {"FF DF is not", bytes({0xFF, 0xDF, 0xFF, 0xE0, 1, 2}), 2, 0xE0, 1, 2},
+      {"FF FF is a sync", bytes({0xFF, 0xFF, 0x12, 0x34}), 1, 0xFF, 0x12, 0x34},
+      {"no 0xFF at all", std::string(1000, '\x00'), 1001, 0xFF, 0xFF, 0xFF},
+      {"sync in the last two bytes", bytes({0, 0, 0xFF, 0xE5}), 3, 0xE5, 0xFF,
+       0xFF},
+      {"FF then the end", bytes({7, 0xFF}), 2, 0xFF, 0xFF, 0xFF},
+      {"empty file", "", 1, 0xFF, 0xFF, 0xFF},
+      {"shorter than a tag header", bytes({'I', 'D', '3', 0xFF, 0xF0}), 4, 0xF0,
+       0xFF, 0xFF},
+  };
+  for (const SyncCase& c : cases) checkSync(c);
+}
+
+TEST(FindFrameSync, StartsAfterLeadingId3v2Tags) {
+  const SyncCase cases[] = {
+      {"tag then frame", id3Tag(3, 0, 20) + kFrame, 1, 0xFB, 0x90, 0x44},
+      {"tag then FF 00", id3Tag(3, 0, 20) + bytes({0xFF, 0}) + kFrame, 2, 0xFB,
+       0x90, 0x44},
+      {"two tags", id3Tag(3, 0, 30) + id3Tag(4, 0, 9) + kFrame, 1, 0xFB, 0x90,
+       0x44},
+      {"v2.4 footer",
+       id3Tag(4, 0x10, 16) + bytes({'3', 'D', 'I', 4, 0, 0x10, 0, 0, 0, 16}) +
+           bytes({0}) + kFrame,
+       2, 0xFB, 0x90, 0x44},
+      {"tag ends at the end", id3Tag(3, 0, 40), 1, 0xFF, 0xFF, 0xFF},
+  };
+  for (const SyncCase& c : cases) checkSync(c);
+}
+
+TEST(FindFrameSync, SearchesFromByteZeroWhenTheTagIsNotValid) {
+  std::string size80 = bytes({'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0x80});
+  std::string version = bytes({'I', 'D', '3', 0xFF, 0, 0, 0, 0, 0, 0});
+  std::string revision = bytes({'I', 'D', '3', 3, 0xFF, 0, 0, 0, 0, 0});
+  const SyncCase cases[] = {
+      {"size byte 0x80", size80 + kFrame, 11, 0xFB, 0x90, 0x44},
+      // Runs past the end: searched from byte 0, where the body's first
+      // FF FE stands at position 10.
+      {"tag past the end",
+       id3Header(3, 0, 0x0FFFFFFF) + id3Tag(3, 0, 4).substr(10), 11, 0xFE, 0xFF,
+       0xFB},
+      // FF 00 at positions 3 and 4: one step fewer than FB's position.
+      {"version 0xFF", version + kFrame, 10, 0xFB, 0x90, 0x44},
+      {"revision 0xFF", revision + kFrame, 10, 0xFB, 0x90, 0x44},
+      {"v2.3 has no footer", id3Tag(3, 0x10, 4) + kFrame, 1, 0xFB, 0x90, 0x44},
+      {"lower-case id3", "id3" + id3Tag(3, 0, 4).substr(3) + kFrame, 11, 0xFE,
+       0xFF, 0xFB},
+  };
+  for (const SyncCase& c : cases) checkSync(c);
+}
+
+TEST(FindFrameSync, StepsOverATagWithoutReadingIt) {
+  std::string file = id3Tag(3, 0, 100000) + kFrame;
+  MemoryFile memory(file);
+  FrameData frame{};
+  findFrameSync(&memory, static_cast<int32_t>(file.size()), &frame);
+  EXPECT_EQ(frame.byteOne, 0xFB);
+  EXPECT_LE(memory.numGetc(), 4);
+}
+
+TEST(ReadTagBlock, TakesTheLast128BytesOrTheBytesThenZeros) {
+  std::string longFile;
+  for (int i = 0; i < 300; ++i) longFile += static_cast<char>(i);
+  struct Case {
+    const char* name;
+    std::string file;
+    int32_t size;     // as the directory search saw it
+    std::string tag;  // the expected 128 bytes
+  } cases[] = {
+      {"300 bytes", longFile, 300, longFile.substr(300 - 128)},
+      {"exactly 128", longFile.substr(0, 128), 128, longFile.substr(0, 128)},
+      {"5 bytes", "abcde", 5, "abcde" + std::string(123, '\0')},
+      {"empty", "", 0, std::string(128, '\0')},
+      {"shrunk since the search", longFile.substr(0, 200), 300,
+       longFile.substr(200 - 128, 128)},
+      {"2 GiB or more", longFile, INT32_MAX, longFile.substr(300 - 128)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFile file(c.file);
+    uint8_t tag[kId3Size];
+    std::memset(tag, 0xAA, sizeof tag);  // as left by an earlier file
+    ASSERT_TRUE(readTagBlock(&file, static_cast<int32_t>(c.file.size()), tag));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(tag), kId3Size), c.tag);
+  }
+}
+
+}  // namespace
