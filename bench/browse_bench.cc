@@ -18,8 +18,8 @@
 #include "browse/test_catalogue.h"
 #include "browse/view_data.h"
 #include "catalogue/catalogue_file.h"
-#include "platform/platform.h"
 #include "platform/disk/posix_disk.h"
+#include "platform/platform.h"
 #include "platform/testing/scoped_temp_dir.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/platform.h"
 #include "platform/console/posix_console.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -89,9 +89,12 @@ std::map<std::string, std::string> askMp3info(const std::string& dir) {
 //   byteTwo  BBBB SSPx   B bit-rate index, S sampling-rate index
 const char* versionOf(uint8_t byteOne) {
   switch ((byteOne >> 3) & 3) {
-    case 0: return "2.500000";
-    case 2: return "2.000000";
-    case 3: return "1.000000";
+    case 0:
+      return "2.500000";
+    case 2:
+      return "2.000000";
+    case 3:
+      return "1.000000";
   }
   return "";
 }

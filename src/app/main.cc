@@ -1,9 +1,9 @@
 // The program's entry: installs the POSIX services and runs Quavrix.
 #include "app/quavrix.h"
-#include "platform/platform.h"
 #include "platform/console/posix_console.h"
 #include "platform/disk/posix_disk.h"
 #include "platform/launch/posix_launcher.h"
+#include "platform/platform.h"
 
 int main() {
   PosixConsole con(0, 1);

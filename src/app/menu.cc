@@ -1,8 +1,7 @@
 #include "app/menu.h"
 
-#include "screen/banner.h"
-
 #include "platform/platform.h"
+#include "screen/banner.h"
 
 int16_t mainMenu() {
   int16_t myChoice = 0;

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/testing/fake_console.h"
 #include "platform/platform.h"
+#include "platform/testing/fake_console.h"
 
 namespace {
 
 const std::string kStars(79, '*');
-const std::string kBanner =
-    kStars + "\n*" + std::string(24, ' ') + "Quavrix" + std::string(33, ' ') +
-    "version 0.09 *\n" + kStars + "\n\n";
+const std::string kBanner = kStars + "\n*" + std::string(24, ' ') + "Quavrix" +
+                            std::string(33, ' ') + "version 0.09 *\n" + kStars +
+                            "\n\n";
 
 }  // namespace
 
@@ -28,8 +28,8 @@ TEST(Menu, ScreenAndChoices) {
     const char* pending;
   };
   const Case cases[] = {
-      {"5\n", 0, ""},       {"0\n", 0, ""},    {"x\n", 0, ""},
-      {"7\n", 7, ""},       {"-2\n", -2, ""},  {"\n\n3 and more\nz", 3, "z"},
+      {"5\n", 0, ""},       {"0\n", 0, ""},   {"x\n", 0, ""},
+      {"7\n", 7, ""},       {"-2\n", -2, ""}, {"\n\n3 and more\nz", 3, "z"},
       {"1\n2\n", 1, "2\n"},
   };
   for (const Case& c : cases) {

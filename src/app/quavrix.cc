@@ -6,10 +6,10 @@
 
 #include "app/menu.h"
 #include "browse/view_data.h"
-#include "scan/load_data.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/save_file.h"
 #include "platform/platform.h"
+#include "scan/load_data.h"
 #include "scope/dir_prompt.h"
 #include "scope/dir_selection.h"
 #include "scope/search_mode.h"

@@ -3,11 +3,11 @@
 #include <cassert>
 #include <cstring>
 
-#include "screen/banner.h"
 #include "browse/load_ten.h"
 #include "mpeg/header_fields.h"
 #include "mpeg/rates.h"
 #include "platform/platform.h"
+#include "screen/banner.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "screen/banner.h"
 #include "browse/load_ten.h"
 #include "browse/test_catalogue.h"
 #include "browse/view_data.h"
-#include "platform/testing/fake_console.h"
 #include "platform/platform.h"
+#include "platform/testing/fake_console.h"
+#include "screen/banner.h"
 
 namespace {
 

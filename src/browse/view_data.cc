@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "screen/banner.h"
 #include "browse/dir_list.h"
 #include "browse/display_details.h"
 #include "browse/load_ten.h"
 #include "catalogue/catalogue_file.h"
 #include "platform/platform.h"
+#include "screen/banner.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "browse/test_catalogue.h"
 #include "catalogue/catalogue_file.h"
-#include "platform/testing/fake_console.h"
-#include "platform/platform.h"
 #include "platform/disk/posix_disk.h"
+#include "platform/platform.h"
+#include "platform/testing/fake_console.h"
 #include "platform/testing/scoped_temp_dir.h"
 
 namespace {

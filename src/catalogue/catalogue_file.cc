@@ -76,10 +76,10 @@ bool readCatalogueHeader(File* file, CatalogueHeader* header) {
     readName(file, header->subs[k], kSubNameSize);
   }
   header->first = file->tell();
-  int32_t records = header->end > header->first
-                        ? (header->end - header->first) /
-                              static_cast<int32_t>(kRecordSize)
-                        : 0;
+  int32_t records =
+      header->end > header->first
+          ? (header->end - header->first) / static_cast<int32_t>(kRecordSize)
+          : 0;
   // A count beyond 16 bits would wrap negative and break every page.
   header->numEntries =
       static_cast<int16_t>(records > kMaxRecords ? kMaxRecords : records);

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/platform.h"
 #include "platform/disk/posix_disk.h"
+#include "platform/platform.h"
 #include "platform/testing/scoped_temp_dir.h"
 
 namespace {
@@ -43,14 +43,14 @@ class CatalogueFileTest : public ::testing::Test {
 
 TEST(CataloguePath, OneBackslashBetween) {
   EXPECT_EQ(cataloguePath("C:\\", "temp.qvx"), "C:\\temp.qvx");
-  EXPECT_EQ(cataloguePath("C:\\HOME\\ME", "temp.qvx"), "C:\\HOME\\ME\\temp.qvx");
+  EXPECT_EQ(cataloguePath("C:\\HOME\\ME", "temp.qvx"),
+            "C:\\HOME\\ME\\temp.qvx");
 }
 
 TEST_F(CatalogueFileTest, WritesTheHeaderAndRecordsAsLaidOut) {
   spit(dir_.file("temp.qvx"), "an older catalogue, longer than the new one");
   const char subs[2][kSubNameSize] = {"ROCK", "POP"};
-  std::unique_ptr<File> f =
-      createCatalogue("temp.qvx", 2, "C:\\MUSIC", subs);
+  std::unique_ptr<File> f = createCatalogue("temp.qvx", 2, "C:\\MUSIC", subs);
   ASSERT_TRUE(f);
   MusicRecord r;
   std::memset(&r, 0, sizeof r);
@@ -60,7 +60,12 @@ TEST_F(CatalogueFileTest, WritesTheHeaderAndRecordsAsLaidOut) {
 
   const std::string bytes = slurp(dir_.file("temp.qvx"));
   // Base directory of 8 characters, names of 4 and 3: records from byte 20.
-  const std::string header("\x02\x00" "C:\\MUSIC\0" "ROCK\0" "POP\0", 20);
+  const std::string header(
+      "\x02\x00"
+      "C:\\MUSIC\0"
+      "ROCK\0"
+      "POP\0",
+      20);
   ASSERT_EQ(bytes.size(), 20 + kRecordSize);
   EXPECT_EQ(bytes.substr(0, 20), header);
   EXPECT_EQ(bytes.substr(20, 6), std::string("A.MP3\0", 6));
@@ -75,16 +80,28 @@ TEST_F(CatalogueFileTest, ReadsTheHeaderAndCountsWholeRecords) {
     int32_t first;
     int16_t numEntries;
   };
-  std::string hundred("\x64\x00" "BASE\0", 7);
+  std::string hundred(
+      "\x64\x00"
+      "BASE\0",
+      7);
   for (int k = 0; k < 100; ++k) hundred += std::string("S\0", 2);
   std::string hundredOne = hundred;
   hundredOne[0] = 101;
   const Case cases[] = {
-      {std::string("\x02\x00" "ABCDEFGH\0" "ROCK\0" "POP\0", 20), 0, true, 2,
-       20, 0},
-      {std::string("\x00\x00" "BASE\0", 7), 3 * kRecordSize + 100, true, 0, 7,
-       3},
-      {std::string("\x00\x00" "BASE\0", 7), kRecordSize - 1, true, 0, 7, 0},
+      {std::string("\x02\x00"
+                   "ABCDEFGH\0"
+                   "ROCK\0"
+                   "POP\0",
+                   20),
+       0, true, 2, 20, 0},
+      {std::string("\x00\x00"
+                   "BASE\0",
+                   7),
+       3 * kRecordSize + 100, true, 0, 7, 3},
+      {std::string("\x00\x00"
+                   "BASE\0",
+                   7),
+       kRecordSize - 1, true, 0, 7, 0},
       {hundred, kRecordSize, true, 100, 207, 1},
       {hundredOne, kRecordSize, false, 101, 0, 0},
   };
@@ -116,7 +133,10 @@ TEST_F(CatalogueFileTest, CutsOverlongNamesAndKeepsTheirPlaces) {
 
 TEST_F(CatalogueFileTest, CountBeyondSixteenBitsIsHeldAtTheLimit) {
   CatalogueHeader h;
-  const std::string header("\x00\x00" "B\0", 4);
+  const std::string header(
+      "\x00\x00"
+      "B\0",
+      4);
   ASSERT_TRUE(readBack(header + std::string(40000 * kRecordSize, 'r'), &h));
   EXPECT_EQ(h.numEntries, kMaxRecords);
 }

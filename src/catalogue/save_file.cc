@@ -3,9 +3,9 @@
 #include <cstring>
 #include <memory>
 
-#include "screen/banner.h"
 #include "platform/dos/dos_name.h"
 #include "platform/platform.h"
+#include "screen/banner.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "platform/testing/fake_console.h"
 #include "platform/platform.h"
+#include "platform/testing/fake_console.h"
 
 namespace {
 

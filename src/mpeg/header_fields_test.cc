@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/testing/fake_console.h"
 #include "platform/platform.h"
+#include "platform/testing/fake_console.h"
 
 TEST(GetBits, ExtractsFieldsAndGuardsOddWidths) {
   struct Case {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "mpeg/header_fields.h"
-#include "platform/testing/fake_console.h"
 #include "platform/platform.h"
+#include "platform/testing/fake_console.h"
 
 namespace {
 

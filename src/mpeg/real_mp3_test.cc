@@ -12,8 +12,8 @@
 
 #include "mpeg/header_fields.h"
 #include "mpeg/rates.h"
-#include "platform/testing/fake_console.h"
 #include "platform/platform.h"
+#include "platform/testing/fake_console.h"
 #include "platform/testing/scoped_temp_dir.h"
 
 namespace {

@@ -66,7 +66,7 @@ class PlayerWorld {
   std::string path;                        // PATH; bin() unless a test sets it
   std::string state = tmp_.file("state");  // XDG_STATE_HOME; "" unset
   std::string input;                       // stdin, closed after it (on a pipe)
-  std::string lateKey;            // written once the player is seen waiting
+  std::string lateKey;  // written once the player is seen waiting
   // On a pipe: stdin stays open until the player has ended, so one that
   // waits for a key hangs until the alarm kills it.
   bool holdInput = false;

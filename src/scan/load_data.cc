@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "screen/banner.h"
-#include "scan/probe_file.h"
 #include "platform/platform.h"
+#include "scan/probe_file.h"
+#include "screen/banner.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "screen/banner.h"
 #include "catalogue/catalogue_file.h"
 #include "platform/platform.h"
+#include "screen/banner.h"
 
 namespace {
 

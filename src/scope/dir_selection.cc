@@ -2,8 +2,8 @@
 
 #include <cassert>
 
-#include "screen/banner.h"
 #include "platform/platform.h"
+#include "screen/banner.h"
 
 int16_t chooseDirs(int16_t numSubs, const char* baseDir,
                    const char (*subsDir)[kSubNameSize], int16_t* mySelect) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/fake_console.h"
 #include "platform/platform.h"
+#include "platform/testing/fake_console.h"
 
 namespace {
 

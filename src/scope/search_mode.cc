@@ -1,7 +1,7 @@
 #include "scope/search_mode.h"
 
-#include "screen/banner.h"
 #include "platform/platform.h"
+#include "screen/banner.h"
 
 int16_t getSubInfo(int16_t numSubs, const char* baseDir,
                    const char (*subsDir)[kSubNameSize]) {

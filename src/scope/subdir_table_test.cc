@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/disk/posix_disk.h"
 #include "platform/dos/dos_name.h"
 #include "platform/platform.h"
-#include "platform/disk/posix_disk.h"
 #include "platform/testing/scoped_temp_dir.h"
 
 namespace {

@@ -13,8 +13,9 @@ constexpr const char* kStars =
 int printHeader() {
   console().clearScreen();
   cputs(kStars);
-  cputs("*                        Quavrix                                 "
-        "version 0.09 *\n");
+  cputs(
+      "*                        Quavrix                                 "
+      "version 0.09 *\n");
   cputs(kStars);
   cputs("\n");
   return 0;

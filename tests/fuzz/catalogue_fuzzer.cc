@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "screen/banner.h"
 #include "browse/display_details.h"
 #include "browse/load_ten.h"
 #include "browse/view_data.h"
 #include "catalogue/catalogue_file.h"
 #include "mem_disk.h"
 #include "platform/platform.h"
+#include "screen/banner.h"
 #include "script_console.h"
 
 namespace {

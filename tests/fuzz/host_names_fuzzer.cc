@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/disk/posix_disk.h"
 #include "platform/dos/dos_name.h"
 #include "platform/dos/dos_path.h"
-#include "platform/disk/posix_disk.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <string>
 
-#include "scan/probe_file.h"
 #include "mem_disk.h"
 #include "platform/platform.h"
+#include "scan/probe_file.h"
 
 namespace {
 

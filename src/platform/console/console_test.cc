@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/testing/fake_console.h"
 #include "platform/platform.h"
+#include "platform/testing/fake_console.h"
 
 TEST(ConsoleNumber, ReadsAsTheTypedLineRules) {
   struct Case {

@@ -164,8 +164,8 @@ std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
   std::vector<SortKey>().swap(keys);
   if (previous != nullptr) {
     for (HostEntry& host : hosts) {
-      if (const DirEntry* old = previous->byHost_.find(previous->entries_,
-                                                        host.name)) {
+      if (const DirEntry* old =
+              previous->byHost_.find(previous->entries_, host.name)) {
         host.previous = old->dos;
       }
     }
@@ -173,9 +173,8 @@ std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
   std::vector<std::string> dosNames = makeDosNames(hosts);
   table->entries_.reserve(hosts.size());
   for (size_t i = 0; i < hosts.size(); ++i) {
-    table->entries_.push_back({std::move(hosts[i].name),
-                               std::move(dosNames[i]), hosts[i].isDir,
-                               listedFile[order[i]]});
+    table->entries_.push_back({std::move(hosts[i].name), std::move(dosNames[i]),
+                               hosts[i].isDir, listedFile[order[i]]});
   }
   table->byHost_.build(table->entries_, NameIndex::Key::kHost);
   table->byFoldedHost_.build(table->entries_, NameIndex::Key::kFoldedHost);

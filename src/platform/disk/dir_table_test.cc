@@ -27,9 +27,11 @@ std::vector<std::string> hostsOf(const DirTable& table) {
 TEST(DirTable, EntriesComeInHostNameOrder) {
   ScopedTempDir tmp;
   std::vector<std::string> names = {
-      "ab",      "AB",      "Ab",    "a_b",   "aB c",   "[x].mp3", "Zed",
-      "a",       "A.mp3",   "a.mp3", "a.MP3", "\xc3\xa9t\xc3\xa9.mp3",
-      "song 10", "Song 9",  "song1", "~tmp",  "a.mp3 copy"};
+      "ab",        "AB",      "Ab",    "a_b",
+      "aB c",      "[x].mp3", "Zed",   "a",
+      "A.mp3",     "a.mp3",   "a.MP3", "\xc3\xa9t\xc3\xa9.mp3",
+      "song 10",   "Song 9",  "song1", "~tmp",
+      "a.mp3 copy"};
   // And many that share long prefixes, from a few bytes that sort apart.
   std::mt19937 random(7);
   const std::string alphabet = "aAbB_.[ \xc3";
@@ -58,8 +60,8 @@ TEST(DirTable, EntriesComeInHostNameOrder) {
 TEST(DirTable, FindsExactThenWithoutCaseThenByDosName) {
   ScopedTempDir tmp;
   // The last looks like the alias the one before would get.
-  for (const char* name : {"Twin.mp3", "twin.mp3", "TWIN.MP3", "Long Name.mp3",
-                           "longna~1.mp3"}) {
+  for (const char* name :
+       {"Twin.mp3", "twin.mp3", "TWIN.MP3", "Long Name.mp3", "longna~1.mp3"}) {
     std::ofstream(tmp.file(name)) << "x";
   }
   ASSERT_EQ(mkdir(tmp.file("Sub Dir").c_str(), 0755), 0);

@@ -63,6 +63,10 @@ class Disk {
 
   // The host's path for a DOS path that names an existing file or directory.
   virtual bool hostPath(const char* path, std::string* host) = 0;
+
+  // What the last failed operation ran into (an open that returned nullptr,
+  // a false changeDir, remove or rename); kOther when the disk cannot tell.
+  virtual PlatformError lastError() const { return PlatformError::kOther; }
 };
 
 #endif  // QUAVRIX_PLATFORM_DISK_DISK_H_

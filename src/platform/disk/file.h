@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/disk/error.h"
+
 enum class OpenMode {
   kRead,        // "rb": an existing file, read only
   kWrite,       // "wb": created or truncated, write only
@@ -39,6 +41,9 @@ class File {
   // Flushes and closes. False when any write of this file failed, so a caller
   // never reports a file as written that is not. Later calls return false.
   virtual bool close() = 0;
+  // What the first failed operation of this file ran into; kNone when none
+  // failed.
+  virtual PlatformError lastError() const { return PlatformError::kNone; }
 };
 
 #endif  // QUAVRIX_PLATFORM_DISK_FILE_H_

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/dos/dos_path.h"
 #include "platform/disk/posix_file.h"
+#include "platform/dos/dos_path.h"
 
 namespace {
 
@@ -227,8 +227,9 @@ int PosixDisk::findFirst(const char* pattern, FindBlock* block) {
   }
   std::string hostDir = joinHost(cwd_);
   if (hostDir.back() != '/') hostDir += '/';
-  block->search_ = std::make_shared<Search>(
-      std::move(table), std::move(hostDir), pattern ? pattern : "", cwdChanges_);
+  block->search_ =
+      std::make_shared<Search>(std::move(table), std::move(hostDir),
+                               pattern ? pattern : "", cwdChanges_);
   return findNext(block);
 }
 
@@ -252,8 +253,7 @@ int PosixDisk::findNext(FindBlock* block) {
     }
     // Not opened here (a link, or it cannot be read): looked at without
     // opening, so that open() reports what is wrong with it.
-    if (!file &&
-        (search->stat(entry.host, &st) != 0 || !S_ISREG(st.st_mode))) {
+    if (!file && (search->stat(entry.host, &st) != 0 || !S_ISREG(st.st_mode))) {
       continue;
     }
     search->found = std::move(file);

@@ -31,7 +31,7 @@ class PosixDisk : public Disk {
   bool hostPath(const char* path, std::string* host) override;
 
   // Why the last failed call failed.
-  PlatformError lastError() const { return error_; }
+  PlatformError lastError() const override { return error_; }
 
  private:
   using Levels = std::vector<std::string>;

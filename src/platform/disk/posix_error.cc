@@ -26,6 +26,8 @@ PlatformError errorFromErrno(int err) {
     case EFBIG:
     case EOVERFLOW:
       return PlatformError::kTooLarge;
+    case ENOMEM:
+      return PlatformError::kNoMemory;
     default:
       return PlatformError::kOther;
   }

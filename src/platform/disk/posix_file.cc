@@ -77,8 +77,8 @@ std::unique_ptr<PosixFile> PosixFile::openAt(int dirFd, const char* name,
     return nullptr;
   }
   *error = PlatformError::kNone;
-  std::unique_ptr<PosixFile> file(
-      new PosixFile(fd, mode == OpenMode::kAppendRead, mode != OpenMode::kRead));
+  std::unique_ptr<PosixFile> file(new PosixFile(
+      fd, mode == OpenMode::kAppendRead, mode != OpenMode::kRead));
   if (mode == OpenMode::kRead) {
     // Nothing written through this stream can change it, so the time of the
     // open serves getftime without asking the host again.

@@ -45,7 +45,7 @@ class PosixFile : public File {
   bool flush() override;
 
   // The first failure met by this file, kNone while all went well.
-  PlatformError lastError() const { return error_; }
+  PlatformError lastError() const override { return error_; }
 
  private:
   PosixFile(int fd, bool append, bool writable)

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
 #include "platform/disk/posix_disk.h"
+#include "platform/platform.h"
 #include "platform/testing/scoped_temp_dir.h"
 
 namespace {

@@ -25,8 +25,7 @@ ScopedTempDir::~ScopedTempDir() {
     if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
       std::filesystem::permissions(entry.path(),
                                    std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add,
-                                   ignored);
+                                   std::filesystem::perm_options::add, ignored);
     }
   }
   std::filesystem::remove_all(path_, ignored);
