@@ -22,6 +22,10 @@ class FakeConsole : public Console {
   }
   void clearScreen() override { output_ += kClear; }
 
+  bool outputIsTerminal() const override { return terminal_; }
+  // Makes the console report a terminal, as the file-text rule needs.
+  void setTerminal(bool terminal) { terminal_ = terminal; }
+
   const std::string& output() const { return output_; }
   // The output cut at every clear: element 0 is what came before the first.
   std::vector<std::string> screens() const;
@@ -40,6 +44,7 @@ class FakeConsole : public Console {
   std::string script_;
   size_t pos_ = 0;
   std::string output_;
+  bool terminal_ = false;
 };
 
 #endif  // QUAVRIX_PLATFORM_TESTING_FAKE_CONSOLE_H_
