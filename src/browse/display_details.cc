@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "screen/banner.h"
 #include "screen/file_text.h"
+#include "screen/key_wait.h"
 
 namespace {
 
@@ -68,9 +69,8 @@ void showHelp() {
   cputs("\"z\" play in winamp\n\t");
   cputs("\"c\" enqueue in winamp\n\t");
   cputs("\"n\" view next entry\n\n\t");
-  cputs("press any key to exit this screen\n\t");
-  console().readKey();  // whatever it is, even "x", only closes the help
-  console().discardInput();
+  // Whatever the key, even "x", it only closes the help.
+  waitForKey("press any key to exit this screen\n\t");
 }
 
 // Appends text to the path, or refuses when it would not fit.

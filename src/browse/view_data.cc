@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "screen/banner.h"
 #include "screen/file_text.h"
+#include "screen/key_wait.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ void showHelp() {
   cputs("\tl\tdisplays last ten[or less] entries\n");
   cputs("\tx\tdisplays current ten entries\n");
   cputs("\tm\treturns to main menu\n");
-  cputs("\n\tPress any key to continue...\n\t");
-  console().readKey();
-  console().discardInput();
+  waitForKey("\n\tPress any key to continue...\n\t");
 }
 
 // Nothing has been built in the start directory yet: say so rather than
@@ -34,9 +33,7 @@ void showNoCatalogue() {
   cputs(
       "\tThere is no catalogue to view yet: load data from MP3 files "
       "first.\n");
-  cputs("\n\tPress any key to continue...\n\t");
-  console().readKey();
-  console().discardInput();
+  waitForKey("\n\tPress any key to continue...\n\t");
 }
 
 // The browser's state between keys. The read position of fp always stands

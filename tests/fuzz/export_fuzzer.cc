@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "catalogue/save_file.h"
+#include "app/save_file.h"
 #include "mem_disk.h"
 #include "platform/platform.h"
 #include "script_console.h"

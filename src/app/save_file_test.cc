@@ -1,4 +1,4 @@
-#include "catalogue/save_file.h"
+#include "app/save_file.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,7 @@ class MemoryDisk : public Disk {
   size_t spaceLeft = SIZE_MAX;
   bool failClose = false;
   bool failRename = false;
+  PlatformError failure = PlatformError::kOther;  // what a failure reports
   int numOpens = 0;
 
   int getDisk() override { return 2; }
@@ -47,6 +48,7 @@ class MemoryDisk : public Disk {
     return true;
   }
   bool hostPath(const char*, std::string*) override { return false; }
+  PlatformError lastError() const override { return failure; }
 };
 
 class MemoryFile : public File {
@@ -84,6 +86,10 @@ class MemoryFile : public File {
     bool ok = !closed_ && !failed_ && !disk_->failClose;
     closed_ = true;
     return ok;
+  }
+
+  PlatformError lastError() const override {
+    return failed_ || disk_->failClose ? disk_->failure : PlatformError::kNone;
   }
 
  private:
@@ -249,14 +255,39 @@ TEST(SaveFile, NamesThatOnlyLookLikeDevicesAreFine) {
 TEST(SaveFile, FailedCopyLeavesNoPartFileAndKeepsTheOlderOne) {
   struct Case {
     const char* what;
+    const char* reason;
     void (*inject)(MemoryDisk*);
   };
+  constexpr const char* kFull = "the disk is full.";
+  constexpr const char* kDenied = "the disk is read-only or access is denied.";
+  constexpr const char* kOther = "the disk reported an error.";
   const Case cases[] = {
-      {"cannot create", [](MemoryDisk* d) { d->failCreate = true; }},
-      {"disk full mid-way", [](MemoryDisk* d) { d->spaceLeft = 5000; }},
-      {"disk full at once", [](MemoryDisk* d) { d->spaceLeft = 0; }},
-      {"last flush lost", [](MemoryDisk* d) { d->failClose = true; }},
-      {"rename refused", [](MemoryDisk* d) { d->failRename = true; }},
+      {"cannot create", kDenied,
+       [](MemoryDisk* d) {
+         d->failCreate = true;
+         d->failure = PlatformError::kNoAccess;
+       }},
+      {"disk full mid-way", kFull,
+       [](MemoryDisk* d) {
+         d->spaceLeft = 5000;
+         d->failure = PlatformError::kNoSpace;
+       }},
+      {"disk full at once", kFull,
+       [](MemoryDisk* d) {
+         d->spaceLeft = 0;
+         d->failure = PlatformError::kNoSpace;
+       }},
+      {"over the file-size limit", kFull,
+       [](MemoryDisk* d) {
+         d->spaceLeft = 100;
+         d->failure = PlatformError::kTooLarge;
+       }},
+      {"last flush lost", kOther, [](MemoryDisk* d) { d->failClose = true; }},
+      {"rename refused", kDenied,
+       [](MemoryDisk* d) {
+         d->failRename = true;
+         d->failure = PlatformError::kNoAccess;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -265,9 +296,9 @@ TEST(SaveFile, FailedCopyLeavesNoPartFileAndKeepsTheOlderOne) {
     c.inject(&run.disk);
     run.save();
     EXPECT_EQ(afterPrompt(run.con),
-              "\n\tCould not write \"Keep.QVX\": the disk may be full or "
-              "read-only.\n\tNothing was saved; an older \"Keep.QVX\" is "
-              "unchanged.\n\n\tPress any key to return to main menu.\n\t");
+              std::string("\n\tCould not write \"Keep.QVX\": ") + c.reason +
+                  "\n\tNothing was saved; an older \"Keep.QVX\" is "
+                  "unchanged.\n\n\tPress any key to return to main menu.\n\t");
     EXPECT_EQ(run.disk.files.size(), 2u);
     EXPECT_EQ(run.disk.files["KEEP.QVX"], "the older copy");
     EXPECT_EQ(run.disk.files["TEMP.QVX"], catalogueBytes());
