@@ -1,19 +1,17 @@
-// The program's entry: installs the POSIX services and runs Quavrix.
+// The program's entry: installs the host's services and runs Quavrix.
 #include "app/quavrix.h"
-#include "platform/console/posix_console.h"
-#include "platform/disk/posix_disk.h"
-#include "platform/launch/posix_launcher.h"
+#include "platform/host.h"
 #include "platform/platform.h"
 
 int main() {
-  PosixConsole con(0, 1);
-  PosixDisk posixDisk;
-  PosixLauncher posixLauncher;
-  ScopedConsole useConsole(&con);
-  ScopedDisk useDisk(&posixDisk);
-  ScopedLauncher useLauncher(&posixLauncher);
+  std::unique_ptr<Console> con = makeHostConsole();
+  std::unique_ptr<Disk> hostDisk = makeHostDisk();
+  std::unique_ptr<Launcher> hostLauncher = makeHostLauncher();
+  ScopedConsole useConsole(con.get());
+  ScopedDisk useDisk(hostDisk.get());
+  ScopedLauncher useLauncher(hostLauncher.get());
   // End of input anywhere shows the farewell and exits with status 0; the
   // console flushes and restores the terminal at exit.
-  con.setEndOfInputHandler(endAtEndOfInput);
+  con->setEndOfInputHandler(endAtEndOfInput);
   return runQuavrix();
 }

@@ -87,16 +87,21 @@ bool appendText(char* path, size_t* length, const char* text) {
 }
 
 // Hands the song to the player ("/add" in front of it to enqueue) and waits.
-// What the launch gives back is not looked at.
-void launchPlayer(const char* fullPath, bool enqueue) {
+// Returns what the launch gave back.
+int launchPlayer(const char* fullPath, bool enqueue) {
   LaunchArg args[3];
   int numArgs = 0;
   args[numArgs++] = {kPlayerPath, false};
   if (enqueue) args[numArgs++] = {"/add", false};
   args[numArgs++] = {fullPath, true};
   console().flush();  // the player takes over the terminal
-  launcher().spawnWait(kPlayerPath, args, numArgs);
+  return launcher().spawnWait(kPlayerPath, args, numArgs);
 }
+
+// Where no player is installed a song can still be played by whatever opens
+// its type, but only the player keeps a queue.
+constexpr char kQueueNeedsPlayer[] =
+    "\n\n\t\tQueueing needs Winamp, which is not installed. Press any key.";
 
 }  // namespace
 
@@ -176,8 +181,10 @@ char displayDetails(File* fp, int16_t listIndex, int16_t i, int16_t* limit,
       case 'z':
       case 'c':
         // A record whose directory the header lacks gets no path and no play.
-        if (buildSongPath(*subDir, oneRec[i], fullPath)) {
-          launchPlayer(fullPath, userIn == 'c');
+        if (buildSongPath(*subDir, oneRec[i], fullPath) &&
+            launchPlayer(fullPath, userIn == 'c') == kLaunchNoProgram &&
+            userIn == 'c') {
+          waitForKey(kQueueNeedsPlayer);
         }
         fullPath[0] = '\0';
         break;

@@ -212,6 +212,32 @@ TEST(DisplayDetails, PlayerHandOff) {
   }
 }
 
+// With no player installed, queueing says so in one line and waits for a
+// key; the screen is then drawn again.
+TEST(DisplayDetails, QueueingWithoutPlayerSaysSoAndWaits) {
+  MusicRecord record = songRecord(1);
+  BytesFile file(catalogueBytes("D:\\MUSIC", {"ROCK", "JAZZ"}, {record}));
+  MusicRecord page[kPageRecords] = {};
+  page[0] = record;
+  cleanRecord(&page[0]);
+  int16_t limit = 1, offset = 0, numEntries = 1;
+  const DirList dirs = musicDirs();
+  LaunchRecorder launcher;
+  launcher.status = kLaunchNoProgram;
+  FakeConsole fake("cqx");
+  ScopedConsole c(&fake);
+  ScopedLauncher l(&launcher);
+  displayDetails(&file, 1, 0, &limit, &offset, &numEntries, page, &dirs);
+  ASSERT_EQ(launcher.calls.size(), 1u);
+  const std::vector<std::string>& screens = fake.screens();
+  ASSERT_EQ(screens.size(), 3u);  // before the first clear, then two drawings
+  EXPECT_EQ(screens[1].substr(screens[2].size()),
+            "\n\n\t\tQueueing needs Winamp, which is not installed. Press any "
+            "key.");
+  EXPECT_EQ(screens[1].substr(0, screens[2].size()), screens[2]);
+  EXPECT_EQ(fake.pending(), "");  // "q" was the key waited for
+}
+
 TEST(DisplayDetails, NoPlayerForAnUnknownDirectory) {
   MusicRecord r = songRecord(1);
   r.subDir = 99;

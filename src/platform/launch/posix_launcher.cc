@@ -78,14 +78,14 @@ int spawnAndWait(const std::string& exe, std::vector<std::string>& argv) {
   pid_t pid;
   int rc = posix_spawn(&pid, exe.c_str(), nullptr, &attr, argp.data(), environ);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0) return -1;
+  if (rc != 0) return kLaunchFailed;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+    if (errno != EINTR) return kLaunchFailed;
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
+  return kLaunchFailed;
 }
 
 }  // namespace
@@ -96,17 +96,19 @@ PosixLauncher::PosixLauncher(std::string standInDir)
 
 int PosixLauncher::spawnWait(const char* program, const LaunchArg* args,
                              int numArgs) {
-  if (program == nullptr) return -1;
+  if (program == nullptr) return kLaunchNoProgram;
   std::string exe;
   std::vector<std::string> argv;
   if (strcasecmp(program, kPlayerPath) == 0) {
     exe = standInDir_ + "/" + kStandInName;
     argv.emplace_back(kPlayerPath);
   } else {
-    if (!disk().hostPath(program, &exe)) return -1;
+    if (!disk().hostPath(program, &exe)) return kLaunchNoProgram;
     argv.emplace_back(numArgs > 0 && args[0].text ? args[0].text : program);
   }
-  if (!isExecutableFile(exe)) return -1;
+  struct stat st;
+  if (stat(exe.c_str(), &st) != 0) return kLaunchNoProgram;
+  if (!isExecutableFile(exe)) return kLaunchFailed;
   // Argument 0 is the program's own name; the others are handed over, path
   // arguments in their host form.
   for (int i = 1; i < numArgs; ++i) {
