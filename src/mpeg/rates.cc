@@ -55,35 +55,39 @@ Column bitRateColumn(int version, int layer) {
 
 struct SampRate {
   double kHz;
-  const char* line;
+  const char* text;  // nullptr: the line shows "ERROR"
 };
 
-constexpr SampRate kError = {-1.0, "ERROR\n"};
+constexpr SampRate kError = {-1.0, nullptr};
 
 // Indexed by the sampling-rate index; index 3 is reserved everywhere.
 constexpr SampRate kMpeg1Rates[4] = {
-    {44.1, "\t\tSampling rate:\t44.1 kHz\n"},
-    {48, "\t\tSampling rate:\t48 kHz\n"},
-    {32, "\t\tSampling rate:\t32 kHz\n"},
-    kError,
-};
+    {44.1, "44.1"}, {48, "48"}, {32, "32"}, kError};
 constexpr SampRate kMpeg2Rates[4] = {
-    {22.05, "\t\tSampling rate:\t22.05 kHz\n"},
-    {24, "\t\tSampling rate:\t24 kHz\n"},
-    {16, "\t\tSampling rate:\t16 kHz\n"},
-    kError,
-};
+    {22.05, "22.05"}, {24, "24"}, {16, "16"}, kError};
 constexpr SampRate kMpeg25Rates[4] = {
-    {11.025, "\t\tSampling rate:\t11.025 kHz\n"},
-    {12, "\t\tSampling rate:\t12 kHz\n"},
-    {8, "\t\tSampling rate:\t8 kHz\n"},
-    kError,
-};
+    {11.025, "11.025"}, {12, "12"}, {8, "8"}, kError};
+
+const SampRate& sampRateOf(uint8_t myByte, int version) {
+  const SampRate* table = nullptr;
+  if (version == kMpeg1) table = kMpeg1Rates;
+  if (version == kMpeg2) table = kMpeg2Rates;
+  if (version == kMpeg25) table = kMpeg25Rates;
+  return table ? table[getBits(myByte, 4, 2)] : kError;
+}
 
 }  // namespace
 
+int bitRateOf(uint8_t myByte, int version, int layer) {
+  return kBitRates[getBits(myByte, 8, 4)][bitRateColumn(version, layer)];
+}
+
+const char* sampRateText(uint8_t myByte, int version) {
+  return sampRateOf(myByte, version).text;
+}
+
 int printBitRate(uint8_t myByte, int version, int layer) {
-  int rate = kBitRates[getBits(myByte, 8, 4)][bitRateColumn(version, layer)];
+  int rate = bitRateOf(myByte, version, layer);
   if (rate == kFreeRate) {
     cputs("\t\tBit rate:\tFree\n");
   } else if (rate == kBadRate) {
@@ -95,11 +99,11 @@ int printBitRate(uint8_t myByte, int version, int layer) {
 }
 
 double printSampRate(uint8_t myByte, int version) {
-  const SampRate* table = nullptr;
-  if (version == kMpeg1) table = kMpeg1Rates;
-  if (version == kMpeg2) table = kMpeg2Rates;
-  if (version == kMpeg25) table = kMpeg25Rates;
-  const SampRate& rate = table ? table[getBits(myByte, 4, 2)] : kError;
-  cputs(rate.line);
+  const SampRate& rate = sampRateOf(myByte, version);
+  if (rate.text == nullptr) {
+    cputs("ERROR\n");
+  } else {
+    cprintf("\t\tSampling rate:\t%s kHz\n", rate.text);
+  }
   return rate.kHz;
 }

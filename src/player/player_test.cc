@@ -270,7 +270,7 @@ TEST(Player, SongNamesNeverReadAsOptions) {
     PlayerWorld world;
     makeFakeDecoder(world.bin(), c.decoder);
     touch(world.music(name));
-    world.run({name});
+    world.run({"--", name});  // a leading "-" after "--"
     const std::vector<Call> calls = world.calls();
     ASSERT_EQ(calls.size(), 1u);
     const std::string expected =
@@ -288,7 +288,7 @@ TEST(Player, AddQueuesAndPlayPlaysTheQueueInOrderAndEmptiesIt) {
   world.holdInput = true;  // stdin stays open: /add must not wait for it
   for (const char* song : {"two has blanks.mp3", "-three.mp3"}) {
     SCOPED_TRACE(song);
-    const Outcome outcome = world.run({"/add", song});
+    const Outcome outcome = world.run({"/add", "--", song});
     EXPECT_TRUE(outcome.exited) << "/add waited for a key";
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.output, "");
