@@ -19,17 +19,11 @@
 
 #include "platform/testing/scoped_temp_dir.h"
 #include "player/fake_decoder.h"
+#include "support/files.h"
 
 namespace {
 
 using Call = DecoderCall;
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void touch(const std::string& path) { std::ofstream(path) << "ID3"; }
 
