@@ -26,6 +26,10 @@ class FakeConsole : public Console {
   // up, and for a fuzz target that only reads.
   void dropOutput() { keepOutput_ = false; }
 
+  bool outputIsTerminal() const override { return terminal_; }
+  // Makes the console report a terminal, as the file-text rule needs.
+  void setTerminal(bool terminal) { terminal_ = terminal; }
+
   const std::string& output() const { return output_; }
   // The output cut at every clear: element 0 is what came before the first.
   std::vector<std::string> screens() const;
@@ -50,6 +54,7 @@ class FakeConsole : public Console {
   std::string output_;
   bool keepOutput_ = true;
   int numEnds_ = 0;
+  bool terminal_ = false;
 };
 
 #endif  // QUAVRIX_PLATFORM_TESTING_FAKE_CONSOLE_H_
