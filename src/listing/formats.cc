@@ -19,6 +19,18 @@ std::string bitRateText(int bitRate) {
   return std::to_string(bitRate);
 }
 
+// kHz as the detail screen writes them: 44.1, 48, 11.025.
+std::string kHzText(int hz) {
+  std::string text = std::to_string(hz / 1000);
+  if (hz % 1000 != 0) {
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03d", hz % 1000);
+    text += fraction;
+    while (text.back() == '0') text.pop_back();
+  }
+  return text;
+}
+
 std::string numberOrEmpty(int value) {
   return value < 0 ? "" : std::to_string(value);
 }
@@ -72,7 +84,7 @@ std::string tsvLine(const SongFields& s) {
       s.version,
       s.layer,
       bitRateText(s.bitRate),
-      s.sampRate ? s.sampRate : "",
+      s.sampleRate > 0 ? kHzText(s.sampleRate) : "",
       s.crc ? "yes" : "no",
       std::to_string(s.padding),
       std::to_string(s.seconds),
@@ -121,7 +133,7 @@ std::string jsonObject(const SongFields& s) {
       jsonString(s.version),
       jsonString(s.layer),
       bitRate,
-      s.sampRate ? s.sampRate : "null",  // "44.1" is a JSON number as it is
+      s.sampleRate > 0 ? kHzText(s.sampleRate) : "null",
       s.crc ? "true" : "false",
       std::to_string(s.padding),
       std::to_string(s.seconds),

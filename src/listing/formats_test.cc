@@ -26,7 +26,7 @@ SongFields oneSong() {
   s.version = "1.0";
   s.layer = "III";
   s.bitRate = 128;
-  s.sampRate = "44.1";
+  s.sampleRate = 44100;
   s.crc = true;
   s.padding = 0;
   s.seconds = 250;
@@ -46,7 +46,7 @@ TEST(Tsv, HeaderAndOneLinePerSong) {
   odd.time = "";
   odd.track = odd.genre = -1;
   odd.bitRate = kFreeRate;
-  odd.sampRate = nullptr;
+  odd.sampleRate = 0;
   odd.crc = false;
   const std::string line = tsvLine(odd);
   EXPECT_NE(line.find("\tNo comment\t\t\t1.0\tIII\tFree\t\tno\t0\t250\n"),
@@ -54,6 +54,17 @@ TEST(Tsv, HeaderAndOneLinePerSong) {
       << line;
   odd.bitRate = kBadRate;
   EXPECT_NE(tsvLine(odd).find("\tBad\t"), std::string::npos);
+
+  // Sampling rates in kHz as the detail screen writes them.
+  const std::pair<int, const char*> rates[] = {{48000, "\t48\t"},
+                                               {22050, "\t22.05\t"},
+                                               {11025, "\t11.025\t"},
+                                               {8000, "\t8\t"}};
+  for (const auto& [hz, text] : rates) {
+    odd.sampleRate = hz;
+    EXPECT_NE(tsvLine(odd).find(std::string("Bad") + text), std::string::npos)
+        << hz;
+  }
 }
 
 TEST(Json, StringsEscapedAndValuesTyped) {
@@ -77,7 +88,7 @@ TEST(Json, StringsEscapedAndValuesTyped) {
   odd.time = "";
   odd.track = odd.genre = -1;
   odd.bitRate = kBadRate;
-  odd.sampRate = nullptr;
+  odd.sampleRate = 0;
   const std::string object = jsonObject(odd);
   for (const char* part :
        {"\"directory\": null", "\"time\": null", "\"track\": null",

@@ -97,7 +97,7 @@ void describeSong(const MusicRecord& stored, int32_t number,
   f.layer = layerText(one);
   f.crc = crcFollows(one);
   f.bitRate = bitRateOf(two, versionCode(one), layerCode(one));
-  f.sampRate = sampRateText(two, versionCode(one));
+  f.sampleRate = sampleRateOf(two, versionCode(one));
   f.padding = paddingBit(two) ? 1 : 0;
   f.seconds = songSeconds(stored.sizeMB, f.bitRate);
 

@@ -19,13 +19,13 @@ struct SongFields {
   int32_t size = 0;             // bytes
   std::string time;             // ISO 8601; empty when not a real time
   std::string title, artist, album, year, comment;
-  int track = -1;                  // the ID3v1.1 track, or -1
-  int genre = -1;                  // the ID3v1 genre byte, or -1 without a tag
-  const char* version = "";        // as the detail screen: "1.0" ... "Invalid"
-  const char* layer = "";          // "I", "II", "III", "Invalid"
-  int bitRate = 0;                 // kbit/s, or kFreeRate / kBadRate
-  const char* sampRate = nullptr;  // kHz as text, nullptr for "ERROR"
-  bool crc = false;                // a CRC follows the frame header
+  int track = -1;            // the ID3v1.1 track, or -1
+  int genre = -1;            // the ID3v1 genre byte, or -1 without a tag
+  const char* version = "";  // as the detail screen: "1.0" ... "Invalid"
+  const char* layer = "";    // "I", "II", "III", "Invalid"
+  int bitRate = 0;           // kbit/s, or kFreeRate / kBadRate
+  int sampleRate = 0;        // Hz; 0 where the screen shows "ERROR"
+  bool crc = false;          // a CRC follows the frame header
   int padding = 0;
   int32_t seconds = 0;
   std::string dosPath;  // the song's DOS path; empty when it cannot be built

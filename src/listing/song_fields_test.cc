@@ -110,7 +110,7 @@ TEST(DescribeSong, TheDetailScreensValues) {
   EXPECT_STREQ(f.version, "1.0");
   EXPECT_STREQ(f.layer, "III");
   EXPECT_EQ(f.bitRate, 128);
-  EXPECT_STREQ(f.sampRate, "44.1");
+  EXPECT_EQ(f.sampleRate, 44100);
   EXPECT_FALSE(f.crc);  // protection bit 1: no CRC
   EXPECT_EQ(f.padding, 1);
   EXPECT_EQ(f.seconds, 250);
@@ -133,7 +133,7 @@ TEST(DescribeSong, NoTagNoSyncAndADirectoryTheHeaderLacks) {
   EXPECT_STREQ(f.layer, "I");
   EXPECT_FALSE(f.crc);
   EXPECT_EQ(f.bitRate, kBadRate);
-  EXPECT_EQ(f.sampRate, nullptr);
+  EXPECT_EQ(f.sampleRate, 0);
   EXPECT_EQ(f.seconds, 32000);  // as if at 1 kbit/s
 
   r.subDir = 5;

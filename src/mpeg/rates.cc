@@ -55,20 +55,33 @@ Column bitRateColumn(int version, int layer) {
 
 struct SampRate {
   double kHz;
-  const char* text;  // nullptr: the line shows "ERROR"
+  int hz;
+  const char* line;
 };
 
-constexpr SampRate kError = {-1.0, nullptr};
+constexpr SampRate kError = {-1.0, 0, "ERROR\n"};
 
 // Indexed by the sampling-rate index; index 3 is reserved everywhere.
 constexpr SampRate kMpeg1Rates[4] = {
-    {44.1, "44.1"}, {48, "48"}, {32, "32"}, kError};
+    {44.1, 44100, "\t\tSampling rate:\t44.1 kHz\n"},
+    {48, 48000, "\t\tSampling rate:\t48 kHz\n"},
+    {32, 32000, "\t\tSampling rate:\t32 kHz\n"},
+    kError,
+};
 constexpr SampRate kMpeg2Rates[4] = {
-    {22.05, "22.05"}, {24, "24"}, {16, "16"}, kError};
+    {22.05, 22050, "\t\tSampling rate:\t22.05 kHz\n"},
+    {24, 24000, "\t\tSampling rate:\t24 kHz\n"},
+    {16, 16000, "\t\tSampling rate:\t16 kHz\n"},
+    kError,
+};
 constexpr SampRate kMpeg25Rates[4] = {
-    {11.025, "11.025"}, {12, "12"}, {8, "8"}, kError};
+    {11.025, 11025, "\t\tSampling rate:\t11.025 kHz\n"},
+    {12, 12000, "\t\tSampling rate:\t12 kHz\n"},
+    {8, 8000, "\t\tSampling rate:\t8 kHz\n"},
+    kError,
+};
 
-const SampRate& sampRateOf(uint8_t myByte, int version) {
+const SampRate& sampRate(uint8_t myByte, int version) {
   const SampRate* table = nullptr;
   if (version == kMpeg1) table = kMpeg1Rates;
   if (version == kMpeg2) table = kMpeg2Rates;
@@ -82,8 +95,8 @@ int bitRateOf(uint8_t myByte, int version, int layer) {
   return kBitRates[getBits(myByte, 8, 4)][bitRateColumn(version, layer)];
 }
 
-const char* sampRateText(uint8_t myByte, int version) {
-  return sampRateOf(myByte, version).text;
+int sampleRateOf(uint8_t myByte, int version) {
+  return sampRate(myByte, version).hz;
 }
 
 int printBitRate(uint8_t myByte, int version, int layer) {
@@ -99,11 +112,7 @@ int printBitRate(uint8_t myByte, int version, int layer) {
 }
 
 double printSampRate(uint8_t myByte, int version) {
-  const SampRate& rate = sampRateOf(myByte, version);
-  if (rate.text == nullptr) {
-    cputs("ERROR\n");
-  } else {
-    cprintf("\t\tSampling rate:\t%s kHz\n", rate.text);
-  }
+  const SampRate& rate = sampRate(myByte, version);
+  cputs(rate.line);
   return rate.kHz;
 }

@@ -10,17 +10,16 @@
 constexpr int kFreeRate = 0;
 constexpr int kBadRate = 1;
 
-// The values of the lines below, without printing: the bit rate in kbit/s
-// or a marker; the sampling rate's text as its line shows it ("44.1",
-// "22.05"), or nullptr where the line shows "ERROR".
-int bitRateOf(uint8_t myByte, int version, int layer);
-const char* sampRateText(uint8_t myByte, int version);
-
 // Prints the bit-rate line and returns the rate in kbit/s, or kFreeRate
 // ("Free") or kBadRate ("Bad").
 int printBitRate(uint8_t myByte, int version, int layer);
 // Prints the sampling-rate line and returns the rate in kHz; a reserved index
 // or version prints "ERROR" at the left margin and returns -1.
 double printSampRate(uint8_t myByte, int version);
+
+// The same rates without a line printed: kbit/s (or a marker) and Hz, the
+// sampling rate 0 for a reserved index or version.
+int bitRateOf(uint8_t myByte, int version, int layer);
+int sampleRateOf(uint8_t myByte, int version);
 
 #endif  // QUAVRIX_MPEG_RATES_H_
