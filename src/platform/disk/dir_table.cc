@@ -116,42 +116,53 @@ bool readListing(DIR* dir, std::vector<Listed>* listed) {
   return readError == 0;
 }
 
-// The entries' numbers in hostNameLess order, with each name lowered once
-// rather than at every comparison. Its first 8 lowered bytes as a number
-// settle most comparisons; numbers are sorted rather than entries, so no
-// string moves.
-std::vector<uint32_t> hostNameOrder(const std::vector<Listed>& listed) {
-  size_t total = 0;
-  for (const Listed& entry : listed) total += entry.name.size();
-  std::string lowered(total, '\0');
-  std::vector<uint32_t> start(listed.size() + 1);
-  struct SortKey {
-    uint64_t prefix;
-    uint32_t index;
-  };
-  std::vector<SortKey> keys(listed.size());
-  size_t at = 0;
-  for (size_t i = 0; i < listed.size(); ++i) {
-    start[i] = static_cast<uint32_t>(at);
-    const std::string& name = listed[i].name;
-    uint64_t prefix = 0;
-    for (size_t n = 0; n < name.size(); ++n) {
-      char c = lower(name[n]);
-      lowered[at++] = c;
-      if (n < 8) prefix = (prefix << 8) | static_cast<unsigned char>(c);
-    }
-    // Names hold no NUL, so the zeros that pad a short name sort it first.
-    if (name.size() < 8) prefix <<= 8 * (8 - name.size());
-    keys[i] = {prefix, static_cast<uint32_t>(i)};
+// The first 16 bytes of a name from `from` on, lowered, as two numbers
+// that compare as the bytes do. Names hold no NUL, so the zeros that pad a
+// short name sort it first.
+struct SortKey {
+  uint64_t high;
+  uint64_t low;
+  uint32_t index;
+};
+
+uint64_t loweredWord(std::string_view name, size_t from) {
+  uint64_t word = 0;
+  for (size_t n = 0; n < 8; ++n) {
+    size_t i = from + n;
+    word = (word << 8) |
+           (i < name.size() ? static_cast<unsigned char>(lower(name[i])) : 0);
   }
-  start[listed.size()] = static_cast<uint32_t>(at);
-  auto loweredName = [&](uint32_t i) {
-    return std::string_view(lowered).substr(start[i], start[i + 1] - start[i]);
-  };
+  return word;
+}
+
+// hostNameLess for names whose first `from` bytes are equal when lowered.
+bool hostNameLessFrom(std::string_view a, std::string_view b, size_t from) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = from; i < n; ++i) {
+    unsigned char ca = static_cast<unsigned char>(lower(a[i]));
+    unsigned char cb = static_cast<unsigned char>(lower(b[i]));
+    if (ca != cb) return ca < cb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+// The entries' numbers in hostNameLess order. The first 16 lowered bytes
+// settle most comparisons without lowering anything again; numbers are
+// sorted rather than entries, so no string moves.
+std::vector<uint32_t> hostNameOrder(const std::vector<Listed>& listed) {
+  constexpr size_t kKeyBytes = 16;
+  std::vector<SortKey> keys(listed.size());
+  for (size_t i = 0; i < listed.size(); ++i) {
+    const std::string& name = listed[i].name;
+    keys[i] = {loweredWord(name, 0), loweredWord(name, 8),
+               static_cast<uint32_t>(i)};
+  }
   std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    int c = loweredName(a.index).compare(loweredName(b.index));
-    return c != 0 ? c < 0 : listed[a.index].name < listed[b.index].name;
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return hostNameLessFrom(listed[a.index].name, listed[b.index].name,
+                            kKeyBytes);
   });
   std::vector<uint32_t> order(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;

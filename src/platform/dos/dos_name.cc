@@ -1,6 +1,7 @@
 #include "platform/dos/dos_name.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -35,6 +36,22 @@ bool isLegalPart(std::string_view part, size_t maxSize) {
 bool fitsAsIs(const HostEntry& entry) {
   return isValidDosName(entry.name) &&
          (!entry.isDir || entry.name.size() <= kDirNameSize);
+}
+
+// A hash for the short names of the tables below, a word at a time.
+size_t hashShort(std::string_view name) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+  size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, name.data() + i, 8);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  uint64_t word = 0;
+  std::memcpy(&word, name.data() + i, name.size() - i);
+  h = (h ^ word) * 0xC4CEB9FE1A85EC53ull;
+  return static_cast<size_t>(h ^ (h >> 29));
 }
 
 // The longest 8.3 name, "NAME1234.EXT": a longer host name can equal no
@@ -128,7 +145,7 @@ class TailTable {
     key.size = static_cast<uint8_t>(n);
     std::string_view view(key.key, n);
     size_t mask = slots_.size() - 1;
-    size_t slot = std::hash<std::string_view>()(view) & mask;
+    size_t slot = hashShort(view) & mask;
     while (slots_[slot].size != 0) {
       if (std::string_view(slots_[slot].key, slots_[slot].size) == view) {
         return slots_[slot].next;
@@ -156,9 +173,7 @@ class TailTable {
     size_t mask = slots_.size() - 1;
     for (const Slot& entry : old) {
       if (entry.size == 0) continue;
-      size_t slot = std::hash<std::string_view>()(
-                        std::string_view(entry.key, entry.size)) &
-                    mask;
+      size_t slot = hashShort(std::string_view(entry.key, entry.size)) & mask;
       while (slots_[slot].size != 0) slot = (slot + 1) & mask;
       slots_[slot] = entry;
     }
@@ -195,7 +210,7 @@ class NameSet {
   // The name's slot, or the free slot where it would go.
   size_t slotOf(std::string_view name) const {
     size_t mask = slots_.size() - 1;
-    size_t slot = std::hash<std::string_view>()(name) & mask;
+    size_t slot = hashShort(name) & mask;
     while (slots_[slot].data() != nullptr && slots_[slot] != name) {
       slot = (slot + 1) & mask;
     }
@@ -217,12 +232,18 @@ class NameSet {
 }  // namespace
 
 bool isLegalDosChar(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-      (c >= '0' && c <= '9')) {
-    return true;
-  }
-  static constexpr std::string_view kPunctuation = "!#$%&'()-@^_`{}~";
-  return kPunctuation.find(static_cast<char>(c)) != std::string_view::npos;
+  static constexpr auto kLegal = [] {
+    std::array<bool, 256> legal{};
+    for (int c = 0; c < 256; ++c) {
+      legal[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                 (c >= '0' && c <= '9');
+    }
+    for (char c : std::string_view("!#$%&'()-@^_`{}~")) {
+      legal[static_cast<unsigned char>(c)] = true;
+    }
+    return legal;
+  }();
+  return kLegal[c];
 }
 
 bool isValidDosName(std::string_view name) {

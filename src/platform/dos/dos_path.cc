@@ -17,6 +17,18 @@ char upper(char c) {
 // Iterative glob with one backtrack point: linear in practice and never
 // exponential on a pattern of many stars. ASCII letters match either case.
 bool matchGlob(std::string_view pattern, std::string_view name) {
+  // "*" and then plain characters, as in "*.MP3": only the end is compared.
+  if (!pattern.empty() && pattern[0] == '*' &&
+      pattern.find_first_of("*?", 1) == std::string_view::npos) {
+    size_t size = pattern.size() - 1;
+    if (name.size() < size) return false;
+    for (size_t i = 0; i < size; ++i) {
+      if (upper(pattern[1 + i]) != upper(name[name.size() - size + i])) {
+        return false;
+      }
+    }
+    return true;
+  }
   size_t p = 0, n = 0;
   size_t starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
