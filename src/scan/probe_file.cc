@@ -49,18 +49,22 @@ class SyncSource {
   bool refill() {
     if (ended_) return false;
     pos_ = 0;
-    end_ = static_cast<int>(file_->read(buf_, sizeof buf_));
+    // Most files start with their sync: the first block is a small one.
+    int size = refills_++ == 0 ? kFirstBlockSize : kBlockSize;
+    end_ = static_cast<int>(file_->read(buf_, static_cast<size_t>(size)));
     if (end_ == 0) ended_ = true;
     return end_ > 0;
   }
 
   // The sync is usually near the start: a small block costs little to copy.
   static constexpr int kBlockSize = 512;
+  static constexpr int kFirstBlockSize = 64;
 
   File* file_;
   uint8_t buf_[kBlockSize];
   int pos_ = 0;
   int end_;
+  int refills_ = 0;
   bool ended_;
 };
 

@@ -39,6 +39,15 @@ thread_local std::unique_ptr<unsigned char[]> spareBuffer;
 // cleared for good the first time it says it cannot.
 bool nowaitWorks = true;
 
+// Asking costs more than a plain read, so after heads found in the page
+// cache the next few files are assumed to be there too: up to 63 after a
+// long warm streak, none after a head that was not.
+struct CacheGuess {
+  unsigned streak = 0;
+  unsigned skip = 0;
+};
+thread_local CacheGuess cacheGuess;
+
 // Reads at a file offset, retried on EINTR.
 ssize_t readAt(int fd, void* buf, size_t size, off_t offset) {
   ssize_t n;
@@ -167,10 +176,19 @@ ssize_t PosixFile::readBlock(bool sequential) {
   size_t size = sequential || cold_ ? kBufferSize : kHeadSize;
   if (readBefore_) return readAt(fd_, buffer_.get(), size, fdPos_);
   readBefore_ = true;
+  if (cacheGuess.skip > 0) {
+    --cacheGuess.skip;
+    return readAt(fd_, buffer_.get(), size, fdPos_);
+  }
   ssize_t n = readCachedAt(fd_, buffer_.get(), size, fdPos_);
   off_t want = std::min<off_t>(static_cast<off_t>(size), openSize_ - fdPos_);
-  if (n >= want) return n;
+  if (n >= want) {
+    cacheGuess.streak = std::min(2 * cacheGuess.streak + 1, 63u);
+    cacheGuess.skip = cacheGuess.streak;
+    return n;
+  }
   if (n < 0 && errno != EAGAIN) return n;
+  cacheGuess.streak = 0;
   // Not in the page cache. One larger read brings a small file in whole
   // (the kernel reads ahead in proportion); the last block, where tags
   // live, is asked for at once so that its I/O runs beside the head's.
