@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/menu.h"
+#include "app/save_file.h"
 #include "browse/view_data.h"
 #include "catalogue/catalogue_file.h"
-#include "catalogue/save_file.h"
 #include "platform/platform.h"
 #include "scan/load_data.h"
 #include "scope/dir_prompt.h"
@@ -35,7 +35,7 @@ void endAtEndOfInput() {
 
 int runQuavrix() {
   const std::string homeDir = buildHomeDir();
-  char curFile[kDosNameSize] = "temp.qvx";
+  const char* curFile = kWorkingCatalogue;
   char myDir[kBaseDirSize] = "";
   char mySubs[kMaxSubs][kSubNameSize] = {};
   int16_t numSubs = 0;

@@ -8,6 +8,8 @@
 #include "catalogue/catalogue_file.h"
 #include "platform/platform.h"
 #include "screen/banner.h"
+#include "screen/file_text.h"
+#include "screen/key_wait.h"
 
 namespace {
 
@@ -22,9 +24,7 @@ void showHelp() {
   cputs("\tl\tdisplays last ten[or less] entries\n");
   cputs("\tx\tdisplays current ten entries\n");
   cputs("\tm\treturns to main menu\n");
-  cputs("\n\tPress any key to continue...\n\t");
-  console().readKey();
-  console().discardInput();
+  waitForKey("\n\tPress any key to continue...\n\t");
 }
 
 // Nothing has been built in the start directory yet: say so rather than
@@ -33,9 +33,7 @@ void showNoCatalogue() {
   cputs(
       "\tThere is no catalogue to view yet: load data from MP3 files "
       "first.\n");
-  cputs("\n\tPress any key to continue...\n\t");
-  console().readKey();
-  console().discardInput();
+  waitForKey("\n\tPress any key to continue...\n\t");
 }
 
 // The browser's state between keys. The read position of fp always stands
@@ -118,8 +116,8 @@ int displayData(int16_t offset, int16_t limit, const MusicRecord* tenRec) {
   printHeader();
   for (int16_t k = 0; k < limit; ++k) {
     const Mp3Info& tag = tenRec[k].id3Data;
-    cprintf("%4d. %-29s %s \n", 10 * offset + k + 1, tag.mp3Artist,
-            tag.mp3Title);
+    cprintf("%4d. %-29s %s \n", 10 * offset + k + 1,
+            fileText(tag.mp3Artist).c_str(), fileText(tag.mp3Title).c_str());
   }
   cputs("\n\n    <<[s] <-[p] [m] [d] [h] [n]-> [l]>>\n  ");
   return 0;

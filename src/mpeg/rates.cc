@@ -55,35 +55,52 @@ Column bitRateColumn(int version, int layer) {
 
 struct SampRate {
   double kHz;
+  int hz;
   const char* line;
 };
 
-constexpr SampRate kError = {-1.0, "ERROR\n"};
+constexpr SampRate kError = {-1.0, 0, "ERROR\n"};
 
 // Indexed by the sampling-rate index; index 3 is reserved everywhere.
 constexpr SampRate kMpeg1Rates[4] = {
-    {44.1, "\t\tSampling rate:\t44.1 kHz\n"},
-    {48, "\t\tSampling rate:\t48 kHz\n"},
-    {32, "\t\tSampling rate:\t32 kHz\n"},
+    {44.1, 44100, "\t\tSampling rate:\t44.1 kHz\n"},
+    {48, 48000, "\t\tSampling rate:\t48 kHz\n"},
+    {32, 32000, "\t\tSampling rate:\t32 kHz\n"},
     kError,
 };
 constexpr SampRate kMpeg2Rates[4] = {
-    {22.05, "\t\tSampling rate:\t22.05 kHz\n"},
-    {24, "\t\tSampling rate:\t24 kHz\n"},
-    {16, "\t\tSampling rate:\t16 kHz\n"},
+    {22.05, 22050, "\t\tSampling rate:\t22.05 kHz\n"},
+    {24, 24000, "\t\tSampling rate:\t24 kHz\n"},
+    {16, 16000, "\t\tSampling rate:\t16 kHz\n"},
     kError,
 };
 constexpr SampRate kMpeg25Rates[4] = {
-    {11.025, "\t\tSampling rate:\t11.025 kHz\n"},
-    {12, "\t\tSampling rate:\t12 kHz\n"},
-    {8, "\t\tSampling rate:\t8 kHz\n"},
+    {11.025, 11025, "\t\tSampling rate:\t11.025 kHz\n"},
+    {12, 12000, "\t\tSampling rate:\t12 kHz\n"},
+    {8, 8000, "\t\tSampling rate:\t8 kHz\n"},
     kError,
 };
 
+const SampRate& sampRate(uint8_t myByte, int version) {
+  const SampRate* table = nullptr;
+  if (version == kMpeg1) table = kMpeg1Rates;
+  if (version == kMpeg2) table = kMpeg2Rates;
+  if (version == kMpeg25) table = kMpeg25Rates;
+  return table ? table[getBits(myByte, 4, 2)] : kError;
+}
+
 }  // namespace
 
+int bitRateOf(uint8_t myByte, int version, int layer) {
+  return kBitRates[getBits(myByte, 8, 4)][bitRateColumn(version, layer)];
+}
+
+int sampleRateOf(uint8_t myByte, int version) {
+  return sampRate(myByte, version).hz;
+}
+
 int printBitRate(uint8_t myByte, int version, int layer) {
-  int rate = kBitRates[getBits(myByte, 8, 4)][bitRateColumn(version, layer)];
+  int rate = bitRateOf(myByte, version, layer);
   if (rate == kFreeRate) {
     cputs("\t\tBit rate:\tFree\n");
   } else if (rate == kBadRate) {
@@ -95,11 +112,7 @@ int printBitRate(uint8_t myByte, int version, int layer) {
 }
 
 double printSampRate(uint8_t myByte, int version) {
-  const SampRate* table = nullptr;
-  if (version == kMpeg1) table = kMpeg1Rates;
-  if (version == kMpeg2) table = kMpeg2Rates;
-  if (version == kMpeg25) table = kMpeg25Rates;
-  const SampRate& rate = table ? table[getBits(myByte, 4, 2)] : kError;
+  const SampRate& rate = sampRate(myByte, version);
   cputs(rate.line);
   return rate.kHz;
 }

@@ -17,4 +17,9 @@ int printBitRate(uint8_t myByte, int version, int layer);
 // or version prints "ERROR" at the left margin and returns -1.
 double printSampRate(uint8_t myByte, int version);
 
+// The same rates without a line printed: kbit/s (or a marker) and Hz, the
+// sampling rate 0 for a reserved index or version.
+int bitRateOf(uint8_t myByte, int version, int layer);
+int sampleRateOf(uint8_t myByte, int version);
+
 #endif  // QUAVRIX_MPEG_RATES_H_

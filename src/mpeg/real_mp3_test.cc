@@ -1,6 +1,7 @@
 // The decoders against real encoders and probes: MP3 and MP2 files made by
 // lame and ffmpeg at several rates, their first frame header decoded here
-// and compared with what ffprobe and mp3info report for the same file.
+// and compared with what ffprobe and mp3info report for the same file; and
+// the playing time of CBR, VBR and tagged files against ffprobe's.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,23 +12,22 @@
 #include <vector>
 
 #include "mpeg/header_fields.h"
+#include "mpeg/play_time.h"
 #include "mpeg/rates.h"
+#include "platform/disk/posix_disk.h"
 #include "platform/platform.h"
 #include "platform/testing/fake_console.h"
 #include "platform/testing/scoped_temp_dir.h"
+#include "support/command.h"
 
 namespace {
 
 // Runs a shell command and returns its standard output, trailing line ends
 // cut; "<failed>" when it could not run or ended with an error.
 std::string run(const std::string& command) {
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return "<failed>";
-  std::string out;
-  char buf[256];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  if (pclose(pipe) != 0) return "<failed>";
+  bool succeeded = false;
+  std::string out = commandOutput(command, &succeeded);
+  if (!succeeded) return "<failed>";
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) {
     out.pop_back();
   }
@@ -167,5 +167,87 @@ TEST(RealMp3, DecodersAgreeWithFfprobeAndMp3info) {
       std::string crc = info.substr(info.find('|') + 1);
       EXPECT_EQ(shown.protection, crc == "Yes" ? "Set" : "Not set");
     }
+  }
+}
+
+namespace {
+
+// ffprobe's duration of a file in seconds, -1 when it gives none.
+double ffprobeSeconds(const std::string& path) {
+  std::string out =
+      run("ffprobe -v error -show_entries format=duration -of csv=p=0 '" +
+          path + "'");
+  return out.empty() || out == "<failed>" ? -1 : std::stod(out);
+}
+
+}  // namespace
+
+TEST(RealMp3, PlayingTimeAgreesWithFfprobe) {
+  for (const char* tool : {"lame", "twolame", "ffmpeg", "ffprobe", "eyeD3"}) {
+    if (run(std::string("command -v ") + tool) == "<failed>") {
+      GTEST_SKIP() << tool << " is missing: run make deps-test";
+    }
+  }
+  ScopedTempDir dir;
+  // A picture of noise, so that it does not shrink: about 200 KB of tag.
+  const std::string cover = dir.file("cover.png");
+  ASSERT_NE(run("ffmpeg -v error -y -f lavfi -i 'nullsrc=s=256x256,"
+                "geq=random(1)*255:random(2)*255:random(3)*255' -frames:v 1 " +
+                cover),
+            "<failed>");
+  struct Case {
+    int rate, channels, seconds;
+    const char* encoder;  // %s: the input, %o: the output
+    bool picture;         // eyeD3 adds the cover afterwards
+  } cases[] = {
+      {44100, 2, 7, "lame --quiet -b 128 %s %o", false},     // CBR, Info frame
+      {44100, 2, 7, "lame --quiet -t -b 128 %s %o", false},  // no Info frame
+      {44100, 2, 6, "lame --quiet -t -b 128 %s %o", true},
+      {44100, 2, 7, "lame --quiet -V0 %s %o", false},
+      {44100, 2, 10, "lame --quiet -V2 %s %o", true},
+      {44100, 1, 5, "lame --quiet -V5 %s %o", false},
+      {44100, 2, 8, "lame --quiet --abr 96 %s %o", false},
+      {44100, 2, 6, "lame --quiet -t -b 96 --tt Title --id3v1-only %s %o",
+       false},
+      {22050, 1, 6, "lame --quiet -V5 %s %o", false},  // MPEG 2
+      {24000, 2, 6, "lame --quiet -t -b 64 %s %o", true},
+      {11025, 1, 9, "lame --quiet -V2 %s %o", false},  // MPEG 2.5
+      {8000, 1, 6, "lame --quiet -t -b 16 %s %o", false},
+      {48000, 2, 7, "twolame --quiet -b 192 %s %o", false},  // Layer II
+      {44100, 1, 6, "twolame --quiet -b 96 %s %o", true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string wav = dir.file("in.wav");
+    std::string name = "S" + std::to_string(n++) + ".MP3";
+    std::string out = dir.file(name);
+    std::string command = c.encoder;
+    command.replace(command.find("%s"), 2, wav);
+    command.replace(command.find("%o"), 2, out);
+    SCOPED_TRACE(command + (c.picture ? " + cover" : ""));
+    // A sweep, so that VBR frames differ in size.
+    ASSERT_NE(run("ffmpeg -v error -y -f lavfi -i \"aevalsrc=sin(" +
+                  std::string("300*t*t+200*t") + "):s=" +
+                  std::to_string(c.rate) + ":d=" + std::to_string(c.seconds) +
+                  "\" -ac " + std::to_string(c.channels) + " " + wav),
+              "<failed>");
+    ASSERT_NE(run(command), "<failed>");
+    if (c.picture) {
+      ASSERT_NE(run("eyeD3 --quiet --add-image '" + cover + ":FRONT_COVER' '" +
+                    out + "'"),
+                "<failed>");
+    }
+    double want = ffprobeSeconds(out);
+    ASSERT_GT(want, 0);
+
+    PosixDisk disk(dir.path());
+    std::unique_ptr<File> file = disk.open(name.c_str(), OpenMode::kRead);
+    ASSERT_TRUE(file);
+    PlayTime got;
+    ASSERT_TRUE(filePlayingTime(file.get(), &got));
+    // Whole seconds, cut toward zero as the detail screen shows them.
+    EXPECT_LE(std::abs(static_cast<int>(got.seconds) - static_cast<int>(want)),
+              1)
+        << got.seconds << " s against ffprobe's " << want << " s";
   }
 }

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "scan/probe_file.h"
 #include "screen/banner.h"
+#include "screen/key_wait.h"
 
 namespace {
 
@@ -18,11 +19,7 @@ bool stopped(const BuildRun& run) { return run.writeFailed || run.full; }
 
 // The messages of a run are cleared by the menu as soon as it returns, so a
 // run that went wrong waits until its words have been read.
-void waitForKey() {
-  cputs("\nPress any key to continue...\n");
-  console().readKey();
-  console().discardInput();
-}
+constexpr const char* kPressAnyKey = "\nPress any key to continue...\n";
 
 }  // namespace
 
@@ -79,7 +76,7 @@ int16_t loadData(const char* home, int16_t searchBit, int16_t numSubs,
         "\tThe catalogue %s cannot be written, so nothing was "
         "catalogued.\n",
         backup.c_str());
-    waitForKey();
+    waitForKey(kPressAnyKey);
     return 0;
   }
   run.outFile = outFile.get();
@@ -144,6 +141,6 @@ int16_t loadData(const char* home, int16_t searchBit, int16_t numSubs,
         kMaxRecords);
     trouble = true;
   }
-  if (trouble) waitForKey();
+  if (trouble) waitForKey(kPressAnyKey);
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "screen/banner.h"
+#include "screen/key_wait.h"
 
 int16_t chooseDirs(int16_t numSubs, const char* baseDir,
                    const char (*subsDir)[kSubNameSize], int16_t* mySelect) {
@@ -44,8 +45,6 @@ int16_t chooseDirs(int16_t numSubs, const char* baseDir,
     cprintf(" %d %s\n", i + 1,
             mySelect[i] == 0 ? baseDir : subsDir[mySelect[i] - 1]);
   }
-  cputs("\nPress any key to continue...\n");
-  console().readKey();
-  console().discardInput();
+  waitForKey("\nPress any key to continue...\n");
   return numSelect;
 }

@@ -1,20 +1,18 @@
-#include "catalogue/save_file.h"
+#include "app/save_file.h"
 
 #include <cstring>
-#include <memory>
 
+#include "catalogue/catalogue_copy.h"
+#include "catalogue/catalogue_file.h"
 #include "platform/dos/dos_name.h"
 #include "platform/platform.h"
 #include "screen/banner.h"
+#include "screen/key_wait.h"
 
 namespace {
 
 constexpr size_t kMaxNameLength = 8;
 constexpr const char* kSuffix = ".QVX";
-// The copy is written under this extension first and renamed into place
-// when complete. It is never ".QVX", so it can never be the target itself.
-constexpr const char* kPartSuffix = ".$$$";
-constexpr const char* kWorkingName = "TEMP.QVX";
 
 constexpr const char* kPressAnyKey =
     "\n\n\tPress any key to return to main menu.\n\t";
@@ -57,32 +55,25 @@ const char* refuseName(const char* name, size_t length) {
            "\tUse up to 8 letters and digits, with no drive, path, dot or\n"
            "\twildcard, and not the name of a device such as CON.";
   }
-  if (equalsIgnoringCase(name, "TEMP")) {
+  // The copy would be the working catalogue itself.
+  if (startsWithIgnoringCase(kWorkingCatalogue, name) &&
+      equalsIgnoringCase(kWorkingCatalogue + length, kSuffix)) {
     return "\n\tTEMP is the working catalogue itself; choose another name.\n"
            "\tNothing was saved.";
   }
   return nullptr;
 }
 
-// Copies every byte of `input` into a new file `to`. False when a byte could
-// not be read or written, or the new file not closed cleanly.
-bool copyTo(File* input, const char* to) {
-  int32_t size = -1;
-  if (input->seek(0, Whence::kEnd)) size = input->tell();
-  if (size < 0 || !input->seek(0, Whence::kSet)) return false;
-  std::unique_ptr<File> output = disk().open(to, OpenMode::kWrite);
-  if (output == nullptr) return false;
-  char block[4096];
-  int64_t copied = 0;
-  bool written = true;
-  for (size_t n; written && (n = input->read(block, sizeof block)) > 0;) {
-    written = output->write(block, n) == n;
-    copied += n;
+// The words for a copy that failed, after "Could not write NAME: ".
+const char* reason(CopyStatus status) {
+  switch (status) {
+    case CopyStatus::kNoSpace:
+      return "the disk is full.";
+    case CopyStatus::kNoAccess:
+      return "the disk is read-only or access is denied.";
+    default:
+      return "the disk reported an error.";
   }
-  const bool closed = output->close();
-  // A read error ends the loop early, like the end of the file: the count
-  // tells them apart.
-  return written && closed && copied == size;
 }
 
 }  // namespace
@@ -100,36 +91,30 @@ int16_t saveFile() {
 
   if (const char* refusal = refuseName(fileName, length)) {
     cputs(refusal);
-    cputs(kPressAnyKey);
-    console().readKey();
+    waitForKey(kPressAnyKey);
     return 0;
   }
-  char partName[sizeof fileName];
-  std::memcpy(partName, fileName, length);
-  std::memcpy(partName + length, kPartSuffix, 5);
   std::memcpy(fileName + length, kSuffix, 5);
 
-  std::unique_ptr<File> input = disk().open(kWorkingName, OpenMode::kRead);
-  if (input == nullptr) {
-    cputs("Failed to open TEMP.QVX\n\t");
-  } else {
-    bool saved = copyTo(input.get(), partName);
-    input->close();
-    saved = saved && disk().rename(partName, fileName);
-    if (saved) {
-      cprintf(
-          "\n\tFile \"%s\" copied to \"%s\". \n\n"
-          "\tPress any key to return to main menu.\n\t",
-          kWorkingName, fileName);
-    } else {
-      disk().remove(partName);
-      cprintf(
-          "\n\tCould not write \"%s\": the disk may be full or "
-          "read-only.\n\tNothing was saved; an older \"%s\" is unchanged.",
-          fileName, fileName);
-      cputs(kPressAnyKey);
-    }
+  // The working catalogue's name as the messages show it.
+  char workingName[kDosNameSize];
+  for (size_t i = 0; i < sizeof workingName; ++i) {
+    workingName[i] = upper(kWorkingCatalogue[i]);
+    if (workingName[i] == '\0') break;
   }
-  console().readKey();
+  const CopyStatus status = copyCatalogue(kWorkingCatalogue, fileName);
+  if (status == CopyStatus::kNone) {
+    cprintf("\n\tFile \"%s\" copied to \"%s\". ", workingName, fileName);
+    waitForKey(kPressAnyKey);
+    return 0;
+  }
+  if (status == CopyStatus::kNoSource) {
+    cprintf("Failed to open %s\n\t", workingName);
+    waitForKey("");
+    return 0;
+  }
+  cprintf("\n\tCould not write \"%s\": %s\n", fileName, reason(status));
+  cprintf("\tNothing was saved; an older \"%s\" is unchanged.", fileName);
+  waitForKey(kPressAnyKey);
   return 0;
 }

@@ -1,0 +1,220 @@
+#include "app/save_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/testing/counting_disk.h"
+#include "platform/testing/fake_console.h"
+#include "platform/testing/fault_disk.h"
+#include "platform/testing/memory_disk.h"
+
+namespace {
+
+std::string upperCase(std::string name) {
+  for (char& c : name) c = (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+  return name;
+}
+
+const std::string kPrompt =
+    "\n\tPlease enter a file name: \n\t[MAX 8 LETTERS]\n"
+    "\t[type \"exit\" to return to main menu]\n\n\t";
+
+// Every byte value, 0x1A and CR LF included, over more than one 4 KiB block.
+std::string catalogueBytes() {
+  std::string bytes =
+      "\x02\x00"
+      "C:\\MUSIC\0ROCK\0POP\0";
+  for (int i = 0; i < 9000; ++i) bytes += static_cast<char>(i * 7 % 256);
+  return bytes;
+}
+
+// What saveFile printed after the banner and the prompt.
+std::string afterPrompt(const FakeConsole& con) {
+  const std::string& out = con.output();
+  size_t at = out.find(kPrompt);
+  return at == std::string::npos ? "<no prompt>"
+                                 : out.substr(at + kPrompt.size());
+}
+
+// One flat directory in memory with faults to inject, and a count of opens.
+struct SaveRun {
+  MemoryDisk memory;
+  IoCounts io;
+  CountingDisk counting{&memory, &io};
+  FaultDisk disk{&counting};
+  std::map<std::string, std::string>& files = memory.files();
+  FakeConsole con;
+  explicit SaveRun(std::string script) : con(std::move(script)) {
+    files["TEMP.QVX"] = catalogueBytes();
+  }
+  void save() {
+    ScopedDisk useDisk(&disk);
+    ScopedConsole useConsole(&con);
+    EXPECT_EQ(saveFile(), 0);
+  }
+};
+
+}  // namespace
+
+TEST(SaveFile, CopiesUnderTheTypedNameWithTheSuffix) {
+  struct Case {
+    const char* script;
+    const char* fileName;
+  };
+  const Case cases[] = {
+      {"EXIT\nk", "EXIT.QVX"},
+      {"song\nk", "song.QVX"},
+      {"  \n\n  first second third\nk", "first.QVX"},
+      {"ABCDEFGH\nk", "ABCDEFGH.QVX"},
+      {"a1_$~-!'\nk", "a1_$~-!'.QVX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    SaveRun run(c.script);
+    run.save();
+    EXPECT_EQ(run.con.screens().size(), 2u);
+    EXPECT_EQ(afterPrompt(run.con),
+              std::string("\n\tFile \"TEMP.QVX\" copied to \"") + c.fileName +
+                  "\". \n\n\tPress any key to return to main menu.\n\t");
+    ASSERT_EQ(run.files.size(), 2u);  // no temporary file left behind
+    EXPECT_EQ(run.files[upperCase(c.fileName)], catalogueBytes());
+    EXPECT_EQ(run.files["TEMP.QVX"], catalogueBytes());
+    EXPECT_EQ(run.con.pending(), "");  // the key was read
+  }
+}
+
+TEST(SaveFile, ReplacesAnOlderCopy) {
+  SaveRun run("old\nk");
+  run.files["OLD.QVX"] = "an older, longer catalogue of other songs";
+  run.save();
+  EXPECT_EQ(run.files["OLD.QVX"], catalogueBytes());
+  EXPECT_EQ(run.files.size(), 2u);
+}
+
+TEST(SaveFile, ExitReturnsAtOnce) {
+  SaveRun run("exit more\nk");
+  run.save();
+  EXPECT_EQ(afterPrompt(run.con), "");
+  EXPECT_EQ(run.con.pending(), "k");  // no key awaited
+  EXPECT_EQ(run.counting.numOpens, 0);
+}
+
+TEST(SaveFile, MissingWorkingCatalogue) {
+  SaveRun run("name\nk");
+  run.files.clear();
+  run.save();
+  EXPECT_EQ(afterPrompt(run.con), "Failed to open TEMP.QVX\n\t");
+  EXPECT_TRUE(run.files.empty());
+  EXPECT_EQ(run.con.pending(), "");
+}
+
+TEST(SaveFile, RefusesNamesThatAreNotPlain) {
+  struct Case {
+    const char* script;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"ABCDEFGHI\n", "longer than 8 letters"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ\n", "longer than 8 letters"},
+      {"C:NAME\n", "not a plain file name"},
+      {"..\\UP\n", "not a plain file name"},
+      {"A/B\n", "not a plain file name"},
+      {"*\n", "not a plain file name"},
+      {"NA?E\n", "not a plain file name"},
+      {"A.B\n", "not a plain file name"},
+      {"A+B\n", "not a plain file name"},
+      {"A\"B\n", "not a plain file name"},
+      {"A\x01"
+       "B\n",
+       "not a plain file name"},
+      {"caf\xc3\xa9\n", "not a plain file name"},
+      {"con\n", "not a plain file name"},
+      {"Lpt1\n", "not a plain file name"},
+      {"COM9\n", "not a plain file name"},
+      {"TEMP\n", "TEMP is the working catalogue"},
+      {"temp\n", "TEMP is the working catalogue"},
+      {"tEmP\n", "TEMP is the working catalogue"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    SaveRun run(std::string(c.script) + "k");
+    run.save();
+    const std::string said = afterPrompt(run.con);
+    EXPECT_NE(said.find(c.words), std::string::npos) << said;
+    EXPECT_NE(said.find("Nothing was saved."), std::string::npos) << said;
+    EXPECT_EQ(said.find("copied"), std::string::npos) << said;
+    EXPECT_EQ(run.files.size(), 1u);
+    EXPECT_EQ(run.files["TEMP.QVX"], catalogueBytes());
+    EXPECT_EQ(run.con.pending(), "");
+  }
+}
+
+TEST(SaveFile, NamesThatOnlyLookLikeDevicesAreFine) {
+  for (const char* name : {"CONS", "COM", "COM0", "LPT10", "AUXI", "NULL"}) {
+    SCOPED_TRACE(name);
+    SaveRun run(std::string(name) + "\nk");
+    run.save();
+    EXPECT_EQ(run.files.count(upperCase(name) + ".QVX"), 1u);
+  }
+}
+
+TEST(SaveFile, FailedCopyLeavesNoPartFileAndKeepsTheOlderOne) {
+  struct Case {
+    const char* what;
+    const char* reason;
+    void (*inject)(FaultDisk*);
+  };
+  constexpr const char* kFull = "the disk is full.";
+  constexpr const char* kDenied = "the disk is read-only or access is denied.";
+  constexpr const char* kOther = "the disk reported an error.";
+  const Case cases[] = {
+      {"cannot create", kDenied,
+       [](FaultDisk* d) {
+         d->failCreate = true;
+         d->error = PlatformError::kNoAccess;
+       }},
+      {"disk full mid-way", kFull,
+       [](FaultDisk* d) {
+         d->writing.writeRoom = 5000;
+         d->writing.error = PlatformError::kNoSpace;
+       }},
+      {"disk full at once", kFull,
+       [](FaultDisk* d) {
+         d->writing.writeRoom = 0;
+         d->writing.error = PlatformError::kNoSpace;
+       }},
+      {"over the file-size limit", kFull,
+       [](FaultDisk* d) {
+         d->writing.writeRoom = 100;
+         d->writing.error = PlatformError::kTooLarge;
+       }},
+      {"last flush lost", kOther,
+       [](FaultDisk* d) { d->writing.failClose = true; }},
+      {"catalogue unreadable mid-way", kOther,
+       [](FaultDisk* d) { d->reading.readRoom = 5000; }},
+      {"rename refused", kDenied,
+       [](FaultDisk* d) {
+         d->failRename = true;
+         d->error = PlatformError::kNoAccess;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveRun run("Keep\nk");
+    run.files["KEEP.QVX"] = "the older copy";
+    c.inject(&run.disk);
+    run.save();
+    EXPECT_EQ(afterPrompt(run.con),
+              std::string("\n\tCould not write \"Keep.QVX\": ") + c.reason +
+                  "\n\tNothing was saved; an older \"Keep.QVX\" is "
+                  "unchanged.\n\n\tPress any key to return to main menu.\n\t");
+    EXPECT_EQ(run.files.size(), 2u);
+    EXPECT_EQ(run.files["KEEP.QVX"], "the older copy");
+    EXPECT_EQ(run.files["TEMP.QVX"], catalogueBytes());
+    EXPECT_EQ(run.con.pending(), "");
+  }
+}

@@ -1,0 +1,22 @@
+// A saved copy of a catalogue, made so that a failure never leaves half a
+// file under the copy's name.
+#ifndef QUAVRIX_CATALOGUE_CATALOGUE_COPY_H_
+#define QUAVRIX_CATALOGUE_CATALOGUE_COPY_H_
+
+// Which failure ended a copy.
+enum class CopyStatus {
+  kNone,      // the copy was made
+  kNoSource,  // the catalogue to copy could not be opened for reading
+  kNoSpace,   // the disk, or the limit on a file's size, is full
+  kNoAccess,  // the copy may not be written: permission, read-only disk
+  kOther,     // anything else the platform could not tell apart
+};
+
+// Copies the file `from` byte for byte to `to` (DOS paths), replacing any
+// file of that name. The bytes go to a part file first, named like `to` with
+// the extension ".$$$", which is renamed into place only when it is whole;
+// a failed copy removes it and leaves an older `to` as it was. `to` must not
+// itself end in ".$$$", nor be `from`.
+CopyStatus copyCatalogue(const char* from, const char* to);
+
+#endif  // QUAVRIX_CATALOGUE_CATALOGUE_COPY_H_

@@ -1,0 +1,63 @@
+#include "catalogue/catalogue_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/disk/posix_disk.h"
+#include "platform/platform.h"
+#include "platform/testing/scoped_temp_dir.h"
+#include "support/files.h"
+
+namespace {
+
+// Every byte value, 0x1A and CR LF among them, over more than one block.
+std::string catalogueBytes() {
+  std::string bytes("\x01\x00MUSIC\0ROCK\0", 13);
+  for (int i = 0; i < 9000; ++i) bytes += static_cast<char>(i * 7 % 256);
+  return bytes;
+}
+
+class CatalogueCopyTest : public ::testing::Test {
+ protected:
+  CatalogueCopyTest() : disk_(dir_.path()), use_(&disk_) {}
+
+  size_t numFiles() const {
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+      n += entry.is_regular_file();
+    return n;
+  }
+
+  ScopedTempDir dir_;
+  PosixDisk disk_;
+  ScopedDisk use_;
+};
+
+}  // namespace
+
+TEST_F(CatalogueCopyTest, CopiesEveryByteAndReplacesAnOlderCopy) {
+  writeFile(dir_.file("temp.qvx"), catalogueBytes());
+  writeFile(dir_.file("SONGS.QVX"),
+            "an older, longer copy of another catalogue");
+  EXPECT_EQ(copyCatalogue("temp.qvx", "SONGS.QVX"), CopyStatus::kNone);
+  EXPECT_EQ(readFile(dir_.file("SONGS.QVX")), catalogueBytes());
+  EXPECT_EQ(readFile(dir_.file("temp.qvx")), catalogueBytes());
+  EXPECT_EQ(numFiles(), 2u);  // no part file left behind
+}
+
+TEST_F(CatalogueCopyTest, MissingSourceCreatesNothing) {
+  EXPECT_EQ(copyCatalogue("temp.qvx", "SONGS.QVX"), CopyStatus::kNoSource);
+  EXPECT_EQ(numFiles(), 0u);
+}
+
+TEST_F(CatalogueCopyTest, AnUnwritableTargetLeavesNoPartFile) {
+  writeFile(dir_.file("temp.qvx"), catalogueBytes());
+  // A directory that does not exist: the part file cannot be created.
+  EXPECT_EQ(copyCatalogue("temp.qvx", "NOWHERE\\SONGS.QVX"),
+            CopyStatus::kOther);
+  EXPECT_EQ(numFiles(), 1u);
+}
