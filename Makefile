@@ -2,7 +2,7 @@
 # benchmarks (bench/RESULTS.md).
 
 BUILD_PACKAGES := cmake g++ make
-TEST_PACKAGES := $(BUILD_PACKAGES) clang-format libgtest-dev libgmock-dev lame twolame ffmpeg mp3info eyed3 id3v2 lintian man-db groff-base dpkg-dev file clang-14 libclang-rt-14-dev
+TEST_PACKAGES := $(BUILD_PACKAGES) clang-format libgtest-dev libgmock-dev lame twolame ffmpeg mp3info eyed3 id3v2 lintian man-db groff-base dpkg-dev file clang-14 libclang-rt-14-dev tmux
 # `make bench`: the peers it compares with, the timing and the plotting.
 BENCH_PACKAGES := $(BUILD_PACKAGES) mp3info libimage-exiftool-perl ffmpeg gnuplot-nox lame hyperfine time
 

@@ -17,6 +17,8 @@
 #include "e2e.h"
 #include "platform/disk/posix_disk.h"
 #include "platform/testing/scoped_temp_dir.h"
+#include "support/command.h"
+#include "support/files.h"
 
 namespace {
 
@@ -49,10 +51,8 @@ class StartDir {
   std::string path_;
 };
 
-void writeCatalogue(const StartDir& home, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(home.file("temp.qvx"), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+void writeCatalogue(const StartDir& home, const std::string& bytes) {
+  writeFile(home.file("temp.qvx"), bytes);
 }
 
 // Menu choice 3, the keys (which end with "m"), then choice 5.
@@ -212,15 +212,6 @@ TEST(BrowseE2e, NoCatalogueInTheStartDirectory) {
   EXPECT_TRUE(isMenu(r.screens[3]));
 }
 
-namespace {
-
-std::string readHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-}  // namespace
-
 // The launcher runs "quavrix-player" from the program's own directory, so
 // the program is copied next to a stand-in that records its arguments.
 TEST(BrowseE2e, PlayerHandOffWithAStandInPlayer) {
@@ -251,7 +242,7 @@ TEST(BrowseE2e, PlayerHandOffWithAStandInPlayer) {
                         io.file("out") + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
 
-  EXPECT_EQ(readHostFile(io.file("record")),
+  EXPECT_EQ(readFile(io.file("record")),
             "C:\\Progra~1\\Winamp\\winamp.exe\n" + home.path() +
                 "/MUSIC/SONG1.MP3\n"
                 "SIGINT default\n"
@@ -263,7 +254,7 @@ TEST(BrowseE2e, PlayerHandOffWithAStandInPlayer) {
   // Nothing is said about the launch: the detail screen is drawn again as
   // it was.
   std::vector<std::string> details;
-  for (const std::string& s : splitScreens(readHostFile(io.file("out")))) {
+  for (const std::string& s : splitScreens(readFile(io.file("out")))) {
     if (s.find("\t\tDOS filename:") != std::string::npos) details.push_back(s);
   }
   ASSERT_EQ(details.size(), 4u);
@@ -273,17 +264,6 @@ TEST(BrowseE2e, PlayerHandOffWithAStandInPlayer) {
 }
 
 namespace {
-
-std::string shellOutput(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  pclose(pipe);
-  return out;
-}
 
 // The text after `label` up to the end of its line.
 std::string valueAfter(const std::string& screen, const std::string& label) {
@@ -331,7 +311,7 @@ TEST(BrowseE2e, RealFilesThroughBuildRunAndDetailScreens) {
     SCOPED_TRACE(name);
     const std::string path = music + "/" + name;
     std::string probe =
-        shellOutput(
+        commandOutput(
             "ffprobe -v error -select_streams a:0 -show_entries "
             "stream=codec_name,sample_rate,bit_rate -of "
             "default=noprint_wrappers=1 '" +
@@ -345,7 +325,7 @@ TEST(BrowseE2e, RealFilesThroughBuildRunAndDetailScreens) {
     EXPECT_EQ(std::lround(std::stod(sampling) * 1000),
               std::stol(valueAfter(probe, "sample_rate=")));
     if (codec == "mp3") {
-      std::string v = shellOutput("mp3info -p '%v' '" + path + "'");
+      std::string v = commandOutput("mp3info -p '%v' '" + path + "'");
       EXPECT_EQ(valueAfter(s, "\t\tMPEG version:\t"), v == "1.000000"   ? "1.0"
                                                       : v == "2.000000" ? "2.0"
                                                       : v == "2.500000" ? "2.5"

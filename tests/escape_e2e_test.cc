@@ -120,3 +120,35 @@ TEST(EscapeInjection, NoControlByteReachesTheTerminal) {
     EXPECT_TRUE(sameSettings(s.settings(), s.initialSettings()));
   }
 }
+
+// A tab or line end in a tag cannot start a line of its own on the list or
+// the detail screen: on a terminal it is a stand-in like any control byte.
+TEST(EscapeInjection, LineBreaksInTagsForgeNoScreenLines) {
+  ScopedTempDir home;
+  mkdir(home.file("MUSIC").c_str(), 0755);
+  writeFile(home.file("MUSIC/SONG.MP3"),
+            mp3Bytes("A\nB\n   FAKE LINE", "Art\tFAKE COLUMN"));
+  mkdir(home.file("MUSIC/SUB").c_str(), 0755);  // so the mode menu is asked
+  ASSERT_EQ(runQuavrix(home.path(), "1\nMUSIC\ny\n1\n2\n5\n").status, 0);
+  PtySession s({quavrixPath()}, home.path(), {"LC_ALL=C"});
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.waitFor("5. Exit."));
+  s.type("3\r");
+  ASSERT_TRUE(s.waitFor("[n]-> [l]>>"));
+  s.type("d");
+  ASSERT_TRUE(s.waitFor("& press ENTER:"));
+  s.type("1\r");
+  ASSERT_TRUE(s.waitFor("n->"));
+  s.type("x");
+  ASSERT_TRUE(s.waitFor("[n]-> [l]>>"));
+  s.type("m");
+  ASSERT_TRUE(s.waitFor("5. Exit."));
+  s.type("5\r");
+  bool signaled = false;
+  EXPECT_EQ(s.wait(&signaled), 0);
+  const std::string& out = s.output();
+  EXPECT_EQ(out.find("\n   FAKE LINE"), std::string::npos);
+  EXPECT_EQ(out.find("\tFAKE COLUMN"), std::string::npos);
+  EXPECT_NE(out.find("A?B?   FAKE LINE"), std::string::npos) << out;
+  EXPECT_NE(out.find("Art?FAKE COLUMN"), std::string::npos) << out;
+}

@@ -12,27 +12,13 @@
 #include <sstream>
 #include <string>
 
-#include "catalogue_bytes.h"
 #include "e2e.h"
 #include "platform/testing/scoped_temp_dir.h"
+#include "support/catalogue_dump.h"
+#include "support/command.h"
+#include "support/files.h"
 
 namespace {
-
-std::string runCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  pclose(pipe);
-  return out;
-}
-
-bool haveTool(const char* tool) {
-  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1")
-                         .c_str()) == 0;
-}
 
 // What ffprobe reports of a file's first audio frame and stream.
 struct Oracle {
@@ -45,7 +31,7 @@ struct Oracle {
 Oracle askFfprobe(const std::string& path) {
   Oracle o;
   // One line for the first packet ("pos"), one for the stream.
-  std::string out = runCommand(
+  std::string out = commandOutput(
       "ffprobe -v error -select_streams a:0 -read_intervals %+#1 "
       "-show_entries packet=pos:stream=codec_name,sample_rate,bit_rate "
       "-of csv=p=0 '" +
@@ -71,9 +57,8 @@ Oracle askFfprobe(const std::string& path) {
 // file in dir that it can read (it takes Layer III only).
 std::map<std::string, std::string> askMp3info(const std::string& dir) {
   std::map<std::string, std::string> versions;
-  std::istringstream lines(runCommand("cd '" + dir +
-                                      "' && mp3info -p '%f|%v\\n' *.MP3 "
-                                      "2>/dev/null"));
+  std::istringstream lines(
+      commandOutput("cd '" + dir + "' && mp3info -p '%f|%v\\n' *.MP3"));
   std::string line;
   while (std::getline(lines, line)) {
     size_t bar = line.find('|');
@@ -164,7 +149,7 @@ TEST(RealMp3Files, RecordsHoldTheFirstFrameAndTheTagText) {
   const RunResult r = runQuavrix(home.path(), "1\nmusic\ny\n2\n2\n5\n");
   ASSERT_FALSE(r.signaled);
   ASSERT_EQ(r.status, 0);
-  const CatalogueBytes cat = readCatalogue(home.file("temp.qvx"));
+  const CatalogueDump cat = readCatalogue(home.file("temp.qvx"));
   int numFiles = 0;
   for (const auto& entry : std::filesystem::directory_iterator(music)) {
     numFiles += entry.path().extension() == ".MP3";
@@ -180,9 +165,8 @@ TEST(RealMp3Files, RecordsHoldTheFirstFrameAndTheTagText) {
     if (versions.count(name)) {
       EXPECT_EQ(versionOf(rec.myFrame.byteOne), versions.at(name));
     }
-    bool exists = false;
-    const std::string raw = readHostFile(music + "/" + name, &exists);
-    ASSERT_TRUE(exists);
+    ASSERT_TRUE(fileExists(music + "/" + name));
+    const std::string raw = readFile(music + "/" + name);
     const auto* file = reinterpret_cast<const uint8_t*>(raw.data());
     EXPECT_EQ(rec.subDir, 0);
     EXPECT_EQ(rec.sizeMB, static_cast<int32_t>(raw.size()));

@@ -4,6 +4,7 @@
 // a valid one, and no partial export is left under the export's name.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,40 @@ TEST(Signals, WhileAKeyIsAwaited) {
     expectDiedOf(&s, sig);
     EXPECT_EQ(readFile(home.file("temp.qvx")), catalogue);
   }
+}
+
+// Any other signal whose default action ends the program, at a key wait: the
+// program still dies of it, with the terminal put back first. SIGXFSZ is
+// ignored: a write past the file-size limit is to fail, not to kill.
+TEST(Signals, EveryEndingSignalRestoresTheTerminal) {
+  ScopedTempDir home;
+  makeMusicTree(home.path());
+  ASSERT_EQ(runQuavrix(home.path(), "1\nMUSIC\ny\n1\n2\n5\n").status, 0);
+  // SIGQUIT dumps core by default: not here.
+  rlimit noCore = {0, 0}, oldCore;
+  getrlimit(RLIMIT_CORE, &oldCore);
+  setrlimit(RLIMIT_CORE, &noCore);
+  for (int sig : {SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, SIGXFSZ}) {
+    SCOPED_TRACE(strsignal(sig));
+    PtySession s({quavrixPath()}, home.path());
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.waitFor("5. Exit."));
+    s.type("3\r");
+    ASSERT_TRUE(s.waitFor("[n]-> [l]>>"));
+    ASSERT_TRUE(s.waitForSettings(keyMode)) << "no key read began";
+    s.sendSignal(sig);
+    if (sig == SIGXFSZ) {
+      s.type("m");  // still at its key read
+      ASSERT_TRUE(s.waitFor("5. Exit."));
+      s.type("5\r");
+      bool signaled = false;
+      EXPECT_EQ(s.wait(&signaled), 0);
+      EXPECT_FALSE(signaled);
+      continue;
+    }
+    expectDiedOf(&s, sig);
+  }
+  setrlimit(RLIMIT_CORE, &oldCore);
 }
 
 TEST(Signals, WhileABuildRuns) {

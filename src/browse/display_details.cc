@@ -8,6 +8,7 @@
 #include "mpeg/rates.h"
 #include "platform/platform.h"
 #include "screen/banner.h"
+#include "screen/file_text.h"
 #include "screen/key_wait.h"
 
 namespace {
@@ -30,21 +31,24 @@ void drawDetails(int16_t listIndex, const MusicRecord& r, const DirList& dirs) {
   char fileName[kFileNameSize + 1] = {};
   std::memcpy(fileName, r.fileName, kFileNameSize);
 
+  // Every text from the catalogue goes through fileText: none may lay out
+  // the screen.
+  const std::string year = fileText(tag.mp3Year, sizeof tag.mp3Year);
   printHeader();
-  cprintf("%4d.\t\tArtist:\t\t%s\n\t\tTitle:\t\t%s\n", listIndex, tag.mp3Artist,
-          tag.mp3Title);
-  cprintf("\t\tAlbum:\t\t%s\n\t\tComment:\t%s\n ", tag.mp3Album,
-          tag.mp3Comment);
-  cprintf("\t\tYear:\t\t%c%c%c%c\n", tag.mp3Year[0], tag.mp3Year[1],
-          tag.mp3Year[2], tag.mp3Year[3]);
-  cprintf("\t\tDOS filename:\t%s\n", fileName);
+  cprintf("%4d.\t\tArtist:\t\t%s\n\t\tTitle:\t\t%s\n", listIndex,
+          fileText(tag.mp3Artist).c_str(), fileText(tag.mp3Title).c_str());
+  cprintf("\t\tAlbum:\t\t%s\n\t\tComment:\t%s\n ",
+          fileText(tag.mp3Album).c_str(), fileText(tag.mp3Comment).c_str());
+  cprintf("\t\tYear:\t\t%c%c%c%c\n", year[0], year[1], year[2], year[3]);
+  cprintf("\t\tDOS filename:\t%s\n", fileText(fileName).c_str());
   cprintf("\t\tFile size:\t%3.2lfMB\n", r.sizeMB / double{kBytesPerMB});
   cprintf("\t\tFile time:\t%u:%u:%u\n", ftHour(r.ft), ftMin(r.ft),
           ftSec2(r.ft) * 2);
   cprintf("\t\tFile date:\t%u/%u/%u\n", ftMonth(r.ft), ftDay(r.ft),
           ftYear(r.ft) + 1980);
-  cprintf("\t\tBase directory:\t%s\n", dirOrStandIn(dirs, 0));
-  cprintf("\t\tSub-directory:\t%s\n", dirOrStandIn(dirs, r.subDir));
+  cprintf("\t\tBase directory:\t%s\n", fileText(dirOrStandIn(dirs, 0)).c_str());
+  cprintf("\t\tSub-directory:\t%s\n",
+          fileText(dirOrStandIn(dirs, r.subDir)).c_str());
   int version = printVersion(r.myFrame.byteOne);
   int layer = printLayer(r.myFrame.byteOne);
   printProtect(r.myFrame.byteOne);

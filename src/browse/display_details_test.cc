@@ -11,6 +11,8 @@
 #include "browse/view_data.h"
 #include "platform/platform.h"
 #include "platform/testing/fake_console.h"
+#include "platform/testing/launch_recorder.h"
+#include "platform/testing/memory_disk.h"
 #include "screen/banner.h"
 
 namespace {
@@ -44,7 +46,7 @@ struct Details {
 
   Details(const MusicRecord& record, const std::string& keys,
           int16_t listIndex = 1, const DirList& dirs = musicDirs()) {
-    BytesFile file(catalogueBytes("D:\\MUSIC", {"ROCK", "JAZZ"}, {record}));
+    MemoryFile file(catalogueBytes("D:\\MUSIC", {"ROCK", "JAZZ"}, {record}));
     MusicRecord page[kPageRecords] = {};
     page[0] = record;
     cleanRecord(&page[0]);
@@ -263,8 +265,8 @@ struct Stepping {
   std::vector<std::string> pages;
 
   Stepping(int numSongs, const std::string& keys) {
-    BytesDisk disk;
-    disk.files["temp.qvx"] = songCatalogue(numSongs);
+    MemoryDisk disk;
+    disk.file("temp.qvx") = songCatalogue(numSongs);
     FakeConsole fake(keys);
     ScopedConsole c(&fake);
     ScopedDisk d(&disk);
@@ -360,8 +362,8 @@ TEST(DisplayDetails, OverlongHeaderNames) {
     SCOPED_TRACE(c.base + " sub " + std::to_string(c.subDir));
     MusicRecord r = songRecord(1);
     r.subDir = c.subDir;
-    BytesDisk disk;
-    disk.files["temp.qvx"] = catalogueBytes(c.base, c.subs, {r, songRecord(2)});
+    MemoryDisk disk;
+    disk.file("temp.qvx") = catalogueBytes(c.base, c.subs, {r, songRecord(2)});
     LaunchRecorder launcher;
     FakeConsole fake("d1\nzxm");
     ScopedConsole useConsole(&fake);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "browse/test_catalogue.h"
+#include "platform/testing/counting_disk.h"
+#include "platform/testing/memory_disk.h"
 
 namespace {
 
@@ -23,10 +25,12 @@ MusicRecord taggedRecord(const std::string& title) {
   return r;
 }
 
-std::vector<uint8_t> fileOf(const std::vector<MusicRecord>& records) {
-  std::vector<uint8_t> bytes(records.size() * kRecordSize);
-  for (size_t k = 0; k < records.size(); ++k) {
-    encodeRecord(records[k], bytes.data() + k * kRecordSize);
+std::string fileOf(const std::vector<MusicRecord>& records) {
+  std::string bytes;
+  for (const MusicRecord& r : records) {
+    uint8_t b[kRecordSize];
+    encodeRecord(r, b);
+    bytes.append(reinterpret_cast<const char*>(b), kRecordSize);
   }
   return bytes;
 }
@@ -122,7 +126,7 @@ TEST(LoadTen, CountsStartAfreshForEveryRecord) {
   MusicRecord first = taggedRecord("First");
   std::memcpy(first.id3Data.mp3Comment, "UUUU", 4);
   MusicRecord second = taggedRecord("UUUReal");
-  BytesFile file(fileOf({first, second}));
+  MemoryFile file(fileOf({first, second}));
   MusicRecord page[kPageRecords] = {};
   loadTen(2, &file, page);
   EXPECT_STREQ(page[0].id3Data.mp3Comment, "No comment");
@@ -134,11 +138,12 @@ TEST(LoadTen, OneReadAndThePositionPastThePage) {
   std::vector<MusicRecord> records;
   for (int k = 0; k < 12; ++k)
     records.push_back(taggedRecord("S" + std::to_string(k)));
-  BytesFile file(fileOf(records));
+  IoCounts io;
+  CountingFile file(std::make_unique<MemoryFile>(fileOf(records)), &io);
   MusicRecord page[kPageRecords] = {};
   loadTen(10, &file, page);
-  EXPECT_EQ(file.reads, 1);
-  EXPECT_EQ(file.seeks, 0);
+  EXPECT_EQ(io.reads, 1);
+  EXPECT_EQ(io.seeks, 0);
   EXPECT_EQ(file.tell(), 1580);
   EXPECT_STREQ(page[9].id3Data.mp3Title, "S9");
   EXPECT_STREQ(page[9].fileName, "SONG.MP3");
@@ -148,9 +153,9 @@ TEST(LoadTen, ShortReadKeepsThePreviousRecords) {
   std::vector<MusicRecord> records;
   for (int k = 0; k < 12; ++k)
     records.push_back(taggedRecord("S" + std::to_string(k)));
-  std::vector<uint8_t> bytes = fileOf(records);
+  std::string bytes = fileOf(records);
   bytes.resize(bytes.size() + 100);  // a damaged tail: part of a record
-  BytesFile file(bytes);
+  MemoryFile file(bytes);
   MusicRecord page[kPageRecords] = {};
   loadTen(10, &file, page);
   loadTen(10, &file, page);  // only two whole records remain
@@ -166,7 +171,7 @@ TEST(LoadTen, ShortReadKeepsThePreviousRecords) {
 }
 
 TEST(LoadTen, LimitZeroReadsAndCleansNothing) {
-  BytesFile file(fileOf({taggedRecord("A")}));
+  MemoryFile file(fileOf({taggedRecord("A")}));
   MusicRecord page[kPageRecords] = {};
   loadTen(0, &file, page);
   EXPECT_EQ(file.tell(), 0);

@@ -8,6 +8,7 @@
 #include "catalogue/catalogue_file.h"
 #include "platform/platform.h"
 #include "screen/banner.h"
+#include "screen/file_text.h"
 #include "screen/key_wait.h"
 
 namespace {
@@ -115,8 +116,8 @@ int displayData(int16_t offset, int16_t limit, const MusicRecord* tenRec) {
   printHeader();
   for (int16_t k = 0; k < limit; ++k) {
     const Mp3Info& tag = tenRec[k].id3Data;
-    cprintf("%4d. %-29s %s \n", 10 * offset + k + 1, tag.mp3Artist,
-            tag.mp3Title);
+    cprintf("%4d. %-29s %s \n", 10 * offset + k + 1,
+            fileText(tag.mp3Artist).c_str(), fileText(tag.mp3Title).c_str());
   }
   cputs("\n\n    <<[s] <-[p] [m] [d] [h] [n]-> [l]>>\n  ");
   return 0;

@@ -10,6 +10,8 @@
 #include "platform/disk/posix_disk.h"
 #include "platform/platform.h"
 #include "platform/testing/fake_console.h"
+#include "platform/testing/launch_recorder.h"
+#include "platform/testing/memory_disk.h"
 #include "platform/testing/scoped_temp_dir.h"
 
 namespace {
@@ -17,13 +19,13 @@ namespace {
 // Browses a catalogue of `numSongs` test songs with the scripted keys, which
 // must end the visit with "m"; returns the screens drawn.
 struct Visit {
-  BytesDisk disk;
+  MemoryDisk disk;
   LaunchRecorder launcher;
   std::vector<std::string> screens;
   std::string pending;
 
-  Visit(const std::vector<uint8_t>& catalogue, const std::string& keys) {
-    disk.files["temp.qvx"] = catalogue;
+  Visit(const std::string& catalogue, const std::string& keys) {
+    disk.file("temp.qvx") = catalogue;
     FakeConsole fake(keys);
     ScopedConsole c(&fake);
     ScopedDisk d(&disk);
@@ -133,14 +135,14 @@ TEST(ViewData, HeaderCounts) {
 }
 
 TEST(ViewData, PartialLastRecordIsNotCounted) {
-  std::vector<uint8_t> bytes = songCatalogue(21);
+  std::string bytes = songCatalogue(21);
   bytes.resize(bytes.size() + 100);
   Visit v(bytes, "nnnpm");
   EXPECT_EQ(v.pages(), (Pages{"1-10", "11-20", "21-21", "21-21", "11-20"}));
 }
 
 TEST(ViewData, NoCatalogueShowsANoteAndWaitsForAKey) {
-  BytesDisk disk;  // holds no temp.qvx
+  MemoryDisk disk;  // holds no temp.qvx
   FakeConsole fake("zm");
   ScopedConsole c(&fake);
   ScopedDisk d(&disk);

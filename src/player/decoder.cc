@@ -63,6 +63,9 @@ std::vector<std::string> decoderArgs(const Decoder& decoder,
                                      const std::string& song, bool onTerminal) {
   std::vector<std::string> args = {decoder.path};
   if (decoder.name == "mpg123") {
+    // Outputs that give up at once without a sound device: the others
+    // (OpenAL, JACK) can spin or wait for ever.
+    args.insert(args.end(), {"-o", "pulse,alsa,oss"});
     if (onTerminal) args.push_back("-C");
     args.push_back(song);
   } else if (decoder.name == "ffplay") {
@@ -70,7 +73,8 @@ std::vector<std::string> decoderArgs(const Decoder& decoder,
   } else if (decoder.name == "mpv") {
     args.insert(args.end(), {"--no-video", song});
   } else {
-    args.insert(args.end(), {"--play-and-exit", fileUri(song)});
+    args.insert(args.end(),
+                {"--play-and-exit", song[0] == '/' ? fileUri(song) : song});
   }
   return args;
 }

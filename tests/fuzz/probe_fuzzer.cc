@@ -13,8 +13,9 @@
 #include <cstring>
 #include <string>
 
-#include "mem_disk.h"
 #include "platform/platform.h"
+#include "platform/testing/fault_disk.h"
+#include "platform/testing/memory_disk.h"
 #include "scan/id3v2_tag.h"
 #include "scan/probe_file.h"
 
@@ -69,16 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t mp3Size = size - 2;
   const bool faulty = (flags & 7) != 0;
 
-  MemDisk disk;
+  MemoryDisk memory;
   const std::string original(reinterpret_cast<const char*>(mp3), mp3Size);
-  disk.file(kName) = original;
-  disk.onOpen = [&](MemFile* f) {
-    if (flags & 1) f->failReadsAfter(budget * 16);
-    if (flags & 4) f->failSeeks();
-  };
+  memory.file(kName) = original;
+  FaultDisk disk(&memory);
+  if (flags & 1) disk.reading.readRoom = budget * 16;
+  if (flags & 4) disk.reading.failSeeks = true;
   std::string catalogue = "header";
-  MemFile out(&catalogue, OpenMode::kAppendRead);
-  if (flags & 2) out.failWritesAfter(budget);
+  FileFaults outFaults;
+  if (flags & 2) outFaults.writeRoom = budget;
+  FaultFile out(std::make_unique<MemoryFile>(&catalogue, OpenMode::kAppendRead),
+                &outFaults);
 
   FindBlock block;
   std::strcpy(block.ff_name, "fuzz.mp3");
@@ -90,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScopedDisk scoped(&disk);
     result = probeFile(block, 7, &out, tempFile, &mp3File);
   }
-  if (disk.file(kName) != original) abort();
+  if (memory.file(kName) != original) abort();
 
   const size_t appended = catalogue.size() - 6;
   if (result == ProbeResult::kUnreadable && appended != 0) abort();

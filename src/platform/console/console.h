@@ -21,6 +21,9 @@ class Console {
   // Sends out whatever output is still buffered, before another program
   // takes over the terminal.
   virtual void flush() {}
+  // True when output reaches a terminal, where bytes from files must not lay
+  // out the screen (see fileText in screen/).
+  virtual bool outputIsTerminal() const { return false; }
 
   // Number: passes over blanks and line ends, then takes an optional sign and
   // decimal digits. A value beyond 16 bits is clamped to -32768 or 32767.

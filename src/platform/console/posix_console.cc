@@ -9,17 +9,24 @@
 #include <cstring>
 
 #include "platform/console/terminal_text.h"
+#include "platform/disk/part_files.h"
 
 namespace {
 
 constexpr char kClear[] = "\x1b[H\x1b[2J";
-constexpr size_t kOutLimit = 8192;  // flush once this much is buffered
+constexpr size_t kOutLimit = 8192;      // flush once this much is buffered
+constexpr size_t kScreenLimit = 65536;  // a screen is far smaller
 
-// The terminal's settings from the start. The signal handler reads them, so
-// they are plain globals written before any handler is installed.
+// The terminal's settings from the start, and those of a key read while one
+// is in progress. The signal handlers read them, so they are plain globals
+// written before any handler can need them.
 int gTerminalFd = -1;
 termios gSaved;
+termios gKeySettings;
 volatile sig_atomic_t gHaveSaved = 0;
+volatile sig_atomic_t gInKeyMode = 0;
+// Set when the program comes back from a stop: the screen is drawn again.
+volatile sig_atomic_t gResumed = 0;
 
 PosixConsole* gActive = nullptr;  // flushed at exit
 
@@ -27,36 +34,121 @@ void restoreTerminal() {
   if (gHaveSaved) tcsetattr(gTerminalFd, TCSANOW, &gSaved);
 }
 
+void reenterKeyMode() {
+  if (gHaveSaved && gInKeyMode) tcsetattr(gTerminalFd, TCSANOW, &gKeySettings);
+}
+
 extern "C" void restoreAndRaise(int sig) {
   // SA_RESETHAND has put the default action back; the raised signal is
   // delivered with it once the handler returns.
   const int savedErrno = errno;
   restoreTerminal();
+  removePartFiles();
   raise(sig);
   errno = savedErrno;
+}
+
+void setHandler(int sig, void (*handler)(int), int flags) {
+  struct sigaction act;
+  std::memset(&act, 0, sizeof act);
+  act.sa_handler = handler;
+  sigemptyset(&act.sa_mask);
+  act.sa_flags = flags;
+  sigaction(sig, &act, nullptr);
+}
+
+extern "C" void onResume(int) {
+  const int savedErrno = errno;
+  reenterKeyMode();
+  gResumed = 1;
+  errno = savedErrno;
+}
+
+// Ctrl-Z: the terminal goes back to its settings, the program stops with the
+// default action and, once continued, takes up its key read again.
+extern "C" void stopHere(int sig) {
+  const int savedErrno = errno;
+  restoreTerminal();
+  setHandler(sig, SIG_DFL, 0);
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, sig);
+  sigprocmask(SIG_UNBLOCK, &mask, nullptr);
+  // Stops here. A process group without a shell to continue it (an orphan)
+  // is not stopped by the kernel, and goes on at once.
+  raise(sig);
+  sigprocmask(SIG_BLOCK, &mask, nullptr);
+  setHandler(sig, stopHere, 0);
+  reenterKeyMode();
+  gResumed = 1;
+  errno = savedErrno;
+}
+
+// Every signal whose default action ends the program. The faults among them
+// are taken only where nobody else (a sanitizer) has taken them first.
+bool endsTheProgram(int sig) {
+  switch (sig) {
+    case SIGHUP:
+    case SIGINT:
+    case SIGQUIT:
+    case SIGTERM:
+    case SIGUSR1:
+    case SIGUSR2:
+    case SIGALRM:
+    case SIGPIPE:
+    case SIGVTALRM:
+    case SIGPROF:
+    case SIGIO:
+    case SIGPWR:
+    case SIGSYS:
+    case SIGSTKFLT:
+    case SIGTRAP:
+    case SIGABRT:
+    case SIGSEGV:
+    case SIGBUS:
+    case SIGFPE:
+    case SIGILL:
+      return true;
+    default:
+      return sig >= SIGRTMIN && sig <= SIGRTMAX;
+  }
+}
+
+void installHandlers(bool onTerminal) {
+  static bool installed = false;
+  static bool stopsInstalled = false;
+  if (!installed) {
+    installed = true;
+    // A write past the file-size limit fails with EFBIG, and the program
+    // says so, instead of being killed halfway through a file.
+    setHandler(SIGXFSZ, SIG_IGN, 0);
+    for (int sig = 1; sig < NSIG; ++sig) {
+      if (!endsTheProgram(sig)) continue;
+      struct sigaction old;
+      if (sigaction(sig, nullptr, &old) != 0) continue;
+      // Started with it ignored (nohup) it stays so; one already caught
+      // (a sanitizer's) is left to its owner.
+      if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO) != 0) {
+        continue;
+      }
+      setHandler(sig, restoreAndRaise, SA_RESETHAND);
+    }
+  }
+  if (onTerminal && !stopsInstalled) {
+    stopsInstalled = true;
+    struct sigaction old;
+    if (sigaction(SIGTSTP, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+      setHandler(SIGTSTP, stopHere, 0);
+    }
+    // No SA_RESTART: a key read gives way, so the screen is drawn again.
+    setHandler(SIGCONT, onResume, 0);
+  }
 }
 
 extern "C" void atExit() {
   if (gActive != nullptr) gActive->flush();
   restoreTerminal();
-}
-
-void installHandlers() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction old;
-    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) {
-      continue;  // started with it ignored (nohup): keep it so
-    }
-    struct sigaction act;
-    std::memset(&act, 0, sizeof act);
-    act.sa_handler = restoreAndRaise;
-    sigemptyset(&act.sa_mask);
-    act.sa_flags = SA_RESETHAND;
-    sigaction(sig, &act, nullptr);
-  }
+  removePartFiles();
 }
 
 // Non-canonical, no echo, signals kept, for one key; the settings from the
@@ -64,14 +156,18 @@ void installHandlers() {
 class KeyMode {
  public:
   explicit KeyMode(int fd) : fd_(fd) {
-    termios raw = gSaved;
-    raw.c_lflag &= ~(ICANON | ECHO | ECHONL);
-    raw.c_lflag |= ISIG;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(fd_, TCSANOW, &raw);
+    gKeySettings = gSaved;
+    gKeySettings.c_lflag &= ~(ICANON | ECHO | ECHONL);
+    gKeySettings.c_lflag |= ISIG;
+    gKeySettings.c_cc[VMIN] = 1;
+    gKeySettings.c_cc[VTIME] = 0;
+    gInKeyMode = 1;
+    tcsetattr(fd_, TCSANOW, &gKeySettings);
   }
-  ~KeyMode() { tcsetattr(fd_, TCSANOW, &gSaved); }
+  ~KeyMode() {
+    gInKeyMode = 0;
+    tcsetattr(fd_, TCSANOW, &gSaved);
+  }
   KeyMode(const KeyMode&) = delete;
   KeyMode& operator=(const KeyMode&) = delete;
 
@@ -90,10 +186,10 @@ PosixConsole::PosixConsole(int inFd, int outFd)
   if (inTerminal_ && tcgetattr(inFd_, &gSaved) == 0) {
     gTerminalFd = inFd_;
     gHaveSaved = 1;
-    installHandlers();
   } else {
     inTerminal_ = false;  // a terminal whose settings we cannot keep
   }
+  installHandlers(inTerminal_);
   gActive = this;
   static bool registered = false;
   if (!registered) registered = std::atexit(atExit) == 0;
@@ -110,7 +206,10 @@ PosixConsole::~PosixConsole() {
 
 void PosixConsole::write(const char* data, size_t size) {
   if (outTerminal_) {
+    const size_t start = out_.size();
     renderForTerminal(data, size, utf8_, &out_);
+    // What the screen shows since its clear, to draw it again after a stop.
+    if (screen_.size() < kScreenLimit) screen_.append(out_, start);
   } else {
     out_.append(data, size);
   }
@@ -119,6 +218,7 @@ void PosixConsole::write(const char* data, size_t size) {
 
 void PosixConsole::clearScreen() {
   out_ += kClear;
+  screen_.clear();
   if (out_.size() >= kOutLimit) flush();
 }
 
@@ -142,10 +242,20 @@ bool PosixConsole::fillStream() {
       inEnd_ = static_cast<size_t>(n);
       return true;
     }
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      if (gResumed) redraw();
+      continue;
+    }
     ended_ = true;
   }
   return false;
+}
+
+void PosixConsole::redraw() {
+  gResumed = 0;
+  if (!outTerminal_) return;
+  out_ = kClear + screen_;
+  flush();
 }
 
 bool PosixConsole::readLine(std::string* line) {

@@ -11,8 +11,13 @@
 // through its '\n' and a key is the next byte after it. Output is buffered
 // and flushed before every blocking read, when the console goes away and at
 // exit. When inFd is a terminal its settings are saved once and put back on
-// every way out (normal end, exit, SIGINT, SIGTERM, SIGHUP); on a pipe no
-// terminal call is made. Only one PosixConsole should exist at a time.
+// every way out (normal end, exit, signals); on a pipe no
+// terminal call is made. Every signal that would end the program puts the
+// terminal back first (and removes unfinished part files); on a terminal,
+// Ctrl-Z restores it before the stop, and after a continue a key read takes
+// up its mode again and the screen is drawn anew. SIGXFSZ is ignored, so a
+// write past the file-size limit fails instead of killing the program. Only
+// one PosixConsole should exist at a time.
 class PosixConsole : public Console {
  public:
   PosixConsole(int inFd, int outFd);
@@ -28,6 +33,7 @@ class PosixConsole : public Console {
   void clearScreen() override;
   // Writes out everything buffered; gives up on a write error.
   void flush() override;
+  bool outputIsTerminal() const override { return outTerminal_; }
 
  protected:
   bool readLine(std::string* line) override;
@@ -38,6 +44,9 @@ class PosixConsole : public Console {
   // Reads the next chunk into the stream buffer; false at end of input (a
   // read of 0 bytes, or an error other than EINTR).
   bool fillStream();
+  // Clears the terminal and writes again what the screen showed: after a
+  // stop (Ctrl-Z, fg) the shell has drawn over it.
+  void redraw();
 
   int inFd_;
   int outFd_;
@@ -46,6 +55,7 @@ class PosixConsole : public Console {
   bool utf8_ = false;
   bool ended_ = false;
   std::string out_;
+  std::string screen_;  // rendered output since the last clear
   char in_[4096];
   size_t inPos_ = 0;
   size_t inEnd_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/launch/posix_launcher.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <strings.h>
@@ -54,6 +55,44 @@ class IgnoreInterrupts {
   struct sigaction oldQuit_ {};
 };
 
+// A SIGTERM or SIGHUP that arrives while a program runs, noted so that it
+// is passed on to that program before the cataloguer itself ends.
+volatile sig_atomic_t gEnding = 0;
+
+extern "C" void noteEnding(int sig) { gEnding = sig; }
+
+// Catches SIGTERM and SIGHUP for the guard's lifetime (unless ignored), with
+// no SA_RESTART, so that the wait gives way to pass them on.
+class PassOnEndings {
+ public:
+  PassOnEndings() {
+    gEnding = 0;
+    struct sigaction note {};
+    note.sa_handler = noteEnding;
+    sigemptyset(&note.sa_mask);
+    for (int i = 0; i < 2; ++i) {
+      sigaction(kSignals[i], nullptr, &old_[i]);
+      if (old_[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &note, nullptr);
+    }
+  }
+  // Puts the old actions back and, if one came, raises it with them: the
+  // terminal is put back and the program ends as the signal says.
+  ~PassOnEndings() {
+    for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &old_[i], nullptr);
+    if (gEnding != 0) raise(gEnding);
+  }
+  PassOnEndings(const PassOnEndings&) = delete;
+  PassOnEndings& operator=(const PassOnEndings&) = delete;
+
+ private:
+  static constexpr int kSignals[2] = {SIGTERM, SIGHUP};
+  struct sigaction old_[2] = {};
+};
+
+// After the signal is passed on, the program has this long to end (the
+// player stops its own decoder meanwhile) before it is killed.
+constexpr int kEndingGraceMs = 3000;
+
 // Starts the program and waits; -1 when it cannot be started.
 int spawnAndWait(const std::string& exe, std::vector<std::string>& argv) {
   std::vector<char*> argp;
@@ -74,14 +113,27 @@ int spawnAndWait(const std::string& exe, std::vector<std::string>& argv) {
   posix_spawnattr_setflags(&attr,
                            POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+  PassOnEndings passOn;
   IgnoreInterrupts guard;
   pid_t pid;
   int rc = posix_spawn(&pid, exe.c_str(), nullptr, &attr, argp.data(), environ);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return -1;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+  bool passedOn = false;
+  int waitedMs = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, passedOn ? WNOHANG : 0);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) return -1;
+    if (gEnding != 0 && !passedOn) {
+      kill(pid, gEnding);
+      passedOn = true;
+    } else if (passedOn) {
+      if (waitedMs >= kEndingGraceMs) kill(pid, SIGKILL);
+      poll(nullptr, 0, 10);
+      waitedMs += 10;
+    }
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);

@@ -1,5 +1,7 @@
 // The Launcher over posix_spawn: no shell, the parent waits with SIGINT and
-// SIGQUIT ignored so that Ctrl-C reaches only the program it started.
+// SIGQUIT ignored so that Ctrl-C reaches only the program it started. A
+// SIGTERM or SIGHUP meanwhile is passed on to that program, which gets a
+// short grace to end (else SIGKILL); then the parent ends of the signal too.
 #ifndef QUAVRIX_PLATFORM_LAUNCH_POSIX_LAUNCHER_H_
 #define QUAVRIX_PLATFORM_LAUNCH_POSIX_LAUNCHER_H_
 

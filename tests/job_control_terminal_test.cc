@@ -1,0 +1,107 @@
+// Ctrl-Z and fg under a real job-control shell, in tmux: a program started
+// from a terminal without such a shell cannot be stopped at all.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "e2e.h"
+#include "platform/testing/scoped_temp_dir.h"
+#include "robust_tree.h"
+
+using namespace robust;
+
+namespace {
+
+// One tmux server of our own, on its own socket, with one pane running an
+// interactive bash.
+class TmuxShell {
+ public:
+  explicit TmuxShell(const std::string& dir)
+      : socket_("qx" + std::to_string(getpid())) {
+    ok_ = system(("command -v tmux >/dev/null 2>&1 && tmux -L " + socket_ +
+                  " -f /dev/null new-session -d -s qx -x 100 -y 30 -c " + dir +
+                  " 'env -i PATH=/usr/bin:/bin TERM=screen PS1=READY\\$\\  "
+                  "bash --norc --noprofile -i'")
+                     .c_str()) == 0;
+  }
+  ~TmuxShell() {
+    if (ok_) system(("tmux -L " + socket_ + " kill-server").c_str());
+  }
+  bool ok() const { return ok_; }
+
+  // tmux send-keys arguments: "C-z", "Enter", or -l and literal text.
+  void keys(const std::string& args) {
+    system(("tmux -L " + socket_ + " send-keys -t qx " + args).c_str());
+  }
+  std::string pane() {
+    std::string text;
+    FILE* p =
+        popen(("tmux -L " + socket_ + " capture-pane -p -t qx").c_str(), "r");
+    if (p == nullptr) return text;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+    pclose(p);
+    return text;
+  }
+  // Polls the pane until pred holds; false after ten seconds.
+  bool waitFor(const std::function<bool(const std::string&)>& pred) {
+    for (int i = 0; i < 500; ++i) {
+      if (pred(pane())) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  bool waitFor(const std::string& text) {
+    return waitFor([&](const std::string& p) {
+      return p.find(text) != std::string::npos;
+    });
+  }
+
+ private:
+  std::string socket_;
+  bool ok_ = false;
+};
+
+}  // namespace
+
+TEST(JobControl, StopAndContinueAtTheListScreen) {
+  ScopedTempDir home;
+  makeMusicTree(home.path());
+  ASSERT_EQ(runQuavrix(home.path(), "1\nMUSIC\ny\n1\n2\n5\n").status, 0);
+  TmuxShell tmux(home.path());
+  if (!tmux.ok()) GTEST_SKIP() << "tmux cannot be started";
+  ASSERT_TRUE(tmux.waitFor("READY$"));
+  tmux.keys(std::string("-l '") + quavrixPath() + "'");
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.waitFor("5. Exit."));
+  tmux.keys("3 Enter");
+  ASSERT_TRUE(tmux.waitFor("[n]-> [l]>>"));
+  tmux.keys("C-z");
+  ASSERT_TRUE(tmux.waitFor("Stopped"));
+  // The shell has the terminal again, in its own modes: what it echoes
+  // shows that the program left no key mode behind.
+  tmux.keys("-l 'stty -a | tr \" \" \"\\n\" | grep -x -e icanon -e echo'");
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.waitFor([](const std::string& p) {
+    return p.find("\nicanon") != std::string::npos &&
+           p.find("\necho") != std::string::npos;
+  })) << tmux.pane();
+  tmux.keys("fg Enter");
+  // Drawn again: the shell's lines are gone from the screen.
+  ASSERT_TRUE(tmux.waitFor([](const std::string& p) {
+    return p.find("Stopped") == std::string::npos &&
+           p.find("[n]-> [l]>>") != std::string::npos;
+  })) << tmux.pane();
+  // A key acts at once, without ENTER, and is not echoed.
+  tmux.keys("m");
+  ASSERT_TRUE(tmux.waitFor("5. Exit.")) << tmux.pane();
+  tmux.keys("5 Enter");
+  ASSERT_TRUE(tmux.waitFor("READY$")) << tmux.pane();
+}
