@@ -177,7 +177,7 @@ TEST(RealMp3Files, RecordsHoldTheFirstFrameAndTheTagText) {
     } else {
       // Else the ID3v2 tag's texts as ffprobe reads them (all ASCII here),
       // or the file's name for a title.
-      const std::string tags = runCommand(
+      const std::string tags = commandOutput(
           "ffprobe -v error -show_entries format_tags=title,artist -of "
           "default=noprint_wrappers=1 '" +
           music + "/" + name + "'");
