@@ -6,6 +6,7 @@
 
 #include "catalogue/catalogue_file.h"
 #include "platform/platform.h"
+#include "scan/tag_block.h"
 
 namespace {
 
@@ -151,6 +152,7 @@ ProbeResult probeFile(const FindBlock& myFile, int16_t subDir, File* outFile,
   if (!readTagBlock(file.get(), myFile.ff_fsize, tempFile)) {
     return ProbeResult::kUnreadable;
   }
+  if (!hasId3v1(tempFile)) makeTagBlock(file.get(), myFile, tempFile);
 
   std::memset(mp3File->fileName, 0, kFileNameSize);
   std::memcpy(mp3File->fileName, myFile.ff_name,
