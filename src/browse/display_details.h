@@ -9,8 +9,8 @@
 #include "browse/dir_list.h"
 #include "catalogue/record.h"
 #include "platform/disk/file.h"
+#include "platform/launch/launcher.h"
 
-constexpr const char* kPlayerPath = "C:\\Progra~1\\Winamp\\winamp.exe";
 constexpr size_t kFullPathSize = 80;
 
 // Shows the song in slot i (0 to *limit - 1) of the page buffer `oneRec`,
