@@ -212,8 +212,14 @@ TEST(BuildRun, CatalogueBytesFieldByField) {
   ASSERT_EQ(cat.raw.substr(0, header.size()), header);
   ASSERT_EQ(cat.raw.size(), header.size() + 3 * kRecordSize);
 
-  // Each record by hand: name, subDir, size, the last 128 bytes (zeros after
-  // a short file's own), the step count, three header bytes, time, date.
+  // Each record by hand: name, subDir, size, the last 128 bytes when they are
+  // an ID3v1 tag (else "TAG", the name as title, zeros and genre 255), the
+  // step count, three header bytes, time, date.
+  auto nameBlock = [](const std::string& title) {
+    std::string block = "TAG" + title;
+    block.resize(127, '\0');
+    return block + '\xFF';
+  };
   const uint16_t time = (13 << 11) | (5 << 5) | (4 / 2);
   const uint16_t date = ((2001 - 1980) << 9) | (7 << 5) | 4;
   struct Expected {
@@ -227,11 +233,11 @@ TEST(BuildRun, CatalogueBytesFieldByField) {
                   date & 0xFF, date >> 8}),
        true},
       {"SHORT.MP3",
-       bytes({0, 0, 5, 0, 0, 0, 'a', 'b', 0xFF, 0xE1, 'c'}) +
-           std::string(123, '\0') + bytes({3, 0, 0, 0, 0xE1, 'c', 0xFF}),
+       bytes({0, 0, 5, 0, 0, 0}) + nameBlock("SHORT") +
+           bytes({3, 0, 0, 0, 0xE1, 'c', 0xFF}),
        false},
       {"EMPTY.MP3",
-       bytes({0, 0, 0, 0, 0, 0}) + std::string(128, '\0') +
+       bytes({0, 0, 0, 0, 0, 0}) + nameBlock("EMPTY") +
            bytes({1, 0, 0, 0, 0xFF, 0xFF, 0xFF}),
        false},
   };

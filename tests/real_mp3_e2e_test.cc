@@ -114,7 +114,22 @@ int kbitRateOf(uint8_t byteOne, uint8_t byteTwo) {
   return ((byteOne >> 1) & 3) == 2 ? kV1L2[index] : kV1L3[index];
 }
 
-TEST(RealMp3Files, RecordsHoldTheFirstFrameAndTheLastBytes) {
+// The value of "TAG:key=" in ffprobe's output, "" when there is none.
+std::string tagValue(const std::string& out, const std::string& key) {
+  const std::string label = "TAG:" + key + "=";
+  size_t at = out.find(label);
+  if (at == std::string::npos) return "";
+  at += label.size();
+  return out.substr(at, out.find('\n', at) - at);
+}
+
+// A 30-byte text field of a tag block, up to its first zero.
+std::string textField(const std::string& block, size_t at) {
+  const std::string field = block.substr(at, 30);
+  return field.substr(0, field.find('\0'));
+}
+
+TEST(RealMp3Files, RecordsHoldTheFirstFrameAndTheTagText) {
   for (const char* tool : {"ffprobe", "mp3info"}) {
     if (!haveTool(tool)) GTEST_SKIP() << tool << " is not installed";
   }
@@ -155,8 +170,25 @@ TEST(RealMp3Files, RecordsHoldTheFirstFrameAndTheLastBytes) {
     const auto* file = reinterpret_cast<const uint8_t*>(raw.data());
     EXPECT_EQ(rec.subDir, 0);
     EXPECT_EQ(rec.sizeMB, static_cast<int32_t>(raw.size()));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&rec.id3Data), 128),
-              raw.substr(raw.size() - 128));
+    const std::string last = raw.substr(raw.size() - 128);
+    const std::string block(reinterpret_cast<const char*>(&rec.id3Data), 128);
+    if (last.compare(0, 3, "TAG") == 0) {
+      EXPECT_EQ(block, last);  // an ID3v1 tag is kept exactly
+    } else {
+      // Else the ID3v2 tag's texts as ffprobe reads them (all ASCII here),
+      // or the file's name for a title.
+      const std::string tags = commandOutput(
+          "ffprobe -v error -show_entries format_tags=title,artist -of "
+          "default=noprint_wrappers=1 '" +
+          music + "/" + name + "'");
+      const std::string title = tagValue(tags, "title");
+      EXPECT_EQ(block.substr(0, 3), "TAG");
+      EXPECT_EQ(textField(block, 3),
+                title.empty() ? name.substr(0, name.find('.')) : title);
+      EXPECT_EQ(textField(block, 33), tagValue(tags, "artist"));
+      EXPECT_EQ(textField(block, 63), "");
+      EXPECT_EQ(static_cast<uint8_t>(block[127]), 255);
+    }
     // Every fixture begins with its ID3v2 tags or its first frame, so the
     // search, starting after the tags, takes one step.
     EXPECT_EQ(rec.myFrame.offset, 1u);

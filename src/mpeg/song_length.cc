@@ -1,0 +1,21 @@
+#include "mpeg/song_length.h"
+
+#include "mpeg/rates.h"
+
+namespace {
+
+// Stored in single precision; the arithmetic is done in double.
+constexpr float kBytesPerMB = 1048576.0f;
+constexpr float kBitsPerMB = 8388608.0f;
+constexpr float kBitsPerKbit = 1000.0f;
+
+}  // namespace
+
+int32_t songSeconds(int32_t sizeBytes, int bitRate) {
+  if (bitRate == kFreeRate) return 0;
+  // In double precision: a float would round big sizes by up to 64 bytes.
+  double songLen = sizeBytes / double{kBytesPerMB} * kBitsPerMB /
+                   (bitRate * double{kBitsPerKbit});
+  // Any 32-bit size over at least 1 kbit/s stays far inside 32 bits.
+  return static_cast<int32_t>(songLen);
+}
