@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "browse/load_ten.h"
+#include "browse/song_length.h"
 #include "mpeg/header_fields.h"
 #include "mpeg/rates.h"
 #include "platform/platform.h"
@@ -14,8 +15,6 @@
 namespace {
 
 constexpr float kBytesPerMB = 1048576.0f;
-constexpr float kBitsPerMB = 8388608.0f;
-constexpr float kBitsPerKbit = 1000.0f;
 
 // Shown for a directory number that the catalogue's header does not list.
 constexpr const char* kUnknownDir = "(unknown directory)";
@@ -55,7 +54,7 @@ void drawDetails(int16_t listIndex, const MusicRecord& r, const DirList& dirs) {
   int bitRate = printBitRate(r.myFrame.byteTwo, version, layer);
   printSampRate(r.myFrame.byteTwo, version);
   printPadBit(r.myFrame.byteTwo);
-  int32_t seconds = songSeconds(r.sizeMB, bitRate);
+  int32_t seconds = songLength(dirs, r, bitRate);
   cprintf("\t\tSong length:\t%d min %d sec\n", seconds / 60, seconds % 60);
   cputs("\n\t\t<-p   x h z c   n->");
 }
@@ -99,15 +98,6 @@ void launchPlayer(const char* fullPath, bool enqueue) {
 }
 
 }  // namespace
-
-int32_t songSeconds(int32_t sizeBytes, int bitRate) {
-  if (bitRate == kFreeRate) return 0;
-  // In double precision: a float would round big sizes by up to 64 bytes.
-  double songLen = sizeBytes / double{kBytesPerMB} * kBitsPerMB /
-                   (bitRate * double{kBitsPerKbit});
-  // Any 32-bit size over at least 1 kbit/s stays far inside 32 bits.
-  return static_cast<int32_t>(songLen);
-}
 
 bool buildSongPath(const DirList& dirs, const MusicRecord& record,
                    char fullPath[kFullPathSize]) {

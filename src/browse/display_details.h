@@ -28,8 +28,4 @@ char displayDetails(File* fp, int16_t listIndex, int16_t i, int16_t* limit,
 bool buildSongPath(const DirList& dirs, const MusicRecord& record,
                    char fullPath[kFullPathSize]);
 
-// The playing time in whole seconds: 0 for the free format, a "Bad" rate
-// counting as 1 kbit/s. Not cut to 16 bits, so long estimates stay true.
-int32_t songSeconds(int32_t sizeBytes, int bitRate);
-
 #endif  // QUAVRIX_BROWSE_DISPLAY_DETAILS_H_
