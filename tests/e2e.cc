@@ -102,8 +102,14 @@ RunResult runQuavrix(const std::string& startDir, const std::string& input,
   std::vector<char*> envp;
   for (std::string& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);
-  const std::string program = quavrixPath();
-  char* const argv[] = {const_cast<char*>("quavrix"), nullptr};
+  const std::string program =
+      setup.program.empty() ? quavrixPath() : setup.program;
+  std::vector<std::string> argStore = {
+      program.substr(program.find_last_of('/') + 1)};
+  argStore.insert(argStore.end(), setup.args.begin(), setup.args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0) return result;
   if (pipe2(out, O_CLOEXEC) != 0) {
@@ -120,6 +126,11 @@ RunResult runQuavrix(const std::string& startDir, const std::string& input,
     sigaction(SIGPIPE, &dflt, nullptr);  // an ignored signal survives exec
     dup2(in[0], 0);
     dup2(out[1], 1);
+    if (!setup.errorsFile.empty()) {
+      const int errors =
+          open(setup.errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (errors < 0 || dup2(errors, 2) < 0) _exit(127);
+    }
     if (setup.fileSizeLimit >= 0) {
       // Ignored, so a write past the limit fails with EFBIG instead.
       struct sigaction ignore = {};
@@ -135,7 +146,7 @@ RunResult runQuavrix(const std::string& startDir, const std::string& input,
       _exit(125);
     }
     if (chdir(startDir.c_str()) != 0) _exit(126);
-    execve(program.c_str(), argv, envp.data());
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(in[0]);

@@ -41,6 +41,12 @@ struct ChildSetup {
   bool asNobody = false;       // run as nobody:nogroup, no other groups
   // "NAME=value" entries that replace or add to the test's environment.
   std::vector<std::string> env;
+  // The program's arguments after its name, and another program to run
+  // (an absolute path) instead of build/quavrix.
+  std::vector<std::string> args;
+  std::string program;
+  // When set, standard error goes to this file instead of the test's own.
+  std::string errorsFile;
 };
 
 // What clears the screen and homes the cursor: ESC [ H ESC [ 2 J.

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "browse/dir_list.h"
 #include "browse/display_details.h"
 #include "browse/load_ten.h"
 #include "catalogue/catalogue_file.h"
+#include "catalogue/dir_list.h"
 #include "platform/platform.h"
 #include "screen/banner.h"
 #include "screen/file_text.h"

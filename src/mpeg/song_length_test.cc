@@ -1,27 +1,38 @@
-#include "browse/song_length.h"
+#include "mpeg/song_length.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
-#include "browse/test_catalogue.h"
+#include "mpeg/rates.h"
 #include "platform/platform.h"
 #include "platform/testing/memory_disk.h"
 
 namespace {
 
-using namespace std::string_literals;
-
-DirList musicDirs() {
-  CatalogueHeader header;
-  header.numSubs = 1;
-  std::strcpy(header.baseDir, "D:\\MUSIC");
-  std::strcpy(header.subs[0], "ROCK");
-  DirList dirs;
-  fillDirList(header, &dirs);
-  return dirs;
+TEST(SongSeconds, SizeOverBitRate) {
+  struct Case {
+    int32_t size;
+    int bitRate;
+    int32_t seconds;
+  } cases[] = {
+      {4000000, 128, 250},         // 4 min 10 sec
+      {3000000, kBadRate, 24000},  // counted as 1 kbit/s: 400 min
+      {3000000, kFreeRate, 0},
+      {0, 128, 0},
+      {INT32_MAX, kBadRate, 17179869},  // beyond 16 bits, not cut
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    EXPECT_EQ(songSeconds(c.size, c.bitRate), c.seconds);
+  }
 }
+
+}  // namespace
+
+namespace {
+
+using namespace std::string_literals;
 
 // An MPEG-1 Layer III frame at 128 kbit/s, 44.1 kHz, stereo; with a Xing
 // header holding a frame count when numFrames is not 0.
@@ -37,6 +48,7 @@ std::string frame(uint32_t numFrames = 0) {
   return f;
 }
 
+// An ID3v2 tag with bodySize bytes of would-be frame syncs.
 std::string id3v2(size_t bodySize) {
   return "ID3\x03\0\0"s + static_cast<char>((bodySize >> 21) & 0x7F) +
          static_cast<char>((bodySize >> 14) & 0x7F) +
@@ -50,7 +62,6 @@ TEST(SongLength, FromTheFileElseFromTheRecord) {
   const std::string cbr = frame() + std::string(160000 - 417, '\x55');
   struct Case {
     const char* name;
-    int16_t subDir;
     bool onDisk;
     std::string file;
     int32_t recordSize;
@@ -58,25 +69,21 @@ TEST(SongLength, FromTheFileElseFromTheRecord) {
   } cases[] = {
       // 3,829 frames of 1,152 samples at 44.1 kHz: 100.02 s, whatever the
       // size.
-      {"xing", 1, true, frame(3829) + std::string(50000, '\0'), 50417, 100},
+      {"xing", true, frame(3829) + std::string(50000, '\0'), 50417, 100},
       // A picture in the tag and an ID3v1 tag are no audio.
-      {"cbr with tags", 1, true, id3v2(200000) + cbr + id3v1, 360266, 10},
-      {"cbr in base", 0, true, cbr, 160000, 10},
-      // Not where the player would look, or no frame in it: the estimate.
-      {"missing", 1, false, cbr, 4000000, 250},
-      {"no frame", 1, true, std::string(160000, '\0'), 4000000, 250},
+      {"cbr with tags", true, id3v2(200000) + cbr + id3v1, 360138, 10},
+      {"cbr", true, cbr, 160000, 10},
+      // No such file, or no frame in it: the record's estimate.
+      {"missing", false, cbr, 4000000, 250},
+      {"no frame", true, std::string(160000, '\0'), 4000000, 250},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryDisk disk;
-    const std::string path =
-        c.subDir == 0 ? "D:\\MUSIC\\SONG1.MP3" : "D:\\MUSIC\\ROCK\\SONG1.MP3";
-    if (c.onDisk) disk.file(path) = c.file;
+    if (c.onDisk) disk.file("D:\\MUSIC\\ROCK\\SONG1.MP3") = c.file;
     ScopedDisk useDisk(&disk);
-    MusicRecord r = songRecord(1);
-    r.subDir = c.subDir;
-    r.sizeMB = c.recordSize;
-    EXPECT_EQ(songLength(musicDirs(), r, 128), c.seconds);
+    EXPECT_EQ(songLength("D:\\MUSIC\\ROCK\\SONG1.MP3", c.recordSize, 128),
+              c.seconds);
   }
 }
 

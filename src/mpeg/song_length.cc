@@ -1,14 +1,14 @@
-#include "browse/song_length.h"
+#include "mpeg/song_length.h"
 
 #include <memory>
 
-#include "browse/display_details.h"
 #include "mpeg/play_time.h"
 #include "mpeg/rates.h"
 #include "platform/platform.h"
 
 namespace {
 
+// Stored in single precision; the arithmetic is done in double.
 constexpr float kBytesPerMB = 1048576.0f;
 constexpr float kBitsPerMB = 8388608.0f;
 constexpr float kBitsPerKbit = 1000.0f;
@@ -24,18 +24,13 @@ int32_t songSeconds(int32_t sizeBytes, int bitRate) {
   return static_cast<int32_t>(songLen);
 }
 
-int32_t songLength(const DirList& dirs, const MusicRecord& record,
-                   int bitRate) {
-  char path[kFullPathSize];
-  if (buildSongPath(dirs, record, path)) {
-    std::unique_ptr<File> file = disk().open(path, OpenMode::kRead);
-    PlayTime time;
-    if (file && filePlayingTime(file.get(), &time)) {
-      file->close();
-      // Cut toward zero, as the estimate is; a file of 2 GiB at the lowest
-      // rate still fits.
-      return static_cast<int32_t>(time.seconds);
-    }
+int32_t songLength(const char* dosPath, int32_t sizeBytes, int bitRate) {
+  std::unique_ptr<File> file = disk().open(dosPath, OpenMode::kRead);
+  PlayTime time;
+  if (file && filePlayingTime(file.get(), &time)) {
+    file->close();
+    // Even 2 GiB at the lowest rate stays far inside 32 bits.
+    return static_cast<int32_t>(time.seconds);
   }
-  return songSeconds(record.sizeMB, bitRate);
+  return songSeconds(sizeBytes, bitRate);
 }
