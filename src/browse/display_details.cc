@@ -54,7 +54,11 @@ void drawDetails(int16_t listIndex, const MusicRecord& r, const DirList& dirs) {
   int bitRate = printBitRate(r.myFrame.byteTwo, version, layer);
   printSampRate(r.myFrame.byteTwo, version);
   printPadBit(r.myFrame.byteTwo);
-  int32_t seconds = songSeconds(r.sizeMB, bitRate);
+  // From the file the player would be handed, when the record names one.
+  char path[kFullPathSize];
+  int32_t seconds = buildSongPath(dirs, r, path)
+                        ? songLength(path, r.sizeMB, bitRate)
+                        : songSeconds(r.sizeMB, bitRate);
   cprintf("\t\tSong length:\t%d min %d sec\n", seconds / 60, seconds % 60);
   cputs("\n\t\t<-p   x h z c   n->");
 }

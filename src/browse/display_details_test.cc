@@ -40,6 +40,7 @@ DirList musicDirs() {
 // keys (which must leave with "x"). Returns the screens, banner cut off.
 struct Details {
   LaunchRecorder launcher;
+  MemoryDisk disk;  // where no song's file is: the lengths are estimates
   std::vector<std::string> screens;
   std::string pending;
   char result = 0;
@@ -56,6 +57,7 @@ struct Details {
     FakeConsole fake(keys);
     ScopedConsole c(&fake);
     ScopedLauncher l(&launcher);
+    ScopedDisk scopedDisk(&disk);
     result = displayDetails(&file, listIndex, 0, &limit, &offset, &numEntries,
                             page, &dirs);
     std::string banner = bannerText();
