@@ -54,7 +54,11 @@ void drawDetails(int16_t listIndex, const MusicRecord& r, const DirList& dirs) {
   int bitRate = printBitRate(r.myFrame.byteTwo, version, layer);
   printSampRate(r.myFrame.byteTwo, version);
   printPadBit(r.myFrame.byteTwo);
-  int32_t seconds = songSeconds(r.sizeMB, bitRate);
+  // From the file the player would be handed, when the record names one.
+  char path[kFullPathSize];
+  int32_t seconds = buildSongPath(dirs, r, path)
+                        ? songLength(path, r.sizeMB, bitRate)
+                        : songSeconds(r.sizeMB, bitRate);
   cprintf("\t\tSong length:\t%d min %d sec\n", seconds / 60, seconds % 60);
   cputs("\n\t\t<-p   x h z c   n->");
 }
@@ -73,7 +77,9 @@ void showHelp() {
 }
 
 // Hands the song to the player ("/add" in front of it to enqueue) and waits.
-// What the launch gives back is not looked at.
+// A player that is missing or cannot be started is said below the key bar,
+// or the screen would be drawn again as if the song had played. The
+// player's own exit status is its business.
 void launchPlayer(const char* fullPath, bool enqueue) {
   LaunchArg args[3];
   int numArgs = 0;
@@ -81,7 +87,9 @@ void launchPlayer(const char* fullPath, bool enqueue) {
   if (enqueue) args[numArgs++] = {"/add", false};
   args[numArgs++] = {fullPath, true};
   console().flush();  // the player takes over the terminal
-  launcher().spawnWait(kPlayerPath, args, numArgs);
+  if (launcher().spawnWait(kPlayerPath, args, numArgs) < 0) {
+    waitForKey("\n\n\t\tThe player could not be started: press any key.");
+  }
 }
 
 }  // namespace

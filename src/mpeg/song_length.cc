@@ -1,6 +1,10 @@
 #include "mpeg/song_length.h"
 
+#include <memory>
+
+#include "mpeg/play_time.h"
 #include "mpeg/rates.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -18,4 +22,15 @@ int32_t songSeconds(int32_t sizeBytes, int bitRate) {
                    (bitRate * double{kBitsPerKbit});
   // Any 32-bit size over at least 1 kbit/s stays far inside 32 bits.
   return static_cast<int32_t>(songLen);
+}
+
+int32_t songLength(const char* dosPath, int32_t sizeBytes, int bitRate) {
+  std::unique_ptr<File> file = disk().open(dosPath, OpenMode::kRead);
+  PlayTime time;
+  if (file && filePlayingTime(file.get(), &time)) {
+    file->close();
+    // Even 2 GiB at the lowest rate stays far inside 32 bits.
+    return static_cast<int32_t>(time.seconds);
+  }
+  return songSeconds(sizeBytes, bitRate);
 }
