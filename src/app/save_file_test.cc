@@ -109,6 +109,7 @@ std::unique_ptr<File> MemoryDisk::open(const char* path, OpenMode mode) {
     return std::make_unique<MemoryFile>(this, &it->second);
   }
   if (failCreate) return nullptr;
+  if (mode == OpenMode::kCreateNew && files.count(name) != 0) return nullptr;
   std::string& bytes = files[name];
   if (mode == OpenMode::kWrite) bytes.clear();
   return std::make_unique<MemoryFile>(this, &bytes);

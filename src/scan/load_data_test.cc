@@ -50,7 +50,11 @@ class FailingFile : public File {
   size_t write(const void* buf, size_t size) override {
     size_t n = room_ < 0 ? size : std::min<size_t>(size, room_);
     if (room_ >= 0) room_ -= static_cast<long>(n);
+    full_ |= n < size;
     return file_->write(buf, n);
+  }
+  PlatformError lastError() const override {
+    return full_ || failClose_ ? PlatformError::kNoSpace : file_->lastError();
   }
   int getc() override { return file_->getc(); }
   bool seek(int32_t offset, Whence whence) override {
@@ -66,6 +70,7 @@ class FailingFile : public File {
   std::unique_ptr<File> file_;
   long room_;  // -1: no limit
   bool failClose_;
+  bool full_ = false;
 };
 
 // The real disk, with faults to inject: names that cannot be opened, a
@@ -84,7 +89,8 @@ class FaultyDisk : public Disk {
   int findNext(FindBlock* block) override { return real_.findNext(block); }
   std::unique_ptr<File> open(const char* path, OpenMode mode) override {
     opens.push_back({path, mode});
-    if (unopenable.count(path)) return nullptr;
+    refused_ = unopenable.count(path) != 0;
+    if (refused_) return nullptr;
     std::unique_ptr<File> file = real_.open(path, mode);
     if (file && mode != OpenMode::kRead &&
         (catalogueRoom >= 0 || failCatalogueClose)) {
@@ -100,6 +106,9 @@ class FaultyDisk : public Disk {
   bool hostPath(const char* path, std::string* host) override {
     return real_.hostPath(path, host);
   }
+  PlatformError lastError() const override {
+    return refused_ ? PlatformError::kNoAccess : real_.lastError();
+  }
 
   std::set<std::string> unopenable;
   long catalogueRoom = -1;
@@ -108,6 +117,7 @@ class FaultyDisk : public Disk {
 
  private:
   PosixDisk real_;
+  bool refused_ = false;  // the last open was one of `unopenable`
 };
 
 const std::string kBanner =
@@ -195,9 +205,14 @@ TEST_F(LoadDataTest, FileThatCannotBeOpenedGetsNoRecordAndNoCount) {
   run(1);
   EXPECT_EQ(asSet(records()),
             (Records{{"A.MP3", 0}, {"C.MP3", 0}, {"D.MP3", 1}}));
+  // The counts are those of the records; the file is named when the run
+  // ends, and the words wait for a key.
   EXPECT_EQ(lastScreen(), kBanner + "Number of files processed in " + baseDir_ +
-                              ": 2\nFound 1 files in ONE\n");
-  EXPECT_EQ(console_.pending(), "k");  // nothing went wrong: no key taken
+                              ": 2\nFound 1 files in ONE\n\n\tCould not read "
+                              "1 file in " +
+                              baseDir_ + " (B.MP3): permission denied.\n" +
+                              kPressKey);
+  EXPECT_EQ(console_.pending(), "");
 }
 
 TEST_F(LoadDataTest, SubdirectoryThatCannotBeEnteredIsNotReplaced) {
@@ -207,11 +222,13 @@ TEST_F(LoadDataTest, SubdirectoryThatCannotBeEnteredIsNotReplaced) {
   run(1);
   EXPECT_EQ(asSet(records()),
             (Records{{"A.MP3", 0}, {"B.MP3", 0}, {"C.MP3", 0}, {"D.MP3", 2}}));
-  EXPECT_EQ(lastScreen(), kBanner + "Number of files processed in " + baseDir_ +
-                              ": 3\tCannot enter GONE: it was not searched\n"
-                              "\nFound 0 files in GONE\n"
-                              "\nFound 1 files in ONE\n" +
-                              kPressKey);
+  EXPECT_EQ(lastScreen(),
+            kBanner + "Number of files processed in " + baseDir_ +
+                ": 3\tCannot enter GONE (it is not there any more): it "
+                "was not searched\n"
+                "\nFound 0 files in GONE\n"
+                "\nFound 1 files in ONE\n" +
+                kPressKey);
   EXPECT_EQ(console_.pending(), "");
   EXPECT_EQ(disk_.getCurDir(), baseCurDir_);
 }
@@ -227,21 +244,43 @@ TEST_F(LoadDataTest, BaseDirectoryThatCannotBeEnteredSearchesNothing) {
   EXPECT_TRUE(records().empty());
   EXPECT_EQ(lastScreen(), kBanner + "Number of files processed in " + baseDir_ +
                               ": 0\n\tCannot enter " + baseDir_ +
-                              ": nothing was searched\n" + kPressKey);
+                              " (it is not there any more): nothing was "
+                              "searched\n" +
+                              kPressKey);
 }
 
 TEST_F(LoadDataTest, CatalogueThatCannotBeCreatedIsSaidSoWithoutCounts) {
-  // A directory where the catalogue should be: it can be neither removed
-  // nor opened as a file.
+  // The new catalogue cannot be made: nothing is searched.
+  const std::string catalogue = cataloguePath(homeDir_.c_str(), "temp.qvx");
+  disk_.unopenable = {cataloguePath(homeDir_.c_str(), "temp.$$$")};
+  setSubs({"ONE"});
+  run(1);
+  EXPECT_EQ(lastScreen(), kBanner + "\tThe catalogue " + catalogue +
+                              " cannot be written: permission denied.\n"
+                              "\tThe catalogue is as it was before this "
+                              "run.\n" +
+                              kPressKey);
+  EXPECT_EQ(console_.pending(), "");
+  for (const auto& [path, mode] : disk_.opens) {
+    EXPECT_EQ(path.find(".MP3"), std::string::npos) << path;
+  }
+}
+
+TEST_F(LoadDataTest, CatalogueThatCannotBeReplacedIsKeptAndSaidSo) {
+  // A directory where the catalogue should be: the new one, written whole,
+  // cannot take its place.
   mkdir(home_.file("temp.qvx").c_str(), 0755);
   setSubs({"ONE"});
   run(1);
-  const std::string screen = lastScreen();
-  EXPECT_EQ(screen, kBanner + "\tThe catalogue " +
-                        cataloguePath(homeDir_.c_str(), "temp.qvx") +
-                        " cannot be written, so nothing was catalogued.\n" +
-                        kPressKey);
+  EXPECT_EQ(lastScreen(), kBanner + "\tThe catalogue " +
+                              cataloguePath(homeDir_.c_str(), "temp.qvx") +
+                              " cannot be written: it is not a regular "
+                              "file.\n\tThe catalogue is as it was before "
+                              "this run.\n" +
+                              kPressKey);
   EXPECT_EQ(console_.pending(), "");
+  struct stat st;
+  EXPECT_NE(lstat(home_.file("temp.$$$").c_str(), &st), 0) << "part left";
 }
 
 TEST_F(LoadDataTest, CatalogueWriteFailureIsSaidSoWithoutCounts) {
@@ -266,8 +305,8 @@ TEST_F(LoadDataTest, CatalogueWriteFailureIsSaidSoWithoutCounts) {
     const std::string screen = console.screens().back();
     EXPECT_EQ(screen, kBanner + "\tWriting the catalogue " +
                           cataloguePath(homeDir_.c_str(), "temp.qvx") +
-                          " failed: the disk may be full or read-only.\n"
-                          "\tThe catalogue is incomplete.\n" +
+                          " failed: the disk is full.\n"
+                          "\tThe catalogue is as it was before this run.\n" +
                           kPressKey);
     EXPECT_EQ(console.pending(), "");
     size_t numSongs = 0;
