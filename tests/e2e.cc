@@ -150,14 +150,16 @@ RunResult runQuavrix(const std::string& startDir, const std::string& input,
   std::vector<char*> envp;
   for (std::string& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);
-  const ReachableCopy copy(
-      setup.asNobody
-          ? (setup.program.empty() ? std::string(quavrixPath()) : setup.program)
-          : std::string());
-  const std::string program =
-      setup.asNobody ? copy.program()
-                     : (setup.program.empty() ? quavrixPath() : setup.program);
-  char* const argv[] = {const_cast<char*>("quavrix"), nullptr};
+  const std::string wanted =
+      setup.program.empty() ? quavrixPath() : setup.program;
+  const ReachableCopy copy(setup.asNobody ? wanted : std::string());
+  const std::string program = setup.asNobody ? copy.program() : wanted;
+  std::vector<std::string> argStore = {
+      wanted.substr(wanted.find_last_of('/') + 1)};
+  argStore.insert(argStore.end(), setup.args.begin(), setup.args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0) return result;
   if (pipe2(out, O_CLOEXEC) != 0) {
@@ -174,6 +176,11 @@ RunResult runQuavrix(const std::string& startDir, const std::string& input,
     sigaction(SIGPIPE, &dflt, nullptr);  // an ignored signal survives exec
     dup2(in[0], 0);
     dup2(out[1], 1);
+    if (!setup.errorsFile.empty()) {
+      const int errors =
+          open(setup.errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (errors < 0 || dup2(errors, 2) < 0) _exit(127);
+    }
     // Only the three standard streams, whatever the test runner left open,
     // so that a limit on open files means the same everywhere.
     for (int fd = 3; fd < 1024; ++fd) close(fd);
@@ -193,7 +200,7 @@ RunResult runQuavrix(const std::string& startDir, const std::string& input,
       _exit(125);
     }
     if (chdir(startDir.c_str()) != 0) _exit(126);
-    execve(program.c_str(), argv, envp.data());
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(in[0]);

@@ -44,10 +44,14 @@ struct ChildSetup {
   // beside it) is run from a copy in a fresh directory under /tmp that
   // nobody can reach, wherever the build tree lies.
   bool asNobody = false;
-  // The program to run instead of build/quavrix.
-  std::string program;
   // "NAME=value" entries that replace or add to the test's environment.
   std::vector<std::string> env;
+  // The program's arguments after its name, and another program to run
+  // (an absolute path) instead of build/quavrix.
+  std::vector<std::string> args;
+  std::string program;
+  // When set, standard error goes to this file instead of the test's own.
+  std::string errorsFile;
 };
 
 // What clears the screen and homes the cursor: ESC [ H ESC [ 2 J.

@@ -20,6 +20,7 @@
 #include "platform/testing/scoped_temp_dir.h"
 #include "player/fake_decoder.h"
 #include "pty_session.h"
+#include "support/files.h"
 
 namespace {
 
@@ -44,20 +45,6 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-// C:\ and the host path with backslashes: drive C: is the host's root.
-std::string dosPath(const std::string& host) {
-  std::string dos = "C:" + host;
-  for (char& c : dos) c = c == '/' ? '\\' : c;
-  return dos;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // A start directory with music/SONG1.MP3 ... SONGn.MP3 and a working
 // catalogue of them.
 void makeMusic(const ScopedTempDir& home, int numSongs) {
@@ -68,11 +55,8 @@ void makeMusic(const ScopedTempDir& home, int numSongs) {
         << "ID3";
     records.push_back(songRecord(n));
   }
-  const std::vector<uint8_t> catalogue =
-      catalogueBytes(dosPath(home.file("music")), {}, records);
-  std::ofstream(home.file("temp.qvx"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(catalogue.data()),
-             static_cast<std::streamsize>(catalogue.size()));
+  writeFile(home.file("temp.qvx"),
+            catalogueBytes(dosPath(home.file("music")), {}, records));
 }
 
 bool inKeyMode(const termios& t) { return (t.c_lflag & ICANON) == 0; }

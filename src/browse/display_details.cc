@@ -6,6 +6,7 @@
 #include "browse/load_ten.h"
 #include "mpeg/header_fields.h"
 #include "mpeg/rates.h"
+#include "mpeg/song_length.h"
 #include "platform/platform.h"
 #include "screen/banner.h"
 #include "screen/file_text.h"
@@ -14,8 +15,6 @@
 namespace {
 
 constexpr float kBytesPerMB = 1048576.0f;
-constexpr float kBitsPerMB = 8388608.0f;
-constexpr float kBitsPerKbit = 1000.0f;
 
 // Shown for a directory number that the catalogue's header does not list.
 constexpr const char* kUnknownDir = "(unknown directory)";
@@ -55,7 +54,11 @@ void drawDetails(int16_t listIndex, const MusicRecord& r, const DirList& dirs) {
   int bitRate = printBitRate(r.myFrame.byteTwo, version, layer);
   printSampRate(r.myFrame.byteTwo, version);
   printPadBit(r.myFrame.byteTwo);
-  int32_t seconds = songSeconds(r.sizeMB, bitRate);
+  // From the file the player would be handed, when the record names one.
+  char path[kFullPathSize];
+  int32_t seconds = buildSongPath(dirs, r, path)
+                        ? songLength(path, r.sizeMB, bitRate)
+                        : songSeconds(r.sizeMB, bitRate);
   cprintf("\t\tSong length:\t%d min %d sec\n", seconds / 60, seconds % 60);
   cputs("\n\t\t<-p   x h z c   n->");
 }
@@ -73,21 +76,10 @@ void showHelp() {
   waitForKey("press any key to exit this screen\n\t");
 }
 
-// Appends text to the path, or refuses when it would not fit.
-bool appendPiece(char* path, size_t* length, const char* text, size_t n) {
-  if (*length + n >= kFullPathSize) return false;
-  std::memcpy(path + *length, text, n);
-  *length += n;
-  path[*length] = '\0';
-  return true;
-}
-
-bool appendText(char* path, size_t* length, const char* text) {
-  return appendPiece(path, length, text, std::strlen(text));
-}
-
 // Hands the song to the player ("/add" in front of it to enqueue) and waits.
-// What the launch gives back is not looked at.
+// A player that is missing or cannot be started is said below the key bar,
+// or the screen would be drawn again as if the song had played. The
+// player's own exit status is its business.
 void launchPlayer(const char* fullPath, bool enqueue) {
   LaunchArg args[3];
   int numArgs = 0;
@@ -95,38 +87,12 @@ void launchPlayer(const char* fullPath, bool enqueue) {
   if (enqueue) args[numArgs++] = {"/add", false};
   args[numArgs++] = {fullPath, true};
   console().flush();  // the player takes over the terminal
-  launcher().spawnWait(kPlayerPath, args, numArgs);
+  if (launcher().spawnWait(kPlayerPath, args, numArgs) < 0) {
+    waitForKey("\n\n\t\tThe player could not be started: press any key.");
+  }
 }
 
 }  // namespace
-
-int32_t songSeconds(int32_t sizeBytes, int bitRate) {
-  if (bitRate == kFreeRate) return 0;
-  // In double precision: a float would round big sizes by up to 64 bytes.
-  double songLen = sizeBytes / double{kBytesPerMB} * kBitsPerMB /
-                   (bitRate * double{kBitsPerKbit});
-  // Any 32-bit size over at least 1 kbit/s stays far inside 32 bits.
-  return static_cast<int32_t>(songLen);
-}
-
-bool buildSongPath(const DirList& dirs, const MusicRecord& record,
-                   char fullPath[kFullPathSize]) {
-  fullPath[0] = '\0';
-  const char* base = dirName(dirs, 0);
-  const char* sub = dirName(dirs, record.subDir);
-  if (base == nullptr || sub == nullptr) return false;
-  size_t length = 0;
-  bool ok = appendText(fullPath, &length, base) &&
-            appendText(fullPath, &length, "\\");
-  if (ok && record.subDir != 0) {
-    ok = appendText(fullPath, &length, sub) &&
-         appendText(fullPath, &length, "\\");
-  }
-  ok = ok && appendPiece(fullPath, &length, record.fileName,
-                         strnlen(record.fileName, kFileNameSize));
-  if (!ok) fullPath[0] = '\0';
-  return ok;
-}
 
 char displayDetails(File* fp, int16_t listIndex, int16_t i, int16_t* limit,
                     int16_t* offset, int16_t* numEntries, MusicRecord* oneRec,

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "browse/dir_list.h"
 #include "browse/display_details.h"
 #include "browse/load_ten.h"
 #include "catalogue/catalogue_file.h"
+#include "catalogue/dir_list.h"
 #include "platform/platform.h"
 #include "screen/banner.h"
 #include "screen/file_text.h"
@@ -134,7 +134,13 @@ int16_t viewData(const char* infoFile) {
   }
   auto header = std::make_unique<CatalogueHeader>();
   if (!readCatalogueHeader(fp.get(), header.get())) {
-    fp->close();  // a count above 100: back to the menu without a word
+    // A count above 100: back to the menu without a word. A catalogue that
+    // cannot be read is said, as no catalogue is.
+    if (fp->lastError() != PlatformError::kNone) {
+      cputs("\tThe catalogue cannot be read: the disk reported an error.\n");
+      waitForKey("\n\tPress any key to continue...\n\t");
+    }
+    fp->close();
     return 0;
   }
   DirList myDirs;

@@ -58,7 +58,8 @@ TEST(ConsoleChar, EmptyLineGivesTheLineEnd) {
   EXPECT_EQ(con.readChar(), '\n');
   EXPECT_EQ(con.readChar(), 'y');
   con.discardInput();
-  EXPECT_THROW(con.readChar(), FakeConsole::EndOfScript);
+  EXPECT_EQ(con.readChar(), -1);  // the end of the script is the end of input
+  EXPECT_EQ(con.numEnds(), 1);
 }
 
 TEST(ConsoleKey, TakesBytesOutsideTheTypedLine) {
