@@ -65,8 +65,8 @@ TEST_F(CatalogueCopyTest, AnUnwritableTargetLeavesNoPartFile) {
 // A part file planted as a link to another file, or left by an interrupted
 // copy: removed first, never written through; the target stays as it was.
 TEST_F(CatalogueCopyTest, PlantedOrStalePartFileIsReplacedNotFollowed) {
-  spit(dir_.file("temp.qvx"), catalogueBytes());
-  spit(dir_.file("VICTIM.TXT"), "someone else's file");
+  writeFile(dir_.file("temp.qvx"), catalogueBytes());
+  writeFile(dir_.file("VICTIM.TXT"), "someone else's file");
   struct Case {
     const char* what;
     bool link;
@@ -78,11 +78,11 @@ TEST_F(CatalogueCopyTest, PlantedOrStalePartFileIsReplacedNotFollowed) {
       std::filesystem::create_symlink(dir_.file("VICTIM.TXT"),
                                       dir_.file("SAVED.$$$"));
     } else {
-      spit(dir_.file("SAVED.$$$"), "half of an earlier copy");
+      writeFile(dir_.file("SAVED.$$$"), "half of an earlier copy");
     }
     EXPECT_EQ(copyCatalogue("temp.qvx", "SAVED.QVX"), CopyStatus::kNone);
-    EXPECT_EQ(slurp(dir_.file("VICTIM.TXT")), "someone else's file");
-    EXPECT_EQ(slurp(dir_.file("SAVED.QVX")), catalogueBytes());
+    EXPECT_EQ(readFile(dir_.file("VICTIM.TXT")), "someone else's file");
+    EXPECT_EQ(readFile(dir_.file("SAVED.QVX")), catalogueBytes());
     EXPECT_FALSE(std::filesystem::is_symlink(dir_.file("SAVED.QVX")));
     EXPECT_FALSE(std::filesystem::exists(
         std::filesystem::symlink_status(dir_.file("SAVED.$$$"))));
