@@ -263,6 +263,35 @@ TEST(BrowseE2e, PlayerHandOffWithAStandInPlayer) {
   EXPECT_NE(details[2].find("\t\tSub-directory:\tROCK\n"), std::string::npos);
 }
 
+// With no quavrix-player beside the program, "z" and "c" say so in one line
+// and wait for a key, instead of drawing the screen again without a word.
+TEST(BrowseE2e, AMissingPlayerIsSaid) {
+  namespace fs = std::filesystem;
+  ScopedTempDir bin;
+  fs::copy_file(quavrixPath(), bin.file("quavrix"));
+  StartDir home;
+  writeCatalogue(home, catalogueBytes("C:\\MUSIC", {}, {songRecord(1)}));
+  ScopedTempDir io;
+  writeFile(io.file("in"), "3\nd1\nzkcqxm5\n");
+  const std::string command = "cd '" + home.path() + "' && timeout 20 '" +
+                              bin.file("quavrix") + "' <'" + io.file("in") +
+                              "' >'" + io.file("out") + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string said =
+      "\n\t\t<-p   x h z c   n->"
+      "\n\n\t\tThe player could not be started: press any key.";
+  std::vector<std::string> details;
+  for (const std::string& s : splitScreens(readFile(io.file("out")))) {
+    if (s.find("\t\tDOS filename:") != std::string::npos) details.push_back(s);
+  }
+  // Drawn, "z" said and "k" taken, drawn again, "c" said and "q" taken,
+  // drawn again, and "x" leaves: the keys went where they were meant to.
+  ASSERT_EQ(details.size(), 3u);
+  EXPECT_TRUE(details[0].ends_with(said)) << details[0];
+  EXPECT_TRUE(details[1].ends_with(said)) << details[1];
+  EXPECT_FALSE(details[2].ends_with(said));
+}
+
 namespace {
 
 // The text after `label` up to the end of its line.

@@ -77,7 +77,9 @@ void showHelp() {
 }
 
 // Hands the song to the player ("/add" in front of it to enqueue) and waits.
-// What the launch gives back is not looked at.
+// A player that is missing or cannot be started is said below the key bar,
+// or the screen would be drawn again as if the song had played. The
+// player's own exit status is its business.
 void launchPlayer(const char* fullPath, bool enqueue) {
   LaunchArg args[3];
   int numArgs = 0;
@@ -85,7 +87,9 @@ void launchPlayer(const char* fullPath, bool enqueue) {
   if (enqueue) args[numArgs++] = {"/add", false};
   args[numArgs++] = {fullPath, true};
   console().flush();  // the player takes over the terminal
-  launcher().spawnWait(kPlayerPath, args, numArgs);
+  if (launcher().spawnWait(kPlayerPath, args, numArgs) < 0) {
+    waitForKey("\n\n\t\tThe player could not be started: press any key.");
+  }
 }
 
 }  // namespace

@@ -10,8 +10,7 @@
 #include "catalogue/record.h"
 #include "catalogue/song_path.h"
 #include "platform/disk/file.h"
-
-constexpr const char* kPlayerPath = "C:\\Progra~1\\Winamp\\winamp.exe";
+#include "platform/launch/launcher.h"
 
 // Shows the song in slot i (0 to *limit - 1) of the page buffer `oneRec`,
 // numbered listIndex, until the user presses "x". "n" and "p" step through

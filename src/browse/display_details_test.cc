@@ -46,7 +46,9 @@ struct Details {
   char result = 0;
 
   Details(const MusicRecord& record, const std::string& keys,
-          int16_t listIndex = 1, const DirList& dirs = musicDirs()) {
+          int16_t listIndex = 1, const DirList& dirs = musicDirs(),
+          int launchStatus = 0) {
+    launcher.status = launchStatus;
     MemoryFile file(catalogueBytes("D:\\MUSIC", {"ROCK", "JAZZ"}, {record}));
     MusicRecord page[kPageRecords] = {};
     page[0] = record;
@@ -213,6 +215,32 @@ TEST(DisplayDetails, PlayerHandOff) {
     // Nothing is said about the launch: the same screen again.
     ASSERT_EQ(d.screens.size(), 2u);
     EXPECT_EQ(d.screens[1], d.screens[0]);
+  }
+}
+
+TEST(DisplayDetails, APlayerThatCannotStartIsSaidWithAKeyWait) {
+  const std::string bar = "\n\t\t<-p   x h z c   n->";
+  const std::string said =
+      bar + "\n\n\t\tThe player could not be started: press any key.";
+  // -1: missing or not startable; any other status is the player's own.
+  for (int status : {-1, 0, 1, 127}) {
+    SCOPED_TRACE(status);
+    Details d(songRecord(1), "zkcqx", 1, musicDirs(), status);
+    EXPECT_EQ(d.launcher.calls.size(), 2u);
+    ASSERT_EQ(d.screens.size(), status < 0 ? 3u : 5u);
+    if (status < 0) {
+      // One line below the key bar, one key ("k", "q") to go on, and the
+      // screen drawn again as before.
+      EXPECT_TRUE(d.screens[0].ends_with(said)) << d.screens[0];
+      EXPECT_TRUE(d.screens[1].ends_with(said)) << d.screens[1];
+      ASSERT_TRUE(d.screens[2].ends_with(bar));
+      EXPECT_EQ(d.screens[2].substr(0, d.screens[2].size() - bar.size()) + said,
+                d.screens[0]);
+    } else {
+      EXPECT_EQ(d.screens[0].find("could not be started"), std::string::npos);
+    }
+    EXPECT_EQ(d.result, 'x');
+    EXPECT_EQ(d.pending, "");
   }
 }
 

@@ -134,7 +134,13 @@ int16_t viewData(const char* infoFile) {
   }
   auto header = std::make_unique<CatalogueHeader>();
   if (!readCatalogueHeader(fp.get(), header.get())) {
-    fp->close();  // a count above 100: back to the menu without a word
+    // A count above 100: back to the menu without a word. A catalogue that
+    // cannot be read is said, as no catalogue is.
+    if (fp->lastError() != PlatformError::kNone) {
+      cputs("\tThe catalogue cannot be read: the disk reported an error.\n");
+      waitForKey("\n\tPress any key to continue...\n\t");
+    }
+    fp->close();
     return 0;
   }
   DirList myDirs;

@@ -64,11 +64,14 @@ bool appendRecord(File* file, const MusicRecord& record) {
 }
 
 bool readCatalogueHeader(File* file, CatalogueHeader* header) {
-  file->seek(0, Whence::kEnd);
+  if (!file->seek(0, Whence::kEnd)) return false;
   header->end = file->tell();
-  file->seek(0, Whence::kSet);
+  if (header->end < 0 || !file->seek(0, Whence::kSet)) return false;
   uint8_t count[2] = {0, 0};
-  file->read(count, 2);
+  // A file shorter than the count reads as zeros; a failed read is no count.
+  if (file->read(count, 2) < 2 && file->lastError() != PlatformError::kNone) {
+    return false;
+  }
   header->numSubs = static_cast<int16_t>(getLe16(count));
   if (header->numSubs > kMaxSubs) return false;
   readName(file, header->baseDir, kBaseDirSize);
@@ -76,6 +79,11 @@ bool readCatalogueHeader(File* file, CatalogueHeader* header) {
     readName(file, header->subs[k], kSubNameSize);
   }
   header->first = file->tell();
+  // The names' bytes were read with getc, which cannot tell an error from
+  // the end; the stream remembers it.
+  if (header->first < 0 || file->lastError() != PlatformError::kNone) {
+    return false;
+  }
   int32_t records =
       header->end > header->first
           ? (header->end - header->first) / static_cast<int32_t>(kRecordSize)

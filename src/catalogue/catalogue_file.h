@@ -42,7 +42,9 @@ struct CatalogueHeader {
 
 // Reads the header of a catalogue open for reading and leaves the position at
 // `first`. Names are read as words and cut to their buffers. False when the
-// count is above 100 (the one check a reader makes).
+// count is above 100 (the one check of the contents a reader makes), or when
+// the file cannot be read: a failed seek, tell or read (file->lastError()
+// then says why).
 bool readCatalogueHeader(File* file, CatalogueHeader* header);
 
 #endif  // QUAVRIX_CATALOGUE_CATALOGUE_FILE_H_

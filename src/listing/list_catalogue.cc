@@ -14,10 +14,14 @@ std::string locationOf(const SongFields& song) {
   if (!song.dosPath.empty() && disk().hostPath(song.dosPath.c_str(), &host)) {
     return m3uLocation(host);
   }
-  if (!song.dosPath.empty()) {
-    return listingText(song.dosPath.data(), song.dosPath.size());
-  }
-  return song.file;
+  std::string location =
+      song.dosPath.empty()
+          ? song.file
+          : listingText(song.dosPath.data(), song.dosPath.size());
+  // A damaged catalogue's name may begin with '#' or be empty: a player
+  // would take the line for a comment, or pass over it.
+  if (location.empty() || location[0] == '#') location = "./" + location;
+  return location;
 }
 
 std::string entryOf(const SongFields& song, ListFormat format) {

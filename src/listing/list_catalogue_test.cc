@@ -106,7 +106,8 @@ TEST(ListCatalogue, M3uGivesHostPathsWhereTheFilesAre) {
   const std::string name = writeCatalogue(
       dir.path(), dosPathOf(dir.path()),
       {song("SONGON~1.MP3", 1, "One"), song("BASE.MP3", 0, "Two"),
-       song("GONE.MP3", 1, "Gone"), song("LOST.MP3", 9, "Lost")});
+       song("GONE.MP3", 1, "Gone"), song("LOST.MP3", 9, "Lost"),
+       song("#HASH.MP3", 9, "Hash")});
   StringOutput out;
   Listed m3u = listIn(dir.path(), name, ListFormat::kM3u, &out);
   ASSERT_TRUE(m3u.ok);
@@ -114,7 +115,9 @@ TEST(ListCatalogue, M3uGivesHostPathsWhereTheFilesAre) {
             "#EXTM3U\n#EXTINF:10,Band - One\n" + dir.file("Rock/Song One.mp3") +
                 "\n#EXTINF:10,Band - Two\n" + dir.file("base.mp3") +
                 "\n#EXTINF:10,Band - Gone\n" + dosPathOf(dir.path()) +
-                "\\ROCK\\GONE.MP3\n" + "#EXTINF:10,Band - Lost\nLOST.MP3\n");
+                "\\ROCK\\GONE.MP3\n" + "#EXTINF:10,Band - Lost\nLOST.MP3\n" +
+                // a path, not a comment line
+                "#EXTINF:10,Band - Hash\n./#HASH.MP3\n");
 }
 
 TEST(ListCatalogue, ReportsAFailedWriteAndWhy) {

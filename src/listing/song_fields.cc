@@ -99,8 +99,14 @@ void describeSong(const MusicRecord& stored, int32_t number,
   f.bitRate = bitRateOf(two, versionCode(one), layerCode(one));
   f.sampleRate = sampleRateOf(two, versionCode(one));
   f.padding = paddingBit(two) ? 1 : 0;
-  f.seconds = songSeconds(stored.sizeMB, f.bitRate);
 
+  // As the detail screen: from the song's file when it can be read, else
+  // the record's estimate.
   char fullPath[kFullPathSize];
-  if (buildSongPath(dirs, stored, fullPath)) f.dosPath = fullPath;
+  if (buildSongPath(dirs, stored, fullPath)) {
+    f.dosPath = fullPath;
+    f.seconds = songLength(fullPath, stored.sizeMB, f.bitRate);
+  } else {
+    f.seconds = songSeconds(stored.sizeMB, f.bitRate);
+  }
 }

@@ -27,11 +27,12 @@ struct SongFields {
   int sampleRate = 0;        // Hz; 0 where the screen shows "ERROR"
   bool crc = false;          // a CRC follows the frame header
   int padding = 0;
-  int32_t seconds = 0;
+  int32_t seconds = 0;  // the playing time, from the file when it is there
   std::string dosPath;  // the song's DOS path; empty when it cannot be built
 };
 
 // Fills *fields from the record as stored in the file (not yet cleaned).
+// Reads the song's file, through the installed Disk, for its playing time.
 void describeSong(const MusicRecord& stored, int32_t number,
                   const DirList& dirs, SongFields* fields);
 

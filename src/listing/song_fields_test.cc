@@ -6,6 +6,8 @@
 #include <string>
 
 #include "mpeg/rates.h"
+#include "platform/platform.h"
+#include "platform/testing/memory_disk.h"
 
 namespace {
 
@@ -92,6 +94,8 @@ MusicRecord taggedSong() {
 }
 
 TEST(DescribeSong, TheDetailScreensValues) {
+  MemoryDisk noSongFiles;  // the playing time is the record's estimate
+  ScopedDisk useDisk(&noSongFiles);
   SongFields f;
   describeSong(taggedSong(), 3, musicDirs(), &f);
   EXPECT_EQ(f.number, 3);
@@ -118,6 +122,8 @@ TEST(DescribeSong, TheDetailScreensValues) {
 }
 
 TEST(DescribeSong, NoTagNoSyncAndADirectoryTheHeaderLacks) {
+  MemoryDisk noSongFiles;
+  ScopedDisk useDisk(&noSongFiles);
   MusicRecord r = taggedSong();
   std::memcpy(r.id3Data.tagID, "XYZ", 3);  // audio bytes, not a tag
   std::memset(r.id3Data.mp3Year, 0, 4);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "catalogue/catalogue_file.h"
+#include "platform/dos/dos_path.h"
 #include "platform/platform.h"
 #include "screen/banner.h"
 
@@ -36,9 +37,7 @@ std::string wholeLine(const char* word, const std::string& rest) {
 
 // The current drive and directory as a full DOS path ("C:\" at a root).
 std::string currentDir() {
-  std::string dir = "X:\\";
-  dir[0] = static_cast<char>('A' + disk().getDisk());
-  return dir + disk().getCurDir();
+  return fullDosPath(disk().getDisk(), disk().getCurDir());
 }
 
 // Opens and closes each error block; the prompt follows below the block.
@@ -127,7 +126,10 @@ int16_t getDirInfo(char* dirInfo, const char* home) {
       full = currentDir();
       if (full.size() > kMaxPath) {
         // Refused as a whole: the directory it was taken from stays current.
-        disk().changeDir(before.c_str());
+        // Should that one have gone meanwhile, the start directory is the
+        // one place the prompt names; failing that there is nowhere better
+        // to be than here, and the prompt goes on.
+        if (!disk().changeDir(before.c_str())) disk().changeDir(home);
         reportFullPathTooLong(typed.c_str(), full);
         dirInfo[0] = '\0';
         continue;

@@ -28,12 +28,17 @@ int16_t getSubs(const char* baseDir, char (*subsDir)[kSubNameSize],
     if (length >= kSubNameSize) continue;
     // Only a subdirectory can be entered; the name is relative to baseDir.
     if (!disk().changeDir(entry)) continue;
-    disk().changeDir(baseDir);
+    // Stuck inside the entry (the base went away meanwhile): the next names
+    // would be tried from in there, and a file of the base could pass for a
+    // subdirectory. The table keeps what was found.
+    const bool back = disk().changeDir(baseDir);
     ++listing->numFound;
-    if (i == kMaxSubs) continue;
-    std::memcpy(subsDir[i], entry, length);
-    subsDir[i][length] = '\0';
-    ++i;
+    if (i < kMaxSubs) {
+      std::memcpy(subsDir[i], entry, length);
+      subsDir[i][length] = '\0';
+      ++i;
+    }
+    if (!back) break;
   }
   numSubs = i;
   return numSubs;

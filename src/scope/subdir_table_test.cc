@@ -14,6 +14,7 @@
 #include "platform/disk/posix_disk.h"
 #include "platform/dos/dos_name.h"
 #include "platform/platform.h"
+#include "platform/testing/fault_disk.h"
 #include "platform/testing/scoped_temp_dir.h"
 
 namespace {
@@ -129,4 +130,19 @@ TEST_F(GetSubsTest, RootLosesNoSubdirectory) {
   ASSERT_GE(getSubs("C:\\", table.subs), 2);
   EXPECT_EQ(table.names(2), firstTwo);
   EXPECT_EQ(disk_.getCurDir(), "");
+}
+
+// Stuck in a subdirectory, the next names would be tried from inside it:
+// here the file B would pass for a subdirectory, as A holds a directory B.
+TEST_F(GetSubsTest, StopsWhenTheBaseCannotBeEnteredAgain) {
+  makeDir(tmp_.file("A"));
+  makeDir(tmp_.file("A/B"));
+  makeFile(tmp_.file("B"));
+  makeDir(tmp_.file("C"));
+  FaultDisk faulty(&disk_);
+  faulty.unenterable = {base_};
+  ScopedDisk useFaulty(&faulty);
+  Table table;
+  EXPECT_EQ(getSubs(base_.c_str(), table.subs), 1);
+  EXPECT_STREQ(table.subs[0], "A");
 }

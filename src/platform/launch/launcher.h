@@ -9,6 +9,10 @@ struct LaunchArg {
   bool isPath;
 };
 
+// The player's fixed DOS path: the Winamp player, or on a host without it
+// the stand-in that the launcher starts in its place.
+constexpr const char* kPlayerPath = "C:\\Progra~1\\Winamp\\winamp.exe";
+
 class Launcher {
  public:
   virtual ~Launcher() = default;

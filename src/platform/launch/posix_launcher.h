@@ -21,7 +21,6 @@ class PosixLauncher : public Launcher {
   int spawnWait(const char* program, const LaunchArg* args,
                 int numArgs) override;
 
-  static constexpr const char* kPlayerPath = "C:\\Progra~1\\Winamp\\winamp.exe";
   static constexpr const char* kStandInName = "quavrix-player";
 
  private:

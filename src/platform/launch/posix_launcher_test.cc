@@ -51,7 +51,7 @@ TEST_F(PosixLauncherTest, PlayerPathRunsTheStandInWithHostPaths) {
   PosixLauncher launcher(tmp_.file("bin"));
   const char* odd = "a b; $(touch gotcha) 'q' \"z\" * | > ~";
   LaunchArg args[] = {
-      {PosixLauncher::kPlayerPath, false},
+      {kPlayerPath, false},
       {"/add", false},
       {"MYMUSI~1\\01FIRS~1.MP3", true},
       {odd, false},
@@ -66,8 +66,8 @@ TEST_F(PosixLauncherTest, PlayerPathRunsTheStandInWithHostPaths) {
 
 TEST_F(PosixLauncherTest, MissingStandInReturnsAtOnce) {
   PosixLauncher launcher(tmp_.file("bin"));
-  LaunchArg args[] = {{PosixLauncher::kPlayerPath, false}};
-  EXPECT_EQ(launcher.spawnWait(PosixLauncher::kPlayerPath, args, 1), -1);
+  LaunchArg args[] = {{kPlayerPath, false}};
+  EXPECT_EQ(launcher.spawnWait(kPlayerPath, args, 1), -1);
   EXPECT_TRUE(recorded().empty());
 }
 
