@@ -62,14 +62,16 @@ int runQuavrix() {
   while (menuChoice != 0) {
     menuChoice = mainMenu();
     switch (menuChoice) {
-      case 1:
+      case 1: {
         getDirInfo(myDir, homeDir.c_str());
-        numSubs = getSubs(myDir, mySubs);
-        mySearch = getSubInfo(numSubs, myDir, mySubs);
+        SubsListing listing;  // whether it was listed; subdirectories found
+        numSubs = getSubs(myDir, mySubs, &listing);
+        mySearch = getSubInfo(numSubs, myDir, mySubs, listing);
         if (mySearch == 4) {
           numSelect = chooseDirs(numSubs, myDir, mySubs, mySelect);
         }
         break;
+      }
       case 2:
         loadData(homeDir.c_str(), mySearch, numSubs, myDir, mySubs, numSelect,
                  mySelect);

@@ -17,6 +17,10 @@ const char* errorText(PlatformError error) {
       return "no such file";
     case PlatformError::kNoAccess:
       return "permission denied";
+    case PlatformError::kReadOnly:
+      return "read-only file system";
+    case PlatformError::kNoHandles:
+      return "too many open files";
     case PlatformError::kNotFile:
       return "not a file";
     case PlatformError::kNoSpace:

@@ -42,18 +42,26 @@ std::string cataloguePath(const char* home, const char* name) {
 
 std::unique_ptr<File> createCatalogue(const char* path, int16_t numSubs,
                                       const char* baseDir,
-                                      const char (*subs)[kSubNameSize]) {
+                                      const char (*subs)[kSubNameSize],
+                                      PlatformError* error) {
+  PlatformError ignored;
+  if (error == nullptr) error = &ignored;
   disk().remove(path);
-  // Truncating, not appending: where an old catalogue cannot be removed (a
-  // read-only directory), the new one must not be added behind it.
-  std::unique_ptr<File> file = disk().open(path, OpenMode::kWrite);
-  if (!file) return nullptr;
+  std::unique_ptr<File> file = disk().open(path, OpenMode::kCreateNew);
+  if (!file) {
+    *error = disk().lastError();
+    return nullptr;
+  }
   uint8_t count[2];
   putLe16(count, static_cast<uint16_t>(numSubs));
   bool ok = file->write(count, 2) == 2 && writeString(file.get(), baseDir);
   for (int i = 0; ok && i < numSubs; ++i) ok = writeString(file.get(), subs[i]);
   // On the disk at once: from here on the file is a valid catalogue.
-  if (!ok || !file->flush()) return nullptr;
+  if (!ok || !file->flush()) {
+    *error = file->lastError();
+    return nullptr;
+  }
+  *error = PlatformError::kNone;
   return file;
 }
 

@@ -23,11 +23,15 @@ constexpr const char* kWorkingCatalogue = "temp.qvx";
 // `home`, one backslash unless home already ends in one, then `name`.
 std::string cataloguePath(const char* home, const char* name);
 
-// Removes any file at `path`, creates it empty and writes the header.
-// nullptr when the file cannot be created or the header not written.
+// Removes any file or link at `path` (a link's target is never touched),
+// creates the file new, never through a link, as a part file that a signal
+// ending the program removes (OpenMode::kCreateNew), and writes the header.
+// nullptr when the file cannot be created or the header not written; *error
+// (if given) then says why.
 std::unique_ptr<File> createCatalogue(const char* path, int16_t numSubs,
                                       const char* baseDir,
-                                      const char (*subs)[kSubNameSize]);
+                                      const char (*subs)[kSubNameSize],
+                                      PlatformError* error = nullptr);
 // Appends one record in one write; false when it was not written whole.
 bool appendRecord(File* file, const MusicRecord& record);
 
