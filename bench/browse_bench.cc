@@ -20,6 +20,8 @@
 #include "catalogue/catalogue_file.h"
 #include "platform/disk/posix_disk.h"
 #include "platform/platform.h"
+#include "platform/testing/counting_disk.h"
+#include "platform/testing/fake_console.h"
 #include "platform/testing/scoped_temp_dir.h"
 
 namespace {
@@ -27,100 +29,21 @@ namespace {
 // Bytes of heap in use now.
 size_t heapInUse() { return mallinfo2().uordblks; }
 
-}  // namespace
-
-namespace {
-
-struct IoCounts {
-  long reads = 0, seeks = 0, getcs = 0;
-  size_t largestRead = 0;
-};
-
-// Passes every call to the real file and counts it.
-class CountingFile : public File {
- public:
-  CountingFile(std::unique_ptr<File> file, IoCounts* counts)
-      : file_(std::move(file)), counts_(counts) {}
-  size_t read(void* buf, size_t size) override {
-    ++counts_->reads;
-    counts_->largestRead = std::max(counts_->largestRead, size);
-    return file_->read(buf, size);
-  }
-  size_t write(const void* buf, size_t size) override {
-    return file_->write(buf, size);
-  }
-  int getc() override {
-    ++counts_->getcs;
-    return file_->getc();
-  }
-  bool seek(int32_t offset, Whence whence) override {
-    ++counts_->seeks;
-    return file_->seek(offset, whence);
-  }
-  int32_t tell() override { return file_->tell(); }
-  bool getftime(uint16_t* time, uint16_t* date) override {
-    return file_->getftime(time, date);
-  }
-  bool close() override { return file_->close(); }
-
- private:
-  std::unique_ptr<File> file_;
-  IoCounts* counts_;
-};
-
-// A disk whose files count their calls; everything else goes to `real`.
-class CountingDisk : public Disk {
- public:
-  CountingDisk(Disk* real, IoCounts* counts) : real_(real), counts_(counts) {}
-  int getDisk() override { return real_->getDisk(); }
-  std::string getCurDir() override { return real_->getCurDir(); }
-  bool changeDir(const char* path) override { return real_->changeDir(path); }
-  std::unique_ptr<DirListing> openDir(const char* path) override {
-    return real_->openDir(path);
-  }
-  int findFirst(const char* pattern, FindBlock* block) override {
-    return real_->findFirst(pattern, block);
-  }
-  int findNext(FindBlock* block) override { return real_->findNext(block); }
-  std::unique_ptr<File> open(const char* path, OpenMode mode) override {
-    std::unique_ptr<File> file = real_->open(path, mode);
-    if (!file) return nullptr;
-    return std::make_unique<CountingFile>(std::move(file), counts_);
-  }
-  bool remove(const char* path) override { return real_->remove(path); }
-  bool rename(const char* from, const char* to) override {
-    return real_->rename(from, to);
-  }
-  bool hostPath(const char* path, std::string* host) override {
-    return real_->hostPath(path, host);
-  }
-
- private:
-  Disk* real_;
-  IoCounts* counts_;
-};
-
 // Scripted keys; the screens are formatted but thrown away, so the output
 // costs what it costs without piling up in memory. At every key it notes the
 // most heap in use so far.
-class KeyConsole : public Console {
+class KeyConsole : public FakeConsole {
  public:
-  explicit KeyConsole(const std::string* keys) : keys_(keys) {}
+  explicit KeyConsole(const std::string& keys) : FakeConsole(keys) {
+    dropOutput();
+  }
   size_t peakHeap = 0;
-  void write(const char*, size_t) override {}
-  void clearScreen() override {}
 
  protected:
-  bool readLine(std::string*) override { return false; }
   int readKeyByte() override {
     peakHeap = std::max(peakHeap, heapInUse());
-    return pos_ < keys_->size() ? static_cast<unsigned char>((*keys_)[pos_++])
-                                : -1;
+    return FakeConsole::readKeyByte();
   }
-
- private:
-  const std::string* keys_;
-  size_t pos_ = 0;
 };
 
 struct Visit {
@@ -132,7 +55,7 @@ struct Visit {
 Visit visit(Disk* disk, const std::string& keys) {
   Visit v;
   CountingDisk counting(disk, &v.io);
-  KeyConsole console(&keys);
+  KeyConsole console(keys);
   ScopedDisk d(&counting);
   ScopedConsole c(&console);
   size_t before = heapInUse();

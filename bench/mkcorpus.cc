@@ -249,9 +249,10 @@ int makeCatalogue(const std::string& path, int records) {
   std::vector<MusicRecord> songs;
   songs.reserve(records);
   for (int n = 1; n <= records; ++n) songs.push_back(songRecord(n));
-  return writeFile(path, catalogueBytes("C:\\MUSIC", {"ROCK", "JAZZ"}, songs))
-             ? 0
-             : 1;
+  const std::string bytes =
+      catalogueBytes("C:\\MUSIC", {"ROCK", "JAZZ"}, songs);
+  return writeFile(path, std::vector<uint8_t>(bytes.begin(), bytes.end())) ? 0
+                                                                           : 1;
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "e2e.h"
 #include "platform/disk/posix_disk.h"
 #include "platform/testing/scoped_temp_dir.h"
+#include "support/command.h"
+#include "support/files.h"
 
 namespace {
 
@@ -49,10 +51,8 @@ class StartDir {
   std::string path_;
 };
 
-void writeCatalogue(const StartDir& home, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(home.file("temp.qvx"), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+void writeCatalogue(const StartDir& home, const std::string& bytes) {
+  writeFile(home.file("temp.qvx"), bytes);
 }
 
 // Menu choice 3, the keys (which end with "m"), then choice 5.
@@ -212,15 +212,6 @@ TEST(BrowseE2e, NoCatalogueInTheStartDirectory) {
   EXPECT_TRUE(isMenu(r.screens[3]));
 }
 
-namespace {
-
-std::string readHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-}  // namespace
-
 // The launcher runs "quavrix-player" from the program's own directory, so
 // the program is copied next to a stand-in that records its arguments.
 TEST(BrowseE2e, PlayerHandOffWithAStandInPlayer) {
@@ -251,7 +242,7 @@ TEST(BrowseE2e, PlayerHandOffWithAStandInPlayer) {
                         io.file("out") + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
 
-  EXPECT_EQ(readHostFile(io.file("record")),
+  EXPECT_EQ(readFile(io.file("record")),
             "C:\\Progra~1\\Winamp\\winamp.exe\n" + home.path() +
                 "/MUSIC/SONG1.MP3\n"
                 "SIGINT default\n"
@@ -263,7 +254,7 @@ TEST(BrowseE2e, PlayerHandOffWithAStandInPlayer) {
   // Nothing is said about the launch: the detail screen is drawn again as
   // it was.
   std::vector<std::string> details;
-  for (const std::string& s : splitScreens(readHostFile(io.file("out")))) {
+  for (const std::string& s : splitScreens(readFile(io.file("out")))) {
     if (s.find("\t\tDOS filename:") != std::string::npos) details.push_back(s);
   }
   ASSERT_EQ(details.size(), 4u);
@@ -272,18 +263,36 @@ TEST(BrowseE2e, PlayerHandOffWithAStandInPlayer) {
   EXPECT_NE(details[2].find("\t\tSub-directory:\tROCK\n"), std::string::npos);
 }
 
-namespace {
-
-std::string shellOutput(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  pclose(pipe);
-  return out;
+// With no quavrix-player beside the program, "z" and "c" say so in one line
+// and wait for a key, instead of drawing the screen again without a word.
+TEST(BrowseE2e, AMissingPlayerIsSaid) {
+  namespace fs = std::filesystem;
+  ScopedTempDir bin;
+  fs::copy_file(quavrixPath(), bin.file("quavrix"));
+  StartDir home;
+  writeCatalogue(home, catalogueBytes("C:\\MUSIC", {}, {songRecord(1)}));
+  ScopedTempDir io;
+  writeFile(io.file("in"), "3\nd1\nzkcqxm5\n");
+  const std::string command = "cd '" + home.path() + "' && timeout 20 '" +
+                              bin.file("quavrix") + "' <'" + io.file("in") +
+                              "' >'" + io.file("out") + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string said =
+      "\n\t\t<-p   x h z c   n->"
+      "\n\n\t\tThe player could not be started: press any key.";
+  std::vector<std::string> details;
+  for (const std::string& s : splitScreens(readFile(io.file("out")))) {
+    if (s.find("\t\tDOS filename:") != std::string::npos) details.push_back(s);
+  }
+  // Drawn, "z" said and "k" taken, drawn again, "c" said and "q" taken,
+  // drawn again, and "x" leaves: the keys went where they were meant to.
+  ASSERT_EQ(details.size(), 3u);
+  EXPECT_TRUE(details[0].ends_with(said)) << details[0];
+  EXPECT_TRUE(details[1].ends_with(said)) << details[1];
+  EXPECT_FALSE(details[2].ends_with(said));
 }
+
+namespace {
 
 // The text after `label` up to the end of its line.
 std::string valueAfter(const std::string& screen, const std::string& label) {
@@ -297,7 +306,7 @@ std::string valueAfter(const std::string& screen, const std::string& label) {
 
 // Commands 1, 2 and 3 over real files made by Debian's encoders: the build
 // run writes the catalogue, and every song's detail screen agrees with
-// ffprobe and mp3info about that file.
+// ffprobe and mp3info about that file: its header, texts and playing time.
 TEST(BrowseE2e, RealFilesThroughBuildRunAndDetailScreens) {
   StartDir home;
   const std::string music = home.file("music");
@@ -331,7 +340,7 @@ TEST(BrowseE2e, RealFilesThroughBuildRunAndDetailScreens) {
     SCOPED_TRACE(name);
     const std::string path = music + "/" + name;
     std::string probe =
-        shellOutput(
+        commandOutput(
             "ffprobe -v error -select_streams a:0 -show_entries "
             "stream=codec_name,sample_rate,bit_rate -of "
             "default=noprint_wrappers=1 '" +
@@ -345,7 +354,7 @@ TEST(BrowseE2e, RealFilesThroughBuildRunAndDetailScreens) {
     EXPECT_EQ(std::lround(std::stod(sampling) * 1000),
               std::stol(valueAfter(probe, "sample_rate=")));
     if (codec == "mp3") {
-      std::string v = shellOutput("mp3info -p '%v' '" + path + "'");
+      std::string v = commandOutput("mp3info -p '%v' '" + path + "'");
       EXPECT_EQ(valueAfter(s, "\t\tMPEG version:\t"), v == "1.000000"   ? "1.0"
                                                       : v == "2.000000" ? "2.0"
                                                       : v == "2.500000" ? "2.5"
@@ -358,16 +367,37 @@ TEST(BrowseE2e, RealFilesThroughBuildRunAndDetailScreens) {
       EXPECT_EQ(valueAfter(s, "\t\tBit rate:\t"),
                 std::to_string(bitRate / 1000) + " kBit");
       long size = static_cast<long>(std::filesystem::file_size(path));
-      long seconds = size * 8 / bitRate;
-      EXPECT_EQ(valueAfter(s, "\t\tSong length:\t"),
-                std::to_string(seconds / 60) + " min " +
-                    std::to_string(seconds % 60) + " sec");
       char mb[32];
       std::snprintf(mb, sizeof mb, "%3.2fMB", size / 1048576.0);
       EXPECT_EQ(valueAfter(s, "\t\tFile size:\t"), mb);
     }
     EXPECT_EQ(valueAfter(s, "\t\tSub-directory:\t"),
               valueAfter(s, "\t\tBase directory:\t"));
+    // The playing time, from the file's Info/Xing frame or its audio bytes,
+    // is ffprobe's to the second.
+    const double duration = std::stod(commandOutput(
+        "ffprobe -v error -show_entries format=duration -of csv=p=0 '" + path +
+        "'"));
+    int minutes = -1, seconds = -1;
+    ASSERT_EQ(std::sscanf(valueAfter(s, "\t\tSong length:\t").c_str(),
+                          "%d min %d sec", &minutes, &seconds),
+              2);
+    EXPECT_LE(std::abs(minutes * 60 + seconds - static_cast<int>(duration)), 1)
+        << duration;
+    // The tag's texts as ffprobe reads them (ASCII here); a file without a
+    // title shows its name.
+    const std::string tags =
+        commandOutput(
+            "ffprobe -v error -show_entries format_tags=title,artist -of "
+            "default=noprint_wrappers=1 '" +
+            path + "'") +
+        "\n";
+    const std::string title = valueAfter(tags, "TAG:title=");
+    const std::string artist = valueAfter(tags, "TAG:artist=");
+    EXPECT_EQ(valueAfter(s, "\t\tTitle:\t\t"),
+              title != "<none>" ? title : name.substr(0, name.find('.')));
+    EXPECT_EQ(valueAfter(s, "Artist:\t\t"),
+              artist != "<none>" ? artist : "Unknown artist");
   }
   // Every file was shown once, and "x" led back to the last page.
   EXPECT_EQ(names.size(), static_cast<size_t>(numFiles));

@@ -12,16 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "catalogue_bytes.h"
 #include "e2e.h"
 #include "platform/testing/scoped_temp_dir.h"
+#include "support/catalogue_dump.h"
+#include "support/files.h"
 
 namespace {
-
-void writeHostFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 std::string bytes(std::initializer_list<int> list) {
   std::string s;
@@ -53,14 +49,14 @@ void makeTree(const ScopedTempDir& home) {
     std::string hostDir = home.file("music") + (dir.empty() ? "" : "/" + dir);
     mkdir(hostDir.c_str(), 0755);
     for (const std::string& f : files) {
-      writeHostFile(hostDir + "/" + f, songBytes(f));
+      writeFile(hostDir + "/" + f, songBytes(f));
     }
   }
-  writeHostFile(home.file("music/TWO/NOTE.TXT"), "not a song");
+  writeFile(home.file("music/TWO/NOTE.TXT"), "not a song");
 }
 
 // The files of the directory with this header number, as the tree has them.
-std::vector<std::string> filesOf(const CatalogueBytes& cat, int number) {
+std::vector<std::string> filesOf(const CatalogueDump& cat, int number) {
   if (number == 0) return kTree.at("");
   return kTree.at(cat.dirs.at(number));
 }
@@ -104,7 +100,7 @@ TEST(BuildRun, ModesSearchTheirDirectoriesInOrder) {
     ASSERT_FALSE(r.signaled);
     EXPECT_EQ(r.status, 0);
 
-    const CatalogueBytes cat = readCatalogue(home.file("temp.qvx"));
+    const CatalogueDump cat = readCatalogue(home.file("temp.qvx"));
     ASSERT_TRUE(cat.exists);
     // The header names every subdirectory, whatever was searched.
     ASSERT_EQ(cat.count, 3);
@@ -156,14 +152,12 @@ TEST(BuildRun, ModeZeroLeavesTheOldCatalogueAlone) {
     SCOPED_TRACE(c.name);
     ScopedTempDir home;
     makeTree(home);
-    writeHostFile(home.file("temp.qvx"), "an earlier catalogue");
+    writeFile(home.file("temp.qvx"), "an earlier catalogue");
     const RunResult r = runQuavrix(home.path(), c.script);
     ASSERT_FALSE(r.signaled);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(reportScreen(r), "");
-    bool exists = false;
-    EXPECT_EQ(readHostFile(home.file("temp.qvx"), &exists),
-              "an earlier catalogue");
+    EXPECT_EQ(readFile(home.file("temp.qvx")), "an earlier catalogue");
   }
 }
 
@@ -197,11 +191,10 @@ TEST(BuildRun, CatalogueBytesFieldByField) {
                            bytes({0xFF, 0x00}) + kFrame +
                            std::string(300, '\0') + tag1;
   ASSERT_EQ(song.size(), 464u);
-  writeHostFile(home.file("music/SONG.MP3"), song);
+  writeFile(home.file("music/SONG.MP3"), song);
   setLocalTime(home.file("music/SONG.MP3"), 2001, 7, 4, 13, 5, 4);
-  writeHostFile(home.file("music/SHORT.MP3"),
-                bytes({'a', 'b', 0xFF, 0xE1, 'c'}));
-  writeHostFile(home.file("music/EMPTY.MP3"), "");
+  writeFile(home.file("music/SHORT.MP3"), bytes({'a', 'b', 0xFF, 0xE1, 'c'}));
+  writeFile(home.file("music/EMPTY.MP3"), "");
   // Never opened: a FIFO would block the run for ever.
   mkfifo(home.file("music/FIFO.MP3").c_str(), 0644);
   mkdir(home.file("music/DIR.MP3").c_str(), 0755);
@@ -210,7 +203,7 @@ TEST(BuildRun, CatalogueBytesFieldByField) {
       runQuavrix(home.path(), std::string(kChoose) + "2\n2\n5\n");
   ASSERT_FALSE(r.signaled);
   ASSERT_EQ(r.status, 0);
-  const CatalogueBytes cat = readCatalogue(home.file("temp.qvx"));
+  const CatalogueDump cat = readCatalogue(home.file("temp.qvx"));
   ASSERT_EQ(cat.dirs.size(), 3u);  // the base, DIR.MP3 and SUB
   const std::string& base = cat.dirs[0];
   // Header: the count, then each name and one 0x00.
@@ -219,8 +212,14 @@ TEST(BuildRun, CatalogueBytesFieldByField) {
   ASSERT_EQ(cat.raw.substr(0, header.size()), header);
   ASSERT_EQ(cat.raw.size(), header.size() + 3 * kRecordSize);
 
-  // Each record by hand: name, subDir, size, the last 128 bytes (zeros after
-  // a short file's own), the step count, three header bytes, time, date.
+  // Each record by hand: name, subDir, size, the last 128 bytes when they are
+  // an ID3v1 tag (else "TAG", the name as title, zeros and genre 255), the
+  // step count, three header bytes, time, date.
+  auto nameBlock = [](const std::string& title) {
+    std::string block = "TAG" + title;
+    block.resize(127, '\0');
+    return block + '\xFF';
+  };
   const uint16_t time = (13 << 11) | (5 << 5) | (4 / 2);
   const uint16_t date = ((2001 - 1980) << 9) | (7 << 5) | 4;
   struct Expected {
@@ -234,11 +233,11 @@ TEST(BuildRun, CatalogueBytesFieldByField) {
                   date & 0xFF, date >> 8}),
        true},
       {"SHORT.MP3",
-       bytes({0, 0, 5, 0, 0, 0, 'a', 'b', 0xFF, 0xE1, 'c'}) +
-           std::string(123, '\0') + bytes({3, 0, 0, 0, 0xE1, 'c', 0xFF}),
+       bytes({0, 0, 5, 0, 0, 0}) + nameBlock("SHORT") +
+           bytes({3, 0, 0, 0, 0xE1, 'c', 0xFF}),
        false},
       {"EMPTY.MP3",
-       bytes({0, 0, 0, 0, 0, 0}) + std::string(128, '\0') +
+       bytes({0, 0, 0, 0, 0, 0}) + nameBlock("EMPTY") +
            bytes({1, 0, 0, 0, 0xFF, 0xFF, 0xFF}),
        false},
   };

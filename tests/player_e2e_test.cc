@@ -1,6 +1,7 @@
 // The detail screen hands songs to quavrix-player through the real program:
 // "c" queues, "z" plays, with a fake decoder on PATH.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -19,6 +20,7 @@
 #include "platform/testing/scoped_temp_dir.h"
 #include "player/fake_decoder.h"
 #include "pty_session.h"
+#include "support/files.h"
 
 namespace {
 
@@ -43,20 +45,6 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-// C:\ and the host path with backslashes: drive C: is the host's root.
-std::string dosPath(const std::string& host) {
-  std::string dos = "C:" + host;
-  for (char& c : dos) c = c == '/' ? '\\' : c;
-  return dos;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // A start directory with music/SONG1.MP3 ... SONGn.MP3 and a working
 // catalogue of them.
 void makeMusic(const ScopedTempDir& home, int numSongs) {
@@ -67,11 +55,8 @@ void makeMusic(const ScopedTempDir& home, int numSongs) {
         << "ID3";
     records.push_back(songRecord(n));
   }
-  const std::vector<uint8_t> catalogue =
-      catalogueBytes(dosPath(home.file("music")), {}, records);
-  std::ofstream(home.file("temp.qvx"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(catalogue.data()),
-             static_cast<std::streamsize>(catalogue.size()));
+  writeFile(home.file("temp.qvx"),
+            catalogueBytes(dosPath(home.file("music")), {}, records));
 }
 
 bool inKeyMode(const termios& t) { return (t.c_lflag & ICANON) == 0; }
@@ -94,9 +79,9 @@ TEST(PlayerE2e, QueuedSongsPlayAfterTheOneChosen) {
   ASSERT_FALSE(r.signaled);
   EXPECT_EQ(r.status, 0);
   const std::vector<DecoderCall> expected = {
-      {"mpg123", home.file("music/SONG3.MP3")},
-      {"mpg123", home.file("music/SONG1.MP3")},
-      {"mpg123", home.file("music/SONG2.MP3")}};
+      {"mpg123", "-o", "pulse,alsa,oss", home.file("music/SONG3.MP3")},
+      {"mpg123", "-o", "pulse,alsa,oss", home.file("music/SONG1.MP3")},
+      {"mpg123", "-o", "pulse,alsa,oss", home.file("music/SONG2.MP3")}};
   EXPECT_EQ(readDecoderCalls(home.file("log")), expected);
   EXPECT_EQ(readFile(home.file("state/quavrix/queue.m3u")), "#EXTM3U\n");
   // The detail screen is drawn again after each hand-off.
@@ -155,8 +140,56 @@ TEST(PlayerE2e, CtrlCStopsTheSongAndQuavrixCarriesOn) {
   EXPECT_TRUE(sameSettings(s.settings(), s.initialSettings()));
   // Only song 2 was played; song 1 stays queued.
   const std::vector<DecoderCall> expected = {
-      {"mpg123", "-C", home.file("music/SONG2.MP3")}};
+      {"mpg123", "-o", "pulse,alsa,oss", "-C", home.file("music/SONG2.MP3")}};
   EXPECT_EQ(readDecoderCalls(home.file("log")), expected);
   EXPECT_EQ(readFile(home.file("state/quavrix/queue.m3u")),
             "#EXTM3U\n" + home.file("music/SONG1.MP3") + "\n");
+}
+
+// SIGTERM to the cataloguer while a song plays ends the player and its
+// decoder too (one that ignores SIGTERM included), and the terminal is put
+// back.
+TEST(PlayerE2e, SigtermToQuavrixEndsThePlayerAndItsDecoder) {
+  ScopedTempDir home;
+  makeMusic(home, 1);
+  makeFakeDecoder(home.file("bin"), "mpg123", FakeDecoderKind::kStubborn);
+  ScopedEnv path("PATH", home.file("bin"));
+  ScopedEnv state("XDG_STATE_HOME", home.file("state"));
+  ScopedEnv log("LOG", home.file("log"));
+  PtySession s({quavrixPath()}, home.path());
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.waitFor("5. Exit.\r\n\r\n\t"));
+  s.type("3\r");
+  ASSERT_TRUE(s.waitFor("[n]-> [l]>>"));
+  ASSERT_TRUE(s.waitForSettings(inKeyMode));
+  s.type("d");
+  ASSERT_TRUE(s.waitFor("press ENTER: \t"));
+  s.type("1\r");
+  ASSERT_TRUE(s.waitFor("<-p   x h z c   n->"));
+  ASSERT_TRUE(s.waitForSettings(inKeyMode));
+  s.type("z");
+  for (int i = 0; i < 500 && readDecoderCalls(home.file("log")).empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(readDecoderCalls(home.file("log")).size(), 1u) << s.sinceMark();
+  pid_t decoder = 0;
+  std::ifstream(home.file("log.pid")) >> decoder;
+  ASSERT_GT(decoder, 0);
+  s.sendSignal(SIGTERM);
+  bool signaled = false;
+  EXPECT_EQ(s.wait(&signaled), SIGTERM);
+  EXPECT_TRUE(signaled);
+  EXPECT_TRUE(sameSettings(s.settings(), s.initialSettings()));
+  // Ended, or a zombie about to be reaped: no longer running.
+  auto running = [&] {
+    std::ifstream stat("/proc/" + std::to_string(decoder) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    return line.find(") Z") == std::string::npos;
+  };
+  for (int i = 0; i < 300 && running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(running()) << "the decoder outlived the cataloguer";
+  if (running()) kill(decoder, SIGKILL);
 }

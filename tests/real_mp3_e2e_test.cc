@@ -12,27 +12,13 @@
 #include <sstream>
 #include <string>
 
-#include "catalogue_bytes.h"
 #include "e2e.h"
 #include "platform/testing/scoped_temp_dir.h"
+#include "support/catalogue_dump.h"
+#include "support/command.h"
+#include "support/files.h"
 
 namespace {
-
-std::string runCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  pclose(pipe);
-  return out;
-}
-
-bool haveTool(const char* tool) {
-  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1")
-                         .c_str()) == 0;
-}
 
 // What ffprobe reports of a file's first audio frame and stream.
 struct Oracle {
@@ -45,7 +31,7 @@ struct Oracle {
 Oracle askFfprobe(const std::string& path) {
   Oracle o;
   // One line for the first packet ("pos"), one for the stream.
-  std::string out = runCommand(
+  std::string out = commandOutput(
       "ffprobe -v error -select_streams a:0 -read_intervals %+#1 "
       "-show_entries packet=pos:stream=codec_name,sample_rate,bit_rate "
       "-of csv=p=0 '" +
@@ -71,9 +57,8 @@ Oracle askFfprobe(const std::string& path) {
 // file in dir that it can read (it takes Layer III only).
 std::map<std::string, std::string> askMp3info(const std::string& dir) {
   std::map<std::string, std::string> versions;
-  std::istringstream lines(runCommand("cd '" + dir +
-                                      "' && mp3info -p '%f|%v\\n' *.MP3 "
-                                      "2>/dev/null"));
+  std::istringstream lines(
+      commandOutput("cd '" + dir + "' && mp3info -p '%f|%v\\n' *.MP3"));
   std::string line;
   while (std::getline(lines, line)) {
     size_t bar = line.find('|');
@@ -129,7 +114,22 @@ int kbitRateOf(uint8_t byteOne, uint8_t byteTwo) {
   return ((byteOne >> 1) & 3) == 2 ? kV1L2[index] : kV1L3[index];
 }
 
-TEST(RealMp3Files, RecordsHoldTheFirstFrameAndTheLastBytes) {
+// The value of "TAG:key=" in ffprobe's output, "" when there is none.
+std::string tagValue(const std::string& out, const std::string& key) {
+  const std::string label = "TAG:" + key + "=";
+  size_t at = out.find(label);
+  if (at == std::string::npos) return "";
+  at += label.size();
+  return out.substr(at, out.find('\n', at) - at);
+}
+
+// A 30-byte text field of a tag block, up to its first zero.
+std::string textField(const std::string& block, size_t at) {
+  const std::string field = block.substr(at, 30);
+  return field.substr(0, field.find('\0'));
+}
+
+TEST(RealMp3Files, RecordsHoldTheFirstFrameAndTheTagText) {
   for (const char* tool : {"ffprobe", "mp3info"}) {
     if (!haveTool(tool)) GTEST_SKIP() << tool << " is not installed";
   }
@@ -149,7 +149,7 @@ TEST(RealMp3Files, RecordsHoldTheFirstFrameAndTheLastBytes) {
   const RunResult r = runQuavrix(home.path(), "1\nmusic\ny\n2\n2\n5\n");
   ASSERT_FALSE(r.signaled);
   ASSERT_EQ(r.status, 0);
-  const CatalogueBytes cat = readCatalogue(home.file("temp.qvx"));
+  const CatalogueDump cat = readCatalogue(home.file("temp.qvx"));
   int numFiles = 0;
   for (const auto& entry : std::filesystem::directory_iterator(music)) {
     numFiles += entry.path().extension() == ".MP3";
@@ -165,14 +165,30 @@ TEST(RealMp3Files, RecordsHoldTheFirstFrameAndTheLastBytes) {
     if (versions.count(name)) {
       EXPECT_EQ(versionOf(rec.myFrame.byteOne), versions.at(name));
     }
-    bool exists = false;
-    const std::string raw = readHostFile(music + "/" + name, &exists);
-    ASSERT_TRUE(exists);
+    ASSERT_TRUE(fileExists(music + "/" + name));
+    const std::string raw = readFile(music + "/" + name);
     const auto* file = reinterpret_cast<const uint8_t*>(raw.data());
     EXPECT_EQ(rec.subDir, 0);
     EXPECT_EQ(rec.sizeMB, static_cast<int32_t>(raw.size()));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&rec.id3Data), 128),
-              raw.substr(raw.size() - 128));
+    const std::string last = raw.substr(raw.size() - 128);
+    const std::string block(reinterpret_cast<const char*>(&rec.id3Data), 128);
+    if (last.compare(0, 3, "TAG") == 0) {
+      EXPECT_EQ(block, last);  // an ID3v1 tag is kept exactly
+    } else {
+      // Else the ID3v2 tag's texts as ffprobe reads them (all ASCII here),
+      // or the file's name for a title.
+      const std::string tags = commandOutput(
+          "ffprobe -v error -show_entries format_tags=title,artist -of "
+          "default=noprint_wrappers=1 '" +
+          music + "/" + name + "'");
+      const std::string title = tagValue(tags, "title");
+      EXPECT_EQ(block.substr(0, 3), "TAG");
+      EXPECT_EQ(textField(block, 3),
+                title.empty() ? name.substr(0, name.find('.')) : title);
+      EXPECT_EQ(textField(block, 33), tagValue(tags, "artist"));
+      EXPECT_EQ(textField(block, 63), "");
+      EXPECT_EQ(static_cast<uint8_t>(block[127]), 255);
+    }
     // Every fixture begins with its ID3v2 tags or its first frame, so the
     // search, starting after the tags, takes one step.
     EXPECT_EQ(rec.myFrame.offset, 1u);

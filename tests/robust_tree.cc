@@ -46,23 +46,6 @@ std::string mp3Bytes(const std::string& title, const std::string& artist,
   return bytes;
 }
 
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool fileExists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
 std::vector<std::string> makeMusicTree(const std::string& root) {
   const std::string music = root + "/MUSIC";
   mkdir(music.c_str(), 0755);
@@ -78,14 +61,6 @@ std::vector<std::string> makeMusicTree(const std::string& root) {
   return files;
 }
 
-std::string dosPath(const std::string& host) {
-  std::string dos = "C:" + host;
-  for (char& c : dos) {
-    if (c == '/') c = '\\';
-  }
-  return dos;
-}
-
 std::map<std::string, uint64_t> checksums(
     const std::vector<std::string>& files) {
   std::map<std::string, uint64_t> sums;
@@ -95,31 +70,6 @@ std::map<std::string, uint64_t> checksums(
     sums[f] = h;
   }
   return sums;
-}
-
-CatalogueDump readCatalogue(const std::string& path) {
-  CatalogueDump c;
-  c.exists = fileExists(path);
-  const std::string bytes = readFile(path);
-  if (bytes.size() < 2) return c;
-  const int16_t count = static_cast<int16_t>(
-      static_cast<uint8_t>(bytes[0]) | static_cast<uint8_t>(bytes[1]) << 8);
-  if (count < 0 || count > 100) return c;
-  size_t pos = 2;
-  for (int k = 0; k <= count; ++k) {
-    const size_t end = bytes.find('\0', pos);
-    if (end == std::string::npos) return c;
-    c.dirs.push_back(bytes.substr(pos, end - pos));
-    pos = end + 1;
-  }
-  c.headerWhole = true;
-  for (; pos + kRecordSize <= bytes.size(); pos += kRecordSize) {
-    MusicRecord r;
-    decodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + pos, &r);
-    c.records.push_back(r);
-  }
-  c.trailing = bytes.size() - pos;
-  return c;
 }
 
 bool recordsPlausible(const CatalogueDump& c,

@@ -1,7 +1,7 @@
 // Fixtures for the whole-program robustness tests: a small tree of MP3 files
-// on the real disk, checksums to prove they were never written, a reader
-// that says whether a catalogue file is still a valid catalogue, and a way to
-// run the program with a file-size limit or without root's rights.
+// on the real disk, checksums to prove they were never written, a check that
+// a catalogue's records are plausible, and a way to run the program with a
+// file-size limit or without root's rights.
 #ifndef QUAVRIX_TESTS_ROBUST_TREE_H_
 #define QUAVRIX_TESTS_ROBUST_TREE_H_
 
@@ -13,6 +13,8 @@
 #include "catalogue/record.h"
 #include "e2e.h"
 #include "pty_session.h"
+#include "support/catalogue_dump.h"
+#include "support/files.h"
 
 // In a namespace of their own: the test binary is one program, and other
 // harnesses have helpers of the same names.
@@ -22,31 +24,14 @@ namespace robust {
 // kbit/s, 44.1 kHz, then an ID3v1 tag with these texts (cut to 30 bytes).
 std::string mp3Bytes(const std::string& title, const std::string& artist,
                      int frames = 3);
-void writeFile(const std::string& path, const std::string& bytes);
-std::string readFile(const std::string& path);
-bool fileExists(const std::string& path);
 
 // Under root: MUSIC\A.MP3, MUSIC\B.MP3, MUSIC\ROCK\C.MP3, MUSIC\JAZZ\D.MP3
 // and MUSIC\JAZZ\E.MP3. Returns the host paths of the five files.
 std::vector<std::string> makeMusicTree(const std::string& root);
 
-// "C:" and the host path with backslashes: how a test directory, whose
-// levels are valid 8.3 names, reads as a DOS path.
-std::string dosPath(const std::string& host);
-
 // FNV-1a of every file's bytes, by path.
 std::map<std::string, uint64_t> checksums(
     const std::vector<std::string>& files);
-
-// A catalogue file as read back from the disk.
-struct CatalogueDump {
-  bool exists = false;
-  bool headerWhole = false;  // count 0-100 and every name ended by its 0x00
-  std::vector<std::string> dirs;  // [0] base, [k] k-th subdirectory
-  std::vector<MusicRecord> records;
-  size_t trailing = 0;  // bytes after the last whole record
-};
-CatalogueDump readCatalogue(const std::string& path);
 
 // True when every record names one of `names` (upper case, as the program
 // reports 8.3 names) with a directory number the header lists, and no name

@@ -7,111 +7,16 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/testing/counting_disk.h"
 #include "platform/testing/fake_console.h"
+#include "platform/testing/fault_disk.h"
+#include "platform/testing/memory_disk.h"
 
 namespace {
 
 std::string upperCase(std::string name) {
   for (char& c : name) c = (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
   return name;
-}
-
-// One flat directory in memory, names compared without regard to case, with
-// the failures a real disk shows: a creation refused, a disk that fills up
-// after so many bytes, a close that reports a lost write, a failed rename.
-class MemoryDisk : public Disk {
- public:
-  std::map<std::string, std::string> files;  // upper-case name -> bytes
-  bool failCreate = false;
-  size_t spaceLeft = SIZE_MAX;
-  bool failClose = false;
-  bool failRename = false;
-  PlatformError failure = PlatformError::kOther;  // what a failure reports
-  int numOpens = 0;
-
-  int getDisk() override { return 2; }
-  std::string getCurDir() override { return ""; }
-  bool changeDir(const char*) override { return true; }
-  std::unique_ptr<DirListing> openDir(const char*) override { return nullptr; }
-  int findFirst(const char*, FindBlock*) override { return 1; }
-  int findNext(FindBlock*) override { return 1; }
-  std::unique_ptr<File> open(const char* path, OpenMode mode) override;
-  bool remove(const char* path) override {
-    return files.erase(upperCase(path)) == 1;
-  }
-  bool rename(const char* from, const char* to) override {
-    auto it = files.find(upperCase(from));
-    if (failRename || it == files.end()) return false;
-    std::string bytes = it->second;
-    files.erase(it);
-    files[upperCase(to)] = bytes;
-    return true;
-  }
-  bool hostPath(const char*, std::string*) override { return false; }
-  PlatformError lastError() const override { return failure; }
-};
-
-class MemoryFile : public File {
- public:
-  MemoryFile(MemoryDisk* disk, std::string* bytes)
-      : disk_(disk), bytes_(bytes) {}
-  size_t read(void* buf, size_t size) override {
-    size_t n = std::min(size, bytes_->size() - pos_);
-    bytes_->copy(static_cast<char*>(buf), n, pos_);
-    pos_ += n;
-    return n;
-  }
-  size_t write(const void* buf, size_t size) override {
-    size_t n = std::min(size, disk_->spaceLeft);
-    disk_->spaceLeft -= n;
-    bytes_->append(static_cast<const char*>(buf), n);
-    if (n < size) failed_ = true;
-    return n;
-  }
-  int getc() override {
-    unsigned char c;
-    return read(&c, 1) == 1 ? c : -1;
-  }
-  bool seek(int32_t offset, Whence whence) override {
-    int64_t base = whence == Whence::kSet   ? 0
-                   : whence == Whence::kCur ? static_cast<int64_t>(pos_)
-                                            : bytes_->size();
-    if (base + offset < 0) return false;
-    pos_ = base + offset;
-    return true;
-  }
-  int32_t tell() override { return static_cast<int32_t>(pos_); }
-  bool getftime(uint16_t*, uint16_t*) override { return false; }
-  bool close() override {
-    bool ok = !closed_ && !failed_ && !disk_->failClose;
-    closed_ = true;
-    return ok;
-  }
-
-  PlatformError lastError() const override {
-    return failed_ || disk_->failClose ? disk_->failure : PlatformError::kNone;
-  }
-
- private:
-  MemoryDisk* disk_;
-  std::string* bytes_;
-  size_t pos_ = 0;
-  bool failed_ = false;
-  bool closed_ = false;
-};
-
-std::unique_ptr<File> MemoryDisk::open(const char* path, OpenMode mode) {
-  ++numOpens;
-  const std::string name = upperCase(path);
-  if (mode == OpenMode::kRead) {
-    auto it = files.find(name);
-    if (it == files.end()) return nullptr;
-    return std::make_unique<MemoryFile>(this, &it->second);
-  }
-  if (failCreate) return nullptr;
-  std::string& bytes = files[name];
-  if (mode == OpenMode::kWrite) bytes.clear();
-  return std::make_unique<MemoryFile>(this, &bytes);
 }
 
 const std::string kPrompt =
@@ -135,11 +40,16 @@ std::string afterPrompt(const FakeConsole& con) {
                                  : out.substr(at + kPrompt.size());
 }
 
+// One flat directory in memory with faults to inject, and a count of opens.
 struct SaveRun {
-  MemoryDisk disk;
+  MemoryDisk memory;
+  IoCounts io;
+  CountingDisk counting{&memory, &io};
+  FaultDisk disk{&counting};
+  std::map<std::string, std::string>& files = memory.files();
   FakeConsole con;
   explicit SaveRun(std::string script) : con(std::move(script)) {
-    disk.files["TEMP.QVX"] = catalogueBytes();
+    files["TEMP.QVX"] = catalogueBytes();
   }
   void save() {
     ScopedDisk useDisk(&disk);
@@ -170,19 +80,19 @@ TEST(SaveFile, CopiesUnderTheTypedNameWithTheSuffix) {
     EXPECT_EQ(afterPrompt(run.con),
               std::string("\n\tFile \"TEMP.QVX\" copied to \"") + c.fileName +
                   "\". \n\n\tPress any key to return to main menu.\n\t");
-    ASSERT_EQ(run.disk.files.size(), 2u);  // no temporary file left behind
-    EXPECT_EQ(run.disk.files[upperCase(c.fileName)], catalogueBytes());
-    EXPECT_EQ(run.disk.files["TEMP.QVX"], catalogueBytes());
+    ASSERT_EQ(run.files.size(), 2u);  // no temporary file left behind
+    EXPECT_EQ(run.files[upperCase(c.fileName)], catalogueBytes());
+    EXPECT_EQ(run.files["TEMP.QVX"], catalogueBytes());
     EXPECT_EQ(run.con.pending(), "");  // the key was read
   }
 }
 
 TEST(SaveFile, ReplacesAnOlderCopy) {
   SaveRun run("old\nk");
-  run.disk.files["OLD.QVX"] = "an older, longer catalogue of other songs";
+  run.files["OLD.QVX"] = "an older, longer catalogue of other songs";
   run.save();
-  EXPECT_EQ(run.disk.files["OLD.QVX"], catalogueBytes());
-  EXPECT_EQ(run.disk.files.size(), 2u);
+  EXPECT_EQ(run.files["OLD.QVX"], catalogueBytes());
+  EXPECT_EQ(run.files.size(), 2u);
 }
 
 TEST(SaveFile, ExitReturnsAtOnce) {
@@ -190,15 +100,15 @@ TEST(SaveFile, ExitReturnsAtOnce) {
   run.save();
   EXPECT_EQ(afterPrompt(run.con), "");
   EXPECT_EQ(run.con.pending(), "k");  // no key awaited
-  EXPECT_EQ(run.disk.numOpens, 0);
+  EXPECT_EQ(run.counting.numOpens, 0);
 }
 
 TEST(SaveFile, MissingWorkingCatalogue) {
   SaveRun run("name\nk");
-  run.disk.files.clear();
+  run.files.clear();
   run.save();
   EXPECT_EQ(afterPrompt(run.con), "Failed to open TEMP.QVX\n\t");
-  EXPECT_TRUE(run.disk.files.empty());
+  EXPECT_TRUE(run.files.empty());
   EXPECT_EQ(run.con.pending(), "");
 }
 
@@ -237,8 +147,8 @@ TEST(SaveFile, RefusesNamesThatAreNotPlain) {
     EXPECT_NE(said.find(c.words), std::string::npos) << said;
     EXPECT_NE(said.find("Nothing was saved."), std::string::npos) << said;
     EXPECT_EQ(said.find("copied"), std::string::npos) << said;
-    EXPECT_EQ(run.disk.files.size(), 1u);
-    EXPECT_EQ(run.disk.files["TEMP.QVX"], catalogueBytes());
+    EXPECT_EQ(run.files.size(), 1u);
+    EXPECT_EQ(run.files["TEMP.QVX"], catalogueBytes());
     EXPECT_EQ(run.con.pending(), "");
   }
 }
@@ -248,7 +158,7 @@ TEST(SaveFile, NamesThatOnlyLookLikeDevicesAreFine) {
     SCOPED_TRACE(name);
     SaveRun run(std::string(name) + "\nk");
     run.save();
-    EXPECT_EQ(run.disk.files.count(upperCase(name) + ".QVX"), 1u);
+    EXPECT_EQ(run.files.count(upperCase(name) + ".QVX"), 1u);
   }
 }
 
@@ -256,52 +166,55 @@ TEST(SaveFile, FailedCopyLeavesNoPartFileAndKeepsTheOlderOne) {
   struct Case {
     const char* what;
     const char* reason;
-    void (*inject)(MemoryDisk*);
+    void (*inject)(FaultDisk*);
   };
   constexpr const char* kFull = "the disk is full.";
   constexpr const char* kDenied = "the disk is read-only or access is denied.";
   constexpr const char* kOther = "the disk reported an error.";
   const Case cases[] = {
       {"cannot create", kDenied,
-       [](MemoryDisk* d) {
+       [](FaultDisk* d) {
          d->failCreate = true;
-         d->failure = PlatformError::kNoAccess;
+         d->error = PlatformError::kNoAccess;
        }},
       {"disk full mid-way", kFull,
-       [](MemoryDisk* d) {
-         d->spaceLeft = 5000;
-         d->failure = PlatformError::kNoSpace;
+       [](FaultDisk* d) {
+         d->writing.writeRoom = 5000;
+         d->writing.error = PlatformError::kNoSpace;
        }},
       {"disk full at once", kFull,
-       [](MemoryDisk* d) {
-         d->spaceLeft = 0;
-         d->failure = PlatformError::kNoSpace;
+       [](FaultDisk* d) {
+         d->writing.writeRoom = 0;
+         d->writing.error = PlatformError::kNoSpace;
        }},
       {"over the file-size limit", kFull,
-       [](MemoryDisk* d) {
-         d->spaceLeft = 100;
-         d->failure = PlatformError::kTooLarge;
+       [](FaultDisk* d) {
+         d->writing.writeRoom = 100;
+         d->writing.error = PlatformError::kTooLarge;
        }},
-      {"last flush lost", kOther, [](MemoryDisk* d) { d->failClose = true; }},
+      {"last flush lost", kOther,
+       [](FaultDisk* d) { d->writing.failClose = true; }},
+      {"catalogue unreadable mid-way", kOther,
+       [](FaultDisk* d) { d->reading.readRoom = 5000; }},
       {"rename refused", kDenied,
-       [](MemoryDisk* d) {
+       [](FaultDisk* d) {
          d->failRename = true;
-         d->failure = PlatformError::kNoAccess;
+         d->error = PlatformError::kNoAccess;
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SaveRun run("Keep\nk");
-    run.disk.files["KEEP.QVX"] = "the older copy";
+    run.files["KEEP.QVX"] = "the older copy";
     c.inject(&run.disk);
     run.save();
     EXPECT_EQ(afterPrompt(run.con),
               std::string("\n\tCould not write \"Keep.QVX\": ") + c.reason +
                   "\n\tNothing was saved; an older \"Keep.QVX\" is "
                   "unchanged.\n\n\tPress any key to return to main menu.\n\t");
-    EXPECT_EQ(run.disk.files.size(), 2u);
-    EXPECT_EQ(run.disk.files["KEEP.QVX"], "the older copy");
-    EXPECT_EQ(run.disk.files["TEMP.QVX"], catalogueBytes());
+    EXPECT_EQ(run.files.size(), 2u);
+    EXPECT_EQ(run.files["KEEP.QVX"], "the older copy");
+    EXPECT_EQ(run.files["TEMP.QVX"], catalogueBytes());
     EXPECT_EQ(run.con.pending(), "");
   }
 }

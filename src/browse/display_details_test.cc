@@ -11,6 +11,8 @@
 #include "browse/view_data.h"
 #include "platform/platform.h"
 #include "platform/testing/fake_console.h"
+#include "platform/testing/launch_recorder.h"
+#include "platform/testing/memory_disk.h"
 #include "screen/banner.h"
 
 namespace {
@@ -38,13 +40,16 @@ DirList musicDirs() {
 // keys (which must leave with "x"). Returns the screens, banner cut off.
 struct Details {
   LaunchRecorder launcher;
+  MemoryDisk disk;  // where no song's file is: the lengths are estimates
   std::vector<std::string> screens;
   std::string pending;
   char result = 0;
 
   Details(const MusicRecord& record, const std::string& keys,
-          int16_t listIndex = 1, const DirList& dirs = musicDirs()) {
-    BytesFile file(catalogueBytes("D:\\MUSIC", {"ROCK", "JAZZ"}, {record}));
+          int16_t listIndex = 1, const DirList& dirs = musicDirs(),
+          int launchStatus = 0) {
+    launcher.status = launchStatus;
+    MemoryFile file(catalogueBytes("D:\\MUSIC", {"ROCK", "JAZZ"}, {record}));
     MusicRecord page[kPageRecords] = {};
     page[0] = record;
     cleanRecord(&page[0]);
@@ -52,6 +57,7 @@ struct Details {
     FakeConsole fake(keys);
     ScopedConsole c(&fake);
     ScopedLauncher l(&launcher);
+    ScopedDisk scopedDisk(&disk);
     result = displayDetails(&file, listIndex, 0, &limit, &offset, &numEntries,
                             page, &dirs);
     std::string banner = bannerText();
@@ -212,30 +218,61 @@ TEST(DisplayDetails, PlayerHandOff) {
   }
 }
 
-// With no player installed, queueing says so in one line and waits for a
-// key; the screen is then drawn again.
-TEST(DisplayDetails, QueueingWithoutPlayerSaysSoAndWaits) {
-  MusicRecord record = songRecord(1);
-  BytesFile file(catalogueBytes("D:\\MUSIC", {"ROCK", "JAZZ"}, {record}));
-  MusicRecord page[kPageRecords] = {};
-  page[0] = record;
-  cleanRecord(&page[0]);
-  int16_t limit = 1, offset = 0, numEntries = 1;
-  const DirList dirs = musicDirs();
-  LaunchRecorder launcher;
-  launcher.status = kLaunchNoProgram;
-  FakeConsole fake("cqx");
-  ScopedConsole c(&fake);
-  ScopedLauncher l(&launcher);
-  displayDetails(&file, 1, 0, &limit, &offset, &numEntries, page, &dirs);
-  ASSERT_EQ(launcher.calls.size(), 1u);
-  const std::vector<std::string>& screens = fake.screens();
-  ASSERT_EQ(screens.size(), 3u);  // before the first clear, then two drawings
-  EXPECT_EQ(screens[1].substr(screens[2].size()),
-            "\n\n\t\tQueueing needs Winamp, which is not installed. Press any "
-            "key.");
-  EXPECT_EQ(screens[1].substr(0, screens[2].size()), screens[2]);
-  EXPECT_EQ(fake.pending(), "");  // "q" was the key waited for
+// Queueing with no player installed says that queueing needs it; playing
+// with none (the host found nothing to open the song with either), or any
+// launch that cannot start, says the player could not be started.
+TEST(DisplayDetails, NoPlayerToQueueWithIsSaidApart) {
+  const std::string bar = "\n\t\t<-p   x h z c   n->";
+  const std::string queueing =
+      "\n\n\t\tQueueing needs Winamp, which is not installed. Press any key.";
+  const std::string notStarted =
+      "\n\n\t\tThe player could not be started: press any key.";
+  struct Case {
+    char key;
+    int status;
+    std::string said;
+  } cases[] = {
+      {'c', kLaunchNoProgram, queueing},
+      {'c', kLaunchFailed, notStarted},
+      {'z', kLaunchNoProgram, notStarted},
+      {'z', kLaunchFailed, notStarted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " " << c.status);
+    Details d(songRecord(1), std::string(1, c.key) + "qx", 1, musicDirs(),
+              c.status);
+    EXPECT_EQ(d.launcher.calls.size(), 1u);
+    ASSERT_EQ(d.screens.size(), 2u);
+    EXPECT_TRUE(d.screens[0].ends_with(bar + c.said)) << d.screens[0];
+    EXPECT_EQ(d.screens[1] + c.said, d.screens[0]);
+    EXPECT_EQ(d.pending, "");  // "q" was the key waited for
+  }
+}
+
+TEST(DisplayDetails, APlayerThatCannotStartIsSaidWithAKeyWait) {
+  const std::string bar = "\n\t\t<-p   x h z c   n->";
+  const std::string said =
+      bar + "\n\n\t\tThe player could not be started: press any key.";
+  // -1: missing or not startable; any other status is the player's own.
+  for (int status : {-1, 0, 1, 127}) {
+    SCOPED_TRACE(status);
+    Details d(songRecord(1), "zkcqx", 1, musicDirs(), status);
+    EXPECT_EQ(d.launcher.calls.size(), 2u);
+    ASSERT_EQ(d.screens.size(), status < 0 ? 3u : 5u);
+    if (status < 0) {
+      // One line below the key bar, one key ("k", "q") to go on, and the
+      // screen drawn again as before.
+      EXPECT_TRUE(d.screens[0].ends_with(said)) << d.screens[0];
+      EXPECT_TRUE(d.screens[1].ends_with(said)) << d.screens[1];
+      ASSERT_TRUE(d.screens[2].ends_with(bar));
+      EXPECT_EQ(d.screens[2].substr(0, d.screens[2].size() - bar.size()) + said,
+                d.screens[0]);
+    } else {
+      EXPECT_EQ(d.screens[0].find("could not be started"), std::string::npos);
+    }
+    EXPECT_EQ(d.result, 'x');
+    EXPECT_EQ(d.pending, "");
+  }
 }
 
 TEST(DisplayDetails, NoPlayerForAnUnknownDirectory) {
@@ -244,40 +281,6 @@ TEST(DisplayDetails, NoPlayerForAnUnknownDirectory) {
   Details d(r, "zcx");
   EXPECT_TRUE(d.launcher.calls.empty());
   EXPECT_EQ(d.screens.size(), 3u);
-}
-
-TEST(BuildSongPath, JoinsPiecesAndNeverOverflows) {
-  DirList dirs = musicDirs();
-  MusicRecord r = songRecord(1);
-  char fullPath[kFullPathSize];
-  r.subDir = 2;
-  EXPECT_TRUE(buildSongPath(dirs, r, fullPath));
-  EXPECT_STREQ(fullPath, "D:\\MUSIC\\JAZZ\\SONG1.MP3");
-
-  // The longest names a header can hold, with an unterminated file name.
-  CatalogueHeader header;
-  header.numSubs = 1;
-  std::memset(header.baseDir, 'B', kBaseDirSize - 1);
-  std::memset(header.subs[0], 'S', kSubNameSize - 1);
-  header.first = 2 + 50 + 9;  // both names whole
-  DirList longest;
-  fillDirList(header, &longest);
-  std::memset(r.fileName, 'F', sizeof r.fileName);
-  r.subDir = 1;
-  ASSERT_TRUE(buildSongPath(longest, r, fullPath));
-  EXPECT_EQ(std::string(fullPath), std::string(49, 'B') + "\\" +
-                                       std::string(8, 'S') + "\\" +
-                                       std::string(13, 'F'));
-
-  // A table filled some other way with a longer name is refused, not cut.
-  DirList tooLong;
-  tooLong.myDirs[0].reset(new char[80]);
-  std::memset(tooLong.myDirs[0].get(), 'X', 79);
-  tooLong.myDirs[0][79] = '\0';
-  tooLong.numDirs = 1;
-  r.subDir = 0;
-  EXPECT_FALSE(buildSongPath(tooLong, r, fullPath));
-  EXPECT_STREQ(fullPath, "");
 }
 
 namespace {
@@ -289,8 +292,8 @@ struct Stepping {
   std::vector<std::string> pages;
 
   Stepping(int numSongs, const std::string& keys) {
-    BytesDisk disk;
-    disk.files["temp.qvx"] = songCatalogue(numSongs);
+    MemoryDisk disk;
+    disk.file("temp.qvx") = songCatalogue(numSongs);
     FakeConsole fake(keys);
     ScopedConsole c(&fake);
     ScopedDisk d(&disk);
@@ -386,8 +389,8 @@ TEST(DisplayDetails, OverlongHeaderNames) {
     SCOPED_TRACE(c.base + " sub " + std::to_string(c.subDir));
     MusicRecord r = songRecord(1);
     r.subDir = c.subDir;
-    BytesDisk disk;
-    disk.files["temp.qvx"] = catalogueBytes(c.base, c.subs, {r, songRecord(2)});
+    MemoryDisk disk;
+    disk.file("temp.qvx") = catalogueBytes(c.base, c.subs, {r, songRecord(2)});
     LaunchRecorder launcher;
     FakeConsole fake("d1\nzxm");
     ScopedConsole useConsole(&fake);

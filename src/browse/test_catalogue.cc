@@ -24,11 +24,12 @@ MusicRecord songRecord(int n) {
   return r;
 }
 
-std::vector<uint8_t> catalogueBytes(const std::string& baseDir,
-                                    const std::vector<std::string>& subs,
-                                    const std::vector<MusicRecord>& records) {
-  std::vector<uint8_t> bytes(2);
-  putLe16(bytes.data(), static_cast<uint16_t>(subs.size()));
+std::string catalogueBytes(const std::string& baseDir,
+                           const std::vector<std::string>& subs,
+                           const std::vector<MusicRecord>& records) {
+  uint8_t count[2];
+  putLe16(count, static_cast<uint16_t>(subs.size()));
+  std::string bytes(reinterpret_cast<const char*>(count), 2);
   auto addString = [&bytes](const std::string& s) {
     bytes.insert(bytes.end(), s.begin(), s.end());
     bytes.push_back(0);
@@ -38,63 +39,15 @@ std::vector<uint8_t> catalogueBytes(const std::string& baseDir,
   for (const MusicRecord& r : records) {
     uint8_t b[kRecordSize];
     encodeRecord(r, b);
-    bytes.insert(bytes.end(), b, b + kRecordSize);
+    bytes.append(reinterpret_cast<const char*>(b), kRecordSize);
   }
   return bytes;
 }
 
-std::vector<uint8_t> songCatalogue(int numSongs) {
+std::string songCatalogue(int numSongs) {
   std::vector<MusicRecord> records;
   for (int n = 1; n <= numSongs; ++n) records.push_back(songRecord(n));
   return catalogueBytes("D:\\MUSIC", {"ROCK", "JAZZ"}, records);
-}
-
-size_t BytesFile::read(void* buf, size_t size) {
-  ++reads;
-  largestRead = std::max(largestRead, size);
-  const std::vector<uint8_t>& b = *bytes_;
-  size_t n = pos_ < b.size() ? std::min(size, b.size() - pos_) : 0;
-  std::memcpy(buf, b.data() + pos_, n);
-  pos_ += n;
-  return n;
-}
-
-int BytesFile::getc() { return pos_ < bytes_->size() ? (*bytes_)[pos_++] : -1; }
-
-bool BytesFile::seek(int32_t offset, Whence whence) {
-  ++seeks;
-  int64_t base = whence == Whence::kSet ? 0
-                 : whence == Whence::kCur
-                     ? static_cast<int64_t>(pos_)
-                     : static_cast<int64_t>(bytes_->size());
-  if (base + offset < 0) return false;
-  pos_ = static_cast<size_t>(base + offset);
-  return true;
-}
-
-bool BytesFile::close() {
-  bool wasOpen = !closed_;
-  closed_ = true;
-  return wasOpen;
-}
-
-std::unique_ptr<File> BytesDisk::open(const char* path, OpenMode mode) {
-  ++opens;
-  auto it = files.find(path);
-  if (mode != OpenMode::kRead || it == files.end()) return nullptr;
-  return std::make_unique<BytesFile>(&it->second);
-}
-
-int LaunchRecorder::spawnWait(const char* program, const LaunchArg* args,
-                              int numArgs) {
-  Call call;
-  call.program = program;
-  for (int k = 0; k < numArgs; ++k) {
-    call.args.push_back(args[k].text);
-    call.isPath.push_back(args[k].isPath);
-  }
-  calls.push_back(call);
-  return status;
 }
 
 std::string shownPage(const std::string& screen) {

@@ -10,6 +10,9 @@
 #include "platform/disk/posix_disk.h"
 #include "platform/platform.h"
 #include "platform/testing/fake_console.h"
+#include "platform/testing/fault_disk.h"
+#include "platform/testing/launch_recorder.h"
+#include "platform/testing/memory_disk.h"
 #include "platform/testing/scoped_temp_dir.h"
 
 namespace {
@@ -17,13 +20,13 @@ namespace {
 // Browses a catalogue of `numSongs` test songs with the scripted keys, which
 // must end the visit with "m"; returns the screens drawn.
 struct Visit {
-  BytesDisk disk;
+  MemoryDisk disk;
   LaunchRecorder launcher;
   std::vector<std::string> screens;
   std::string pending;
 
-  Visit(const std::vector<uint8_t>& catalogue, const std::string& keys) {
-    disk.files["temp.qvx"] = catalogue;
+  Visit(const std::string& catalogue, const std::string& keys) {
+    disk.file("temp.qvx") = catalogue;
     FakeConsole fake(keys);
     ScopedConsole c(&fake);
     ScopedDisk d(&disk);
@@ -133,14 +136,41 @@ TEST(ViewData, HeaderCounts) {
 }
 
 TEST(ViewData, PartialLastRecordIsNotCounted) {
-  std::vector<uint8_t> bytes = songCatalogue(21);
+  std::string bytes = songCatalogue(21);
   bytes.resize(bytes.size() + 100);
   Visit v(bytes, "nnnpm");
   EXPECT_EQ(v.pages(), (Pages{"1-10", "11-20", "21-21", "21-21", "11-20"}));
 }
 
+TEST(ViewData, AnUnreadableCatalogueIsSaidAndNotBrowsed) {
+  struct Case {
+    const char* what;
+    void (*inject)(FileFaults*);
+  };
+  const Case cases[] = {
+      {"seek fails", [](FileFaults* f) { f->failSeeks = true; }},
+      {"count unreadable", [](FileFaults* f) { f->readRoom = 1; }},
+      {"names unreadable", [](FileFaults* f) { f->readRoom = 8; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryDisk memory;
+    memory.file("temp.qvx") = songCatalogue(3);
+    FaultDisk disk(&memory);
+    c.inject(&disk.reading);
+    FakeConsole fake("zm");
+    ScopedConsole useConsole(&fake);
+    ScopedDisk useDisk(&disk);
+    viewData("temp.qvx");
+    EXPECT_NE(fake.output().find("The catalogue cannot be read"),
+              std::string::npos);
+    EXPECT_EQ(fake.output().find("<<[s]"), std::string::npos);
+    EXPECT_EQ(fake.pending(), "m");  // one key taken, nothing else
+  }
+}
+
 TEST(ViewData, NoCatalogueShowsANoteAndWaitsForAKey) {
-  BytesDisk disk;  // holds no temp.qvx
+  MemoryDisk disk;  // holds no temp.qvx
   FakeConsole fake("zm");
   ScopedConsole c(&fake);
   ScopedDisk d(&disk);

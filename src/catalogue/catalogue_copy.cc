@@ -27,6 +27,7 @@ CopyStatus statusOf(PlatformError error) {
     case PlatformError::kTooLarge:
       return CopyStatus::kNoSpace;
     case PlatformError::kNoAccess:
+    case PlatformError::kReadOnly:
       return CopyStatus::kNoAccess;
     default:
       return CopyStatus::kOther;
@@ -40,7 +41,11 @@ CopyStatus copyTo(File* input, const char* to) {
   if (size < 0 || !input->seek(0, Whence::kSet)) {
     return statusOf(input->lastError());
   }
-  std::unique_ptr<File> output = disk().open(to, OpenMode::kWrite);
+  // A part file left by an interrupted copy, or a link planted in its place,
+  // goes first (removing a link never touches its target); the new one is
+  // then made afresh, never written through a link.
+  disk().remove(to);
+  std::unique_ptr<File> output = disk().open(to, OpenMode::kCreateNew);
   if (output == nullptr) return statusOf(disk().lastError());
   char block[4096];
   int64_t copied = 0;

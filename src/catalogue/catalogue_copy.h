@@ -15,7 +15,10 @@ enum class CopyStatus {
 // Copies the file `from` byte for byte to `to` (DOS paths), replacing any
 // file of that name. The bytes go to a part file first, named like `to` with
 // the extension ".$$$", which is renamed into place only when it is whole;
-// a failed copy removes it and leaves an older `to` as it was. `to` must not
+// a failed copy removes it and leaves an older `to` as it was. A file or
+// link already of the part's name is removed first, and the part is created
+// new, so nothing is ever written through a link; a signal that ends the
+// program removes it too. `to` must not
 // itself end in ".$$$", nor be `from`.
 CopyStatus copyCatalogue(const char* from, const char* to);
 

@@ -10,17 +10,9 @@
 #include "platform/disk/posix_disk.h"
 #include "platform/platform.h"
 #include "platform/testing/scoped_temp_dir.h"
+#include "support/files.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void spit(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Every byte value, 0x1A and CR LF among them, over more than one block.
 std::string catalogueBytes() {
@@ -48,11 +40,12 @@ class CatalogueCopyTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(CatalogueCopyTest, CopiesEveryByteAndReplacesAnOlderCopy) {
-  spit(dir_.file("temp.qvx"), catalogueBytes());
-  spit(dir_.file("SONGS.QVX"), "an older, longer copy of another catalogue");
+  writeFile(dir_.file("temp.qvx"), catalogueBytes());
+  writeFile(dir_.file("SONGS.QVX"),
+            "an older, longer copy of another catalogue");
   EXPECT_EQ(copyCatalogue("temp.qvx", "SONGS.QVX"), CopyStatus::kNone);
-  EXPECT_EQ(slurp(dir_.file("SONGS.QVX")), catalogueBytes());
-  EXPECT_EQ(slurp(dir_.file("temp.qvx")), catalogueBytes());
+  EXPECT_EQ(readFile(dir_.file("SONGS.QVX")), catalogueBytes());
+  EXPECT_EQ(readFile(dir_.file("temp.qvx")), catalogueBytes());
   EXPECT_EQ(numFiles(), 2u);  // no part file left behind
 }
 
@@ -62,9 +55,36 @@ TEST_F(CatalogueCopyTest, MissingSourceCreatesNothing) {
 }
 
 TEST_F(CatalogueCopyTest, AnUnwritableTargetLeavesNoPartFile) {
-  spit(dir_.file("temp.qvx"), catalogueBytes());
+  writeFile(dir_.file("temp.qvx"), catalogueBytes());
   // A directory that does not exist: the part file cannot be created.
   EXPECT_EQ(copyCatalogue("temp.qvx", "NOWHERE\\SONGS.QVX"),
             CopyStatus::kOther);
   EXPECT_EQ(numFiles(), 1u);
+}
+
+// A part file planted as a link to another file, or left by an interrupted
+// copy: removed first, never written through; the target stays as it was.
+TEST_F(CatalogueCopyTest, PlantedOrStalePartFileIsReplacedNotFollowed) {
+  writeFile(dir_.file("temp.qvx"), catalogueBytes());
+  writeFile(dir_.file("VICTIM.TXT"), "someone else's file");
+  struct Case {
+    const char* what;
+    bool link;
+  } cases[] = {{"a link", true}, {"a stale part file", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir_.file("SAVED.QVX"));
+    if (c.link) {
+      std::filesystem::create_symlink(dir_.file("VICTIM.TXT"),
+                                      dir_.file("SAVED.$$$"));
+    } else {
+      writeFile(dir_.file("SAVED.$$$"), "half of an earlier copy");
+    }
+    EXPECT_EQ(copyCatalogue("temp.qvx", "SAVED.QVX"), CopyStatus::kNone);
+    EXPECT_EQ(readFile(dir_.file("VICTIM.TXT")), "someone else's file");
+    EXPECT_EQ(readFile(dir_.file("SAVED.QVX")), catalogueBytes());
+    EXPECT_FALSE(std::filesystem::is_symlink(dir_.file("SAVED.QVX")));
+    EXPECT_FALSE(std::filesystem::exists(
+        std::filesystem::symlink_status(dir_.file("SAVED.$$$"))));
+  }
 }

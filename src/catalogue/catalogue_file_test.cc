@@ -10,17 +10,9 @@
 #include "platform/disk/posix_disk.h"
 #include "platform/platform.h"
 #include "platform/testing/scoped_temp_dir.h"
+#include "support/files.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void spit(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class CatalogueFileTest : public ::testing::Test {
  protected:
@@ -28,7 +20,7 @@ class CatalogueFileTest : public ::testing::Test {
 
   // Reads the header of the file `bytes`, left at `first` on success.
   bool readBack(const std::string& bytes, CatalogueHeader* h) {
-    spit(dir_.file("temp.qvx"), bytes);
+    writeFile(dir_.file("temp.qvx"), bytes);
     file_ = disk().open("temp.qvx", OpenMode::kRead);
     return file_ && readCatalogueHeader(file_.get(), h);
   }
@@ -48,7 +40,8 @@ TEST(CataloguePath, OneBackslashBetween) {
 }
 
 TEST_F(CatalogueFileTest, WritesTheHeaderAndRecordsAsLaidOut) {
-  spit(dir_.file("temp.qvx"), "an older catalogue, longer than the new one");
+  writeFile(dir_.file("temp.qvx"),
+            "an older catalogue, longer than the new one");
   const char subs[2][kSubNameSize] = {"ROCK", "POP"};
   std::unique_ptr<File> f = createCatalogue("temp.qvx", 2, "C:\\MUSIC", subs);
   ASSERT_TRUE(f);
@@ -58,7 +51,7 @@ TEST_F(CatalogueFileTest, WritesTheHeaderAndRecordsAsLaidOut) {
   ASSERT_TRUE(appendRecord(f.get(), r));
   ASSERT_TRUE(f->close());
 
-  const std::string bytes = slurp(dir_.file("temp.qvx"));
+  const std::string bytes = readFile(dir_.file("temp.qvx"));
   // Base directory of 8 characters, names of 4 and 3: records from byte 20.
   const std::string header(
       "\x02\x00"

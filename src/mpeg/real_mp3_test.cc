@@ -18,19 +18,16 @@
 #include "platform/platform.h"
 #include "platform/testing/fake_console.h"
 #include "platform/testing/scoped_temp_dir.h"
+#include "support/command.h"
 
 namespace {
 
 // Runs a shell command and returns its standard output, trailing line ends
 // cut; "<failed>" when it could not run or ended with an error.
 std::string run(const std::string& command) {
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return "<failed>";
-  std::string out;
-  char buf[256];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  if (pclose(pipe) != 0) return "<failed>";
+  bool succeeded = false;
+  std::string out = commandOutput(command, &succeeded);
+  if (!succeeded) return "<failed>";
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) {
     out.pop_back();
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "player/decoder.h"
+#include "player/interrupt.h"
 #include "player/notice.h"
 #include "player/play.h"
 #include "player/queue.h"
@@ -17,10 +18,17 @@ namespace {
 constexpr int kTrouble = 1;
 constexpr const char* kPressAnyKey = "Press any key to return.";
 
-std::string absolutePath(const char* song) {
+// The song's path from the root. When the working directory's own path is
+// too long to be had, "./" and the name: never a name that reads as an
+// option. *absolute tells which.
+std::string fullPath(const char* song, bool* absolute) {
+  *absolute = true;
   if (song[0] == '/') return song;
   std::string cwd(4096, '\0');
-  if (getcwd(cwd.data(), cwd.size()) == nullptr) return song;
+  if (getcwd(cwd.data(), cwd.size()) == nullptr) {
+    *absolute = false;
+    return std::string("./") + song;
+  }
   cwd.resize(cwd.find('\0'));
   return cwd + (cwd.back() == '/' ? "" : "/") + song;
 }
@@ -46,7 +54,8 @@ int tellAndWait(const std::string& line, const std::string& advice = "") {
 // before the song plays, so that a Ctrl-C keeps the rest. False when the
 // queue cannot be rewritten.
 bool takeNext(const std::string& queue, std::string* song, bool* skipped) {
-  std::vector<std::string> songs = readQueue(queue);
+  std::vector<std::string> songs;
+  if (!readQueue(queue, &songs)) return false;
   size_t taken = 0;
   while (song->empty() && taken < songs.size()) {
     const std::string& candidate = songs[taken++];
@@ -66,7 +75,8 @@ bool takeNext(const std::string& queue, std::string* song, bool* skipped) {
 }  // namespace
 
 int playWithQueue(const char* song) {
-  const std::string first = absolutePath(song);
+  bool absolute;
+  const std::string first = fullPath(song, &absolute);
   const std::string trouble = songTrouble(first);
   if (!trouble.empty()) {
     return tellAndWait("quavrix-player: cannot play \"" + std::string(song) +
@@ -83,15 +93,32 @@ int playWithQueue(const char* song) {
   const std::string queue = queuePath();
   bool skipped = false;
   for (std::string next = first; !next.empty();) {
-    const PlayEnd end = playSong(decoder, next);
+    std::string said;
+    const PlayEnd end = playSong(decoder, next, &said);
     if (end == PlayEnd::kNotStarted) {
       return tellAndWait("quavrix-player: cannot start " + decoder.path + ".");
     }
-    if (end == PlayEnd::kInterrupted) break;
+    if (end == PlayEnd::kInterrupted) {
+      dieOfEndingSignal();  // a SIGTERM or SIGHUP ends the player too
+      break;
+    }
+    if (end == PlayEnd::kFailed) {
+      // Shown only now, below a line of its own: while the decoder ran its
+      // words would have painted over the screen.
+      tellUser("quavrix-player: " + decoder.name + " could not play \"" + next +
+               "\"; it said:");
+      for (size_t at = 0; at < said.size();) {
+        size_t nl = said.find('\n', at);
+        if (nl == std::string::npos) nl = said.size();
+        tellUser("  " + said.substr(at, nl - at));
+        at = nl + 1;
+      }
+      skipped = true;
+    }
     next.clear();
     if (!queue.empty() && !takeNext(queue, &next, &skipped)) {
-      return tellAndWait("quavrix-player: cannot update the queue \"" + queue +
-                         "\".");
+      return tellAndWait("quavrix-player: cannot read or update the queue \"" +
+                         queue + "\"; it was left as it is.");
     }
   }
   if (skipped) {
@@ -102,18 +129,28 @@ int playWithQueue(const char* song) {
 }
 
 int addToQueue(const char* song) {
-  const std::string path = absolutePath(song);
+  bool absolute;
+  const std::string path = fullPath(song, &absolute);
   const std::string trouble = songTrouble(path);
   if (!trouble.empty()) {
     return tellAndWait("quavrix-player: cannot queue \"" + std::string(song) +
                        "\": " + trouble);
+  }
+  // A relative line would be read relative to the playlist's directory.
+  if (!absolute) {
+    return tellAndWait("quavrix-player: cannot queue \"" + std::string(song) +
+                       "\": the path of this directory is too long.");
   }
   if (path.find_first_of("\r\n") != std::string::npos) {
     return tellAndWait("quavrix-player: cannot queue \"" + path +
                        "\": a playlist cannot hold a line break in a name.");
   }
   const std::string queue = queuePath();
-  std::vector<std::string> songs = readQueue(queue);
+  std::vector<std::string> songs;
+  if (!readQueue(queue, &songs)) {
+    return tellAndWait("quavrix-player: cannot read the queue \"" + queue +
+                       "\"; it was left as it is.");
+  }
   songs.push_back(path);
   if (!writeQueue(queue, songs)) {
     return tellAndWait("quavrix-player: cannot write the queue \"" + queue +

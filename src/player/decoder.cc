@@ -1,18 +1,11 @@
 #include "player/decoder.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/launch/posix_process.h"
 
 namespace {
 
 // In order of preference.
 constexpr const char* kDecoderNames[] = {"mpg123", "ffplay", "mpv", "cvlc"};
-
-bool isExecutableFile(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         access(path.c_str(), X_OK) == 0;
-}
 
 // "file://" and the path with every byte but the unreserved ones and '/'
 // percent-encoded.
@@ -63,6 +56,9 @@ std::vector<std::string> decoderArgs(const Decoder& decoder,
                                      const std::string& song, bool onTerminal) {
   std::vector<std::string> args = {decoder.path};
   if (decoder.name == "mpg123") {
+    // Outputs that give up at once without a sound device: the others
+    // (OpenAL, JACK) can spin or wait for ever.
+    args.insert(args.end(), {"-o", "pulse,alsa,oss"});
     if (onTerminal) args.push_back("-C");
     args.push_back(song);
   } else if (decoder.name == "ffplay") {
@@ -70,7 +66,8 @@ std::vector<std::string> decoderArgs(const Decoder& decoder,
   } else if (decoder.name == "mpv") {
     args.insert(args.end(), {"--no-video", song});
   } else {
-    args.insert(args.end(), {"--play-and-exit", fileUri(song)});
+    args.insert(args.end(),
+                {"--play-and-exit", song[0] == '/' ? fileUri(song) : song});
   }
   return args;
 }

@@ -16,11 +16,11 @@ struct Decoder {
 // the first executable regular file. False when there is none.
 bool findDecoder(const char* pathList, Decoder* decoder);
 
-// The argument vector that plays one song (an absolute path) to its end with
-// no window. The song never reads as an option: an absolute path starts with
-// '/', and cvlc gets it as a file:// URI so that "://" in a name means
-// nothing. mpg123 gets its keys (q, space...) when the player runs on a
-// terminal.
+// The argument vector that plays one song (an absolute path, or one that
+// starts with "./") to its end with no window. The song never reads as an
+// option, and cvlc gets an absolute one as a file:// URI so that "://" in a
+// name means nothing. mpg123 gets its keys (q, space...) when the player runs
+// on a terminal, and only outputs that fail fast without a sound device.
 std::vector<std::string> decoderArgs(const Decoder& decoder,
                                      const std::string& song, bool onTerminal);
 

@@ -15,6 +15,18 @@ using DecoderCall = std::vector<std::string>;
 void makeFakeDecoder(const std::string& dir, const std::string& name,
                      bool executable = true, bool sleeps = false);
 
+enum class FakeDecoderKind {
+  // Ignores SIGINT, SIGTERM and SIGHUP and waits 30 s: only SIGKILL ends it.
+  // Its process id is in $LOG.pid before its call is in $LOG.
+  kStubborn,
+  // Writes a sound system's complaint on stderr and exits with status 1.
+  kFailsLoudly,
+};
+void makeFakeDecoder(const std::string& dir, const std::string& name,
+                     FakeDecoderKind kind);
+// The words a kFailsLoudly decoder writes.
+extern const char kFakeDecoderComplaint[];
+
 // The calls recorded in a $LOG file, in order; none when it is missing.
 std::vector<DecoderCall> readDecoderCalls(const std::string& log);
 

@@ -1,12 +1,18 @@
 // Ctrl-C while a song plays stops the decoder; the player itself lives on to
-// return cleanly to the program that started it.
+// return cleanly to the program that started it. SIGTERM and SIGHUP end the
+// decoder too, and then the player.
 #ifndef QUAVRIX_PLAYER_INTERRUPT_H_
 #define QUAVRIX_PLAYER_INTERRUPT_H_
 
-// Catches SIGINT and SIGQUIT for the rest of the run (even when the parent
-// left them ignored), without restarting interrupted reads and waits.
+// Catches SIGINT and SIGQUIT (even when the parent left them ignored), and
+// SIGTERM and SIGHUP unless they were ignored, for the rest of the run,
+// without restarting interrupted reads and waits.
 void catchInterrupts();
-// True once either signal has arrived.
+// True once SIGINT or SIGQUIT has arrived.
 bool wasInterrupted();
+// The SIGTERM or SIGHUP that arrived, or 0.
+int endingSignal();
+// Dies of the ending signal, if one arrived, with its default action.
+void dieOfEndingSignal();
 
 #endif  // QUAVRIX_PLAYER_INTERRUPT_H_

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/console/terminal_text.h"
 #include "player/interrupt.h"
 
 namespace {
@@ -29,11 +30,16 @@ void readOneByte() {
 }  // namespace
 
 void tellUser(const std::string& line) {
-  std::string text;
-  for (char c : line) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    text += (u < 0x20 || u == 0x7f) ? '?' : c;
+  // The program's one terminal filter: no byte of a name acts on the
+  // terminal, C1 controls (8-bit or in UTF-8) included. A tab or line end
+  // in a name becomes DEL first, so it too shows as the stand-in.
+  std::string data = line;
+  for (char& c : data) {
+    if (c == '\t' || c == '\n') c = '\x7f';
   }
+  static const bool utf8 = isatty(STDERR_FILENO) == 1 && localeIsUtf8();
+  std::string text;
+  renderForTerminal(data.data(), data.size(), utf8, &text);
   text += '\n';
   for (size_t done = 0; done < text.size();) {
     ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);

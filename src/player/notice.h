@@ -4,8 +4,9 @@
 
 #include <string>
 
-// Writes one line on stderr. Control characters show as '?', so no file
-// name can send the terminal a command.
+// Writes one line on stderr through the cataloguer's terminal filter: every
+// control byte (tab, line end, C1 included) shows as a stand-in, so no file
+// name can send the terminal a command or forge a line.
 void tellUser(const std::string& line);
 // Waits for one key. On a terminal: one press, without echo or ENTER, keys
 // typed earlier dropped, the settings restored afterwards. Otherwise one

@@ -1,50 +1,106 @@
 #include "player/play.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <vector>
 
+#include "platform/launch/posix_process.h"
 #include "player/interrupt.h"
 
-extern char** environ;
+namespace {
 
-PlayEnd playSong(const Decoder& decoder, const std::string& song) {
+constexpr size_t kSaidLimit = 2048;  // the tail of a decoder's complaints
+
+// A file that is gone from its directory as soon as it is made.
+int scratchFile() {
+  const char* dir = getenv("TMPDIR");
+  std::string path =
+      std::string(dir != nullptr && dir[0] == '/' ? dir : "/tmp") +
+      "/quavrix-player.XXXXXX";
+  const int fd = mkostemp(path.data(), O_CLOEXEC);
+  if (fd >= 0) unlink(path.c_str());
+  return fd;
+}
+
+// The last kSaidLimit bytes of the scratch file, from a line start.
+std::string tailOf(int fd) {
+  const off_t end = lseek(fd, 0, SEEK_END);
+  if (end <= 0) return "";
+  const off_t from =
+      end > static_cast<off_t>(kSaidLimit) ? end - kSaidLimit : 0;
+  std::string text(static_cast<size_t>(end - from), '\0');
+  ssize_t n = pread(fd, text.data(), text.size(), from);
+  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  if (from > 0) {
+    const size_t nl = text.find('\n');
+    text.erase(0, nl == std::string::npos ? 0 : nl + 1);
+  }
+  return text;
+}
+
+// Waits up to ms for the decoder; true when it has ended.
+bool reapWithin(pid_t pid, int* status, int ms) {
+  for (int waited = 0;; waited += 10) {
+    const pid_t done = waitpid(pid, status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) return true;
+    if (waited >= ms) return false;
+    poll(nullptr, 0, 10);
+  }
+}
+
+// Passes the stop on, then SIGTERM, then SIGKILL, each after a grace.
+void stopDecoder(pid_t pid, int first, int* status) {
+  for (int sig : {first, SIGTERM, SIGKILL}) {
+    kill(pid, sig);
+    if (reapWithin(pid, status, kGraceMs)) return;
+  }
+  while (waitpid(pid, status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+PlayEnd playSong(const Decoder& decoder, const std::string& song,
+                 std::string* said) {
+  said->clear();
   std::vector<std::string> args =
       decoderArgs(decoder, song, isatty(STDIN_FILENO) != 0);
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
   // The decoder meets Ctrl-C as it does when run by hand, whatever the player
-  // or the program that started it does with the signal: an ignored one
-  // would be inherited through exec.
-  sigset_t defaults, none;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  sigemptyset(&none);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr,
-                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  pid_t pid;
-  const int failed = posix_spawn(&pid, decoder.path.c_str(), nullptr, &attr,
-                                 argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  if (failed != 0) return PlayEnd::kNotStarted;
+  // or the program that started it does with the signal.
+  const int log = scratchFile();
+  const pid_t pid =
+      spawnProgram(decoder.path, args,
+                   {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}, log);
+  if (pid < 0) {
+    if (log >= 0) close(log);
+    return PlayEnd::kNotStarted;
+  }
 
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return PlayEnd::kEnded;
+  bool stopped = false;
+  for (;;) {
+    if (waitpid(pid, &status, 0) == pid) break;
+    if (errno != EINTR) break;
+    if (wasInterrupted() || endingSignal() != 0) {
+      stopDecoder(pid, endingSignal() != 0 ? endingSignal() : SIGINT, &status);
+      stopped = true;
+      break;
+    }
   }
-  if (wasInterrupted() || (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT)) {
-    return PlayEnd::kInterrupted;
+  const bool byCtrlC = WIFSIGNALED(status) && WTERMSIG(status) == SIGINT;
+  PlayEnd end = PlayEnd::kEnded;
+  if (stopped || wasInterrupted() || endingSignal() != 0 || byCtrlC) {
+    end = PlayEnd::kInterrupted;
+  } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    end = PlayEnd::kFailed;
+    if (log >= 0) *said = tailOf(log);
   }
-  return PlayEnd::kEnded;
+  if (log >= 0) close(log);
+  return end;
 }

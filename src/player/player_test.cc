@@ -1,6 +1,7 @@
 // The quavrix-player program itself, run with fake decoders on PATH: shell
 // scripts that record their arguments in $LOG.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -19,17 +20,11 @@
 
 #include "platform/testing/scoped_temp_dir.h"
 #include "player/fake_decoder.h"
+#include "support/files.h"
 
 namespace {
 
 using Call = DecoderCall;
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void touch(const std::string& path) { std::ofstream(path) << "ID3"; }
 
@@ -74,7 +69,12 @@ class PlayerWorld {
   bool ignoreInterrupts = false;  // as the cataloguer leaves SIGINT
   // On a terminal: typed once the decoder has recorded its first call.
   std::string typeWhilePlaying;
-  struct termios after = {};  // the terminal's settings after the run
+  // Sent to the player once the decoder has recorded its first call.
+  int signalWhilePlaying = 0;
+  int cwdFd = -1;         // when set, the working directory instead of music/
+  bool asNobody = false;  // run as nobody:nogroup, from a copy it can reach
+  std::vector<std::string> extraEnv;  // "NAME=value" added
+  struct termios after = {};          // the terminal's settings after the run
 
   Outcome run(std::vector<std::string> args);
 
@@ -84,6 +84,7 @@ class PlayerWorld {
                                     "LOG=" + tmp_.file("log"),
                                     "HOME=" + tmp_.file("home")};
     if (!state.empty()) env.push_back("XDG_STATE_HOME=" + state);
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     return env;
   }
 };
@@ -97,7 +98,16 @@ bool waitUntil(const std::function<bool()>& done) {
 }
 
 Outcome PlayerWorld::run(std::vector<std::string> args) {
-  args.insert(args.begin(), QUAVRIX_PLAYER);
+  std::string program = QUAVRIX_PLAYER;
+  if (asNobody) {
+    // The build tree may lie where nobody cannot enter: run a copy.
+    program = tmp_.file("quavrix-player");
+    std::ifstream from(QUAVRIX_PLAYER, std::ios::binary);
+    std::ofstream(program, std::ios::binary) << from.rdbuf();
+    chmod(program.c_str(), 0755);
+    chmod(tmp_.path().c_str(), 0755);
+  }
+  args.insert(args.begin(), program);
   int in[2] = {-1, -1}, out[2] = {-1, -1}, master = -1;
   if (onTerminal) {
     master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -126,7 +136,12 @@ Outcome PlayerWorld::run(std::vector<std::string> args) {
       close(in[1]), close(out[0]);
     }
     if (ignoreInterrupts) signal(SIGINT, SIG_IGN);
-    if (chdir(dir.c_str()) != 0) _exit(126);
+    if (asNobody &&
+        (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+         setresuid(65534, 65534, 65534) != 0)) {
+      _exit(125);
+    }
+    if (cwdFd >= 0 ? fchdir(cwdFd) != 0 : chdir(dir.c_str()) != 0) _exit(126);
     std::vector<char*> argv, envp;
     for (std::string& a : args) argv.push_back(a.data());
     for (std::string& e : env) envp.push_back(e.data());
@@ -150,6 +165,10 @@ Outcome PlayerWorld::run(std::vector<std::string> args) {
     EXPECT_TRUE(waitUntil([&] { return !calls().empty(); }));
     EXPECT_GT(write(toPlayer, typeWhilePlaying.data(), typeWhilePlaying.size()),
               0);
+  }
+  if (signalWhilePlaying != 0) {
+    EXPECT_TRUE(waitUntil([&] { return !calls().empty(); }));
+    kill(pid, signalWhilePlaying);
   }
   if (!lateKey.empty()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -184,6 +203,27 @@ Outcome PlayerWorld::run(std::vector<std::string> args) {
   return outcome;
 }
 
+// A stubborn fake decoder's process id, once it has started.
+pid_t decoderPid(const PlayerWorld& world) {
+  pid_t pid = 0;
+  std::ifstream(world.root("log.pid")) >> pid;
+  return pid;
+}
+
+// False once the process has ended, as a zombie too.
+bool alive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (pid <= 0 || !std::getline(stat, line)) return false;
+  const size_t paren = line.rfind(')');
+  return paren == std::string::npos || line.compare(paren, 3, ") Z") != 0;
+}
+
+// Waits for a process that should end within a few graces.
+bool endsSoon(pid_t pid) {
+  return waitUntil([&] { return !alive(pid); });
+}
+
 }  // namespace
 
 TEST(Player, PlaysWithTheFirstDecoderInPreferenceOrder) {
@@ -199,7 +239,7 @@ TEST(Player, PlaysWithTheFirstDecoderInPreferenceOrder) {
        {"cvlc", "mpv", "ffplay", "mpg123"},
        nullptr,
        nullptr,
-       {"mpg123", "SONG"}},
+       {"mpg123", "-o", "pulse,alsa,oss", "SONG"}},
       {"no mpg123",
        {"cvlc", "mpv", "ffplay"},
        nullptr,
@@ -224,7 +264,7 @@ TEST(Player, PlaysWithTheFirstDecoderInPreferenceOrder) {
        {"mpg123"},
        nullptr,
        "mpv",
-       {"mpg123", "SONG"}},
+       {"mpg123", "-o", "pulse,alsa,oss", "SONG"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -270,7 +310,7 @@ TEST(Player, SongNamesNeverReadAsOptions) {
     PlayerWorld world;
     makeFakeDecoder(world.bin(), c.decoder);
     touch(world.music(name));
-    world.run({name});
+    world.run({"--", name});  // a leading "-" after "--"
     const std::vector<Call> calls = world.calls();
     ASSERT_EQ(calls.size(), 1u);
     const std::string expected =
@@ -288,7 +328,7 @@ TEST(Player, AddQueuesAndPlayPlaysTheQueueInOrderAndEmptiesIt) {
   world.holdInput = true;  // stdin stays open: /add must not wait for it
   for (const char* song : {"two has blanks.mp3", "-three.mp3"}) {
     SCOPED_TRACE(song);
-    const Outcome outcome = world.run({"/add", song});
+    const Outcome outcome = world.run({"/add", "--", song});
     EXPECT_TRUE(outcome.exited) << "/add waited for a key";
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.output, "");
@@ -303,9 +343,9 @@ TEST(Player, AddQueuesAndPlayPlaysTheQueueInOrderAndEmptiesIt) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.output, "");
   const std::vector<Call> expected = {
-      {"mpg123", world.music("one.mp3")},
-      {"mpg123", world.music("two has blanks.mp3")},
-      {"mpg123", world.music("-three.mp3")}};
+      {"mpg123", "-o", "pulse,alsa,oss", world.music("one.mp3")},
+      {"mpg123", "-o", "pulse,alsa,oss", world.music("two has blanks.mp3")},
+      {"mpg123", "-o", "pulse,alsa,oss", world.music("-three.mp3")}};
   EXPECT_EQ(world.calls(), expected);
   EXPECT_EQ(readFile(world.queueFile()), "#EXTM3U\n");
 }
@@ -433,8 +473,145 @@ TEST(Player, CtrlCStopsTheDecoderNotThePlayerAndKeepsTheQueue) {
     const std::vector<Call> calls = world.calls();
     ASSERT_EQ(calls.size(), 1u);
     // On a terminal mpg123 gets its keys.
-    EXPECT_EQ(calls[0], Call({"mpg123", "-C", world.music("now.mp3")}));
+    EXPECT_EQ(calls[0], Call({"mpg123", "-o", "pulse,alsa,oss", "-C",
+                              world.music("now.mp3")}));
     EXPECT_EQ(readFile(world.queueFile()),
               "#EXTM3U\n" + world.music("later.mp3") + "\n");
+  }
+}
+
+// A decoder that ignores Ctrl-C and SIGTERM (mpg123 on OpenAL without a
+// sound device does) still ends: the player escalates to SIGKILL.
+TEST(Player, AStubbornDecoderIsAlwaysStopped) {
+  struct Case {
+    const char* what;
+    bool ctrlC;  // typed on the terminal; else the signal is sent
+    int sig;
+    bool playerDies;  // of that signal, after the decoder
+  };
+  const Case cases[] = {{"Ctrl-C", true, SIGINT, false},
+                        {"SIGTERM", false, SIGTERM, true},
+                        {"SIGHUP", false, SIGHUP, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayerWorld world;
+    makeFakeDecoder(world.bin(), "mpg123", FakeDecoderKind::kStubborn);
+    touch(world.music("now.mp3"));
+    world.onTerminal = c.ctrlC;
+    if (c.ctrlC) {
+      world.typeWhilePlaying = "\x03";
+    } else {
+      world.signalWhilePlaying = c.sig;
+    }
+    const Outcome outcome = world.run({"now.mp3"});
+    const pid_t decoder = decoderPid(world);
+    ASSERT_GT(decoder, 0);
+    EXPECT_TRUE(endsSoon(decoder)) << "the decoder outlived the player";
+    if (alive(decoder)) kill(decoder, SIGKILL);
+    if (c.playerDies) {
+      EXPECT_FALSE(outcome.exited) << "status " << outcome.status;
+    } else {
+      EXPECT_TRUE(outcome.exited);
+      EXPECT_EQ(outcome.status, 0);
+    }
+    EXPECT_EQ(world.calls().size(), 1u);
+  }
+}
+
+// What a failing decoder writes to its stderr is not painted over the
+// screen while it runs: it is shown after it ends, below a line of the
+// player's own, and a key is awaited.
+TEST(Player, ADecodersComplaintsShowBelowALineAfterItEnds) {
+  PlayerWorld world;
+  makeFakeDecoder(world.bin(), "mpg123", FakeDecoderKind::kFailsLoudly);
+  touch(world.music("a.mp3"));
+  world.lateKey = "k";
+  const Outcome outcome = world.run({"a.mp3"});
+  EXPECT_TRUE(outcome.waitedForKey);
+  EXPECT_EQ(outcome.status, 1);
+  const std::string line = "quavrix-player: mpg123 could not play \"" +
+                           world.music("a.mp3") + "\"; it said:\n";
+  const size_t at = outcome.output.find(line);
+  ASSERT_NE(at, std::string::npos) << outcome.output;
+  EXPECT_EQ(outcome.output.substr(at + line.size()),
+            std::string("  ") + kFakeDecoderComplaint +
+                "\nPress any key to return.\n");
+}
+
+TEST(Player, AQueueThatCannotBeReadIsNeverReplaced) {
+  PlayerWorld world;
+  touch(world.music("new.mp3"));
+  ASSERT_EQ(mkdir(world.root("state/quavrix").c_str(), 0777), 0);
+  chmod(world.root("state").c_str(), 0777);
+  chmod(world.root("state/quavrix").c_str(), 0777);
+  chmod(world.music().c_str(), 0777);
+  const std::string queued = "#EXTM3U\n/music/old one.mp3\n";
+  std::ofstream(world.queueFile()) << queued;
+  chmod(world.queueFile().c_str(), 0);
+  // Root reads any file: the player runs as nobody.
+  world.asNobody = geteuid() == 0;
+  if (!world.asNobody) chmod(world.queueFile().c_str(), 0);
+  world.lateKey = "k";
+  const Outcome outcome = world.run({"/add", "new.mp3"});
+  EXPECT_TRUE(outcome.exited);
+  EXPECT_NE(outcome.status, 0);
+  EXPECT_NE(outcome.output.find("cannot read the queue"), std::string::npos)
+      << outcome.output;
+  chmod(world.queueFile().c_str(), 0644);
+  EXPECT_EQ(readFile(world.queueFile()), queued);
+}
+
+// In a working directory whose path is too long to be had, a relative song
+// still never reads as an option, and is not queued as a relative line.
+TEST(Player, ARelativeSongIsNeverAnOptionWithoutTheWorkingDirectory) {
+  PlayerWorld world;
+  makeFakeDecoder(world.bin(), "mpg123");
+  std::vector<int> levels = {open(world.music().c_str(), O_RDONLY)};
+  const std::string level(200, 'd');
+  while (levels.size() < 25) {
+    mkdirat(levels.back(), level.c_str(), 0755);
+    levels.push_back(openat(levels.back(), level.c_str(), O_RDONLY));
+    ASSERT_GE(levels.back(), 0);
+  }
+  close(openat(levels.back(), "-h.mp3", O_CREAT | O_WRONLY, 0644));
+  world.cwdFd = levels.back();
+
+  Outcome outcome = world.run({"--", "-h.mp3"});  // after "--": a song
+  EXPECT_EQ(outcome.status, 0) << outcome.output;
+  const std::vector<Call> calls = world.calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].back(), "./-h.mp3");
+
+  world.lateKey = "k";
+  outcome = world.run({"/add", "--", "-h.mp3"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.output.find("too long"), std::string::npos)
+      << outcome.output;
+  EXPECT_FALSE(std::ifstream(world.queueFile()).good());
+
+  unlinkat(levels.back(), "-h.mp3", 0);
+  for (size_t i = levels.size() - 1; i > 0; --i) {
+    close(levels[i]);
+    unlinkat(levels[i - 1], level.c_str(), AT_REMOVEDIR);
+  }
+  close(levels[0]);
+}
+
+// Names reach the terminal through the cataloguer's filter: no C1 control,
+// 8-bit or in UTF-8, and no line end of the name's own.
+TEST(Player, NamesOnTheTerminalCarryNoControlBytes) {
+  for (const char* locale : {"LC_ALL=C", "LC_ALL=C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    PlayerWorld world;
+    world.onTerminal = true;
+    world.extraEnv = {locale};
+    world.lateKey = "k";
+    const Outcome outcome =
+        world.run({"/add", "x\x9b[2J\xc2\x9b\xc2\x9d\nFAKE.mp3"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.output.find("cannot queue"), std::string::npos);
+    EXPECT_EQ(outcome.output.find('\x9b'), std::string::npos) << outcome.output;
+    EXPECT_EQ(outcome.output.find('\x9d'), std::string::npos) << outcome.output;
+    EXPECT_EQ(outcome.output.find("\nFAKE"), std::string::npos);
   }
 }

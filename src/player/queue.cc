@@ -7,8 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-
 namespace {
 
 constexpr const char* kHeader = "#EXTM3U";
@@ -56,16 +54,32 @@ std::string queuePath() {
   return std::string(home) + "/.local/state/quavrix/queue.m3u";
 }
 
-std::vector<std::string> readQueue(const std::string& path) {
-  std::vector<std::string> songs;
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
+bool readQueue(const std::string& path, std::vector<std::string>* songs) {
+  if (path.empty()) return true;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  std::string text;
+  char buf[4096];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  if (!ok) return false;
+  for (size_t at = 0; at < text.size();) {
+    size_t nl = text.find('\n', at);
+    if (nl == std::string::npos) nl = text.size();
+    std::string line = text.substr(at, nl - at);
+    at = nl + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
-    songs.push_back(line[0] == '/' ? line : directoryOf(path) + "/" + line);
+    songs->push_back(line[0] == '/' ? line : directoryOf(path) + "/" + line);
   }
-  return songs;
+  return true;
 }
 
 bool writeQueue(const std::string& path,

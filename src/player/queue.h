@@ -11,10 +11,12 @@
 // else ~/.local/state/quavrix/queue.m3u. Empty when there is no home.
 std::string queuePath();
 
-// The songs in the queue, in order; a missing or unreadable file is an empty
-// queue. Blank lines and '#' lines are passed over; a relative line (another
-// program may write one) is taken relative to the playlist's directory.
-std::vector<std::string> readQueue(const std::string& path);
+// Appends the songs in the queue, in order, to *songs; a missing file is an
+// empty queue. False when the file is there but cannot be read: it must then
+// not be replaced. Blank lines and '#' lines are passed over; a relative line
+// (another program may write one) is taken relative to the playlist's
+// directory.
+bool readQueue(const std::string& path, std::vector<std::string>* songs);
 
 // Replaces the queue by writing a new file beside it and renaming it into
 // place, so a reader never sees half a queue. Makes the directories first.

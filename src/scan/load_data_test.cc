@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -15,100 +14,11 @@
 #include "platform/disk/posix_disk.h"
 #include "platform/platform.h"
 #include "platform/testing/fake_console.h"
+#include "platform/testing/fault_disk.h"
 #include "platform/testing/scoped_temp_dir.h"
+#include "support/files.h"
 
 namespace {
-
-void writeHostFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-std::string readHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The DOS path of a host path: drive C: is the host's root.
-std::string dosPath(const std::string& host) {
-  std::string path = "C:" + host;
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
-
-// A catalogue stream that takes `room` bytes and then no more, or whose
-// close reports a failed flush.
-class FailingFile : public File {
- public:
-  FailingFile(std::unique_ptr<File> file, long room, bool failClose)
-      : file_(std::move(file)), room_(room), failClose_(failClose) {}
-  size_t read(void* buf, size_t size) override {
-    return file_->read(buf, size);
-  }
-  size_t write(const void* buf, size_t size) override {
-    size_t n = room_ < 0 ? size : std::min<size_t>(size, room_);
-    if (room_ >= 0) room_ -= static_cast<long>(n);
-    return file_->write(buf, n);
-  }
-  int getc() override { return file_->getc(); }
-  bool seek(int32_t offset, Whence whence) override {
-    return file_->seek(offset, whence);
-  }
-  int32_t tell() override { return file_->tell(); }
-  bool getftime(uint16_t* time, uint16_t* date) override {
-    return file_->getftime(time, date);
-  }
-  bool close() override { return file_->close() && !failClose_; }
-
- private:
-  std::unique_ptr<File> file_;
-  long room_;  // -1: no limit
-  bool failClose_;
-};
-
-// The real disk, with faults to inject: names that cannot be opened, a
-// catalogue that fills up, and a log of every open and its mode.
-class FaultyDisk : public Disk {
- public:
-  int getDisk() override { return real_.getDisk(); }
-  std::string getCurDir() override { return real_.getCurDir(); }
-  bool changeDir(const char* path) override { return real_.changeDir(path); }
-  std::unique_ptr<DirListing> openDir(const char* path) override {
-    return real_.openDir(path);
-  }
-  int findFirst(const char* pattern, FindBlock* block) override {
-    return real_.findFirst(pattern, block);
-  }
-  int findNext(FindBlock* block) override { return real_.findNext(block); }
-  std::unique_ptr<File> open(const char* path, OpenMode mode) override {
-    opens.push_back({path, mode});
-    if (unopenable.count(path)) return nullptr;
-    std::unique_ptr<File> file = real_.open(path, mode);
-    if (file && mode != OpenMode::kRead &&
-        (catalogueRoom >= 0 || failCatalogueClose)) {
-      return std::make_unique<FailingFile>(std::move(file), catalogueRoom,
-                                           failCatalogueClose);
-    }
-    return file;
-  }
-  bool remove(const char* path) override { return real_.remove(path); }
-  bool rename(const char* from, const char* to) override {
-    return real_.rename(from, to);
-  }
-  bool hostPath(const char* path, std::string* host) override {
-    return real_.hostPath(path, host);
-  }
-
-  std::set<std::string> unopenable;
-  long catalogueRoom = -1;
-  bool failCatalogueClose = false;
-  std::vector<std::pair<std::string, OpenMode>> opens;
-
- private:
-  PosixDisk real_;
-};
 
 const std::string kBanner =
     "*******************************************************************"
@@ -132,9 +42,9 @@ class LoadDataTest : public testing::Test {
     mkdir(home_.file("music").c_str(), 0755);
     mkdir(home_.file("music/ONE").c_str(), 0755);
     for (const char* name : {"A.MP3", "B.MP3", "C.MP3"}) {
-      writeHostFile(home_.file("music/") + name, song(name[0]));
+      writeFile(home_.file("music/") + name, song(name[0]));
     }
-    writeHostFile(home_.file("music/ONE/D.MP3"), song('D'));
+    writeFile(home_.file("music/ONE/D.MP3"), song('D'));
     homeDir_ = dosPath(home_.path());
     baseDir_ = dosPath(home_.file("music"));
     EXPECT_TRUE(disk_.changeDir(baseDir_.c_str()));
@@ -154,7 +64,7 @@ class LoadDataTest : public testing::Test {
   }
   // The records' (name, directory number) pairs, in file order.
   std::vector<std::pair<std::string, int>> records() {
-    std::string raw = readHostFile(home_.file("temp.qvx"));
+    std::string raw = readFile(home_.file("temp.qvx"));
     std::unique_ptr<File> file = disk_.open(
         cataloguePath(homeDir_.c_str(), "temp.qvx").c_str(), OpenMode::kRead);
     std::vector<std::pair<std::string, int>> out;
@@ -173,7 +83,8 @@ class LoadDataTest : public testing::Test {
   std::string lastScreen() { return console_.screens().back(); }
 
   ScopedTempDir home_;
-  FaultyDisk disk_;
+  PosixDisk real_;
+  FaultDisk disk_{&real_};    // names that cannot be opened, a full catalogue
   FakeConsole console_{"k"};  // one key for a run that asks for one
   ScopedDisk useDisk_;
   ScopedConsole useConsole_;
@@ -192,12 +103,18 @@ Records asSet(const std::vector<std::pair<std::string, int>>& records) {
 TEST_F(LoadDataTest, FileThatCannotBeOpenedGetsNoRecordAndNoCount) {
   setSubs({"ONE"});
   disk_.unopenable = {"B.MP3"};
+  disk_.error = PlatformError::kNoAccess;
   run(1);
   EXPECT_EQ(asSet(records()),
             (Records{{"A.MP3", 0}, {"C.MP3", 0}, {"D.MP3", 1}}));
+  // The counts are those of the records; the file is named when the run
+  // ends, and the words wait for a key.
   EXPECT_EQ(lastScreen(), kBanner + "Number of files processed in " + baseDir_ +
-                              ": 2\nFound 1 files in ONE\n");
-  EXPECT_EQ(console_.pending(), "k");  // nothing went wrong: no key taken
+                              ": 2\nFound 1 files in ONE\n\n\tCould not read "
+                              "1 file in " +
+                              baseDir_ + " (B.MP3): permission denied.\n" +
+                              kPressKey);
+  EXPECT_EQ(console_.pending(), "");
 }
 
 TEST_F(LoadDataTest, SubdirectoryThatCannotBeEnteredIsNotReplaced) {
@@ -207,11 +124,13 @@ TEST_F(LoadDataTest, SubdirectoryThatCannotBeEnteredIsNotReplaced) {
   run(1);
   EXPECT_EQ(asSet(records()),
             (Records{{"A.MP3", 0}, {"B.MP3", 0}, {"C.MP3", 0}, {"D.MP3", 2}}));
-  EXPECT_EQ(lastScreen(), kBanner + "Number of files processed in " + baseDir_ +
-                              ": 3\tCannot enter GONE: it was not searched\n"
-                              "\nFound 0 files in GONE\n"
-                              "\nFound 1 files in ONE\n" +
-                              kPressKey);
+  EXPECT_EQ(lastScreen(),
+            kBanner + "Number of files processed in " + baseDir_ +
+                ": 3\tCannot enter GONE (it is not there any more): it "
+                "was not searched\n"
+                "\nFound 0 files in GONE\n"
+                "\nFound 1 files in ONE\n" +
+                kPressKey);
   EXPECT_EQ(console_.pending(), "");
   EXPECT_EQ(disk_.getCurDir(), baseCurDir_);
 }
@@ -220,28 +139,51 @@ TEST_F(LoadDataTest, BaseDirectoryThatCannotBeEnteredSearchesNothing) {
   // The start directory has a ONE of its own, with a song, that must not be
   // taken for music\ONE.
   mkdir(home_.file("ONE").c_str(), 0755);
-  writeHostFile(home_.file("ONE/E.MP3"), song('E'));
+  writeFile(home_.file("ONE/E.MP3"), song('E'));
   baseDir_ = dosPath(home_.file("gone"));
   setSubs({"ONE"});
   run(1);
   EXPECT_TRUE(records().empty());
   EXPECT_EQ(lastScreen(), kBanner + "Number of files processed in " + baseDir_ +
                               ": 0\n\tCannot enter " + baseDir_ +
-                              ": nothing was searched\n" + kPressKey);
+                              " (it is not there any more): nothing was "
+                              "searched\n" +
+                              kPressKey);
 }
 
 TEST_F(LoadDataTest, CatalogueThatCannotBeCreatedIsSaidSoWithoutCounts) {
-  // A directory where the catalogue should be: it can be neither removed
-  // nor opened as a file.
+  // The new catalogue cannot be made: nothing is searched.
+  const std::string catalogue = cataloguePath(homeDir_.c_str(), "temp.qvx");
+  disk_.unopenable = {cataloguePath(homeDir_.c_str(), "temp.$$$")};
+  disk_.error = PlatformError::kReadOnly;
+  setSubs({"ONE"});
+  run(1);
+  EXPECT_EQ(lastScreen(), kBanner + "\tThe catalogue " + catalogue +
+                              " cannot be written: the disk is read-only.\n"
+                              "\tThe catalogue is as it was before this "
+                              "run.\n" +
+                              kPressKey);
+  EXPECT_EQ(console_.pending(), "");
+  for (const auto& [path, mode] : disk_.opens) {
+    EXPECT_EQ(path.find(".MP3"), std::string::npos) << path;
+  }
+}
+
+TEST_F(LoadDataTest, CatalogueThatCannotBeReplacedIsKeptAndSaidSo) {
+  // A directory where the catalogue should be: the new one, written whole,
+  // cannot take its place.
   mkdir(home_.file("temp.qvx").c_str(), 0755);
   setSubs({"ONE"});
   run(1);
-  const std::string screen = lastScreen();
-  EXPECT_EQ(screen, kBanner + "\tThe catalogue " +
-                        cataloguePath(homeDir_.c_str(), "temp.qvx") +
-                        " cannot be written, so nothing was catalogued.\n" +
-                        kPressKey);
+  EXPECT_EQ(lastScreen(), kBanner + "\tThe catalogue " +
+                              cataloguePath(homeDir_.c_str(), "temp.qvx") +
+                              " cannot be written: it is not a regular "
+                              "file.\n\tThe catalogue is as it was before "
+                              "this run.\n" +
+                              kPressKey);
   EXPECT_EQ(console_.pending(), "");
+  struct stat st;
+  EXPECT_NE(lstat(home_.file("temp.$$$").c_str(), &st), 0) << "part left";
 }
 
 TEST_F(LoadDataTest, CatalogueWriteFailureIsSaidSoWithoutCounts) {
@@ -256,8 +198,9 @@ TEST_F(LoadDataTest, CatalogueWriteFailureIsSaidSoWithoutCounts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    disk_.catalogueRoom = c.room;
-    disk_.failCatalogueClose = c.failClose;
+    disk_.writing.writeRoom = c.room;
+    disk_.writing.failClose = c.failClose;
+    disk_.writing.error = PlatformError::kNoSpace;
     disk_.opens.clear();
     FakeConsole console("k");
     ScopedConsole useConsole(&console);
@@ -266,8 +209,8 @@ TEST_F(LoadDataTest, CatalogueWriteFailureIsSaidSoWithoutCounts) {
     const std::string screen = console.screens().back();
     EXPECT_EQ(screen, kBanner + "\tWriting the catalogue " +
                           cataloguePath(homeDir_.c_str(), "temp.qvx") +
-                          " failed: the disk may be full or read-only.\n"
-                          "\tThe catalogue is incomplete.\n" +
+                          " failed: the disk is full.\n"
+                          "\tThe catalogue is as it was before this run.\n" +
                           kPressKey);
     EXPECT_EQ(console.pending(), "");
     size_t numSongs = 0;
@@ -295,7 +238,7 @@ TEST_F(LoadDataTest, SongsAreOnlyEverOpenedForReading) {
   ASSERT_EQ(stat(home_.file("music/A.MP3").c_str(), &after), 0);
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-  EXPECT_EQ(readHostFile(home_.file("music/A.MP3")), song('A'));
+  EXPECT_EQ(readFile(home_.file("music/A.MP3")), song('A'));
 }
 
 TEST_F(LoadDataTest, LeavesTheBaseDirectoryCurrent) {
@@ -312,13 +255,13 @@ TEST_F(LoadDataTest, StopsAddingAtTheRecordLimit) {
   // 32,760 songs in music\, ten in ONE, one in TWO: the run takes seven of
   // ONE's, says so, and leaves TWO alone.
   for (int i = 0; i < 32760 - 3; ++i) {
-    writeHostFile(home_.file("music/") + std::to_string(i) + ".MP3", "");
+    writeFile(home_.file("music/") + std::to_string(i) + ".MP3", "");
   }
   for (int i = 0; i < 9; ++i) {
-    writeHostFile(home_.file("music/ONE/") + std::to_string(i) + ".MP3", "");
+    writeFile(home_.file("music/ONE/") + std::to_string(i) + ".MP3", "");
   }
   mkdir(home_.file("music/TWO").c_str(), 0755);
-  writeHostFile(home_.file("music/TWO/F.MP3"), song('F'));
+  writeFile(home_.file("music/TWO/F.MP3"), song('F'));
   setSubs({"ONE", "TWO"});
   run(1);
   std::vector<std::pair<std::string, int>> got = records();
@@ -349,7 +292,7 @@ TEST_F(LoadDataTest, LongFileWithoutSyncIsSearchedToItsEnd) {
   getrusage(RUSAGE_SELF, &after);
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024);  // KiB
 
-  std::string raw = readHostFile(home_.file("temp.qvx"));
+  std::string raw = readFile(home_.file("temp.qvx"));
   const size_t firstRecord = 2 + baseDir_.size() + 1 + 4;
   ASSERT_EQ(raw.size(), firstRecord + 2 * kRecordSize);
   bool seen = false;

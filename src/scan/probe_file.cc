@@ -6,35 +6,66 @@
 
 #include "catalogue/catalogue_file.h"
 #include "platform/platform.h"
+#include "scan/tag_block.h"
 
 namespace {
 
 constexpr int kId3HeaderSize = 10;
 
 // The file's bytes for the sync search: first the bytes already read while
-// looking for a tag, then the stream. The end of the file, once met, reads
-// as 0xFF for ever without asking the stream again.
+// looking for a tag, then the stream, a block at a time. The end of the
+// file, once met, reads as 0xFF for ever without asking the stream again.
 class SyncSource {
  public:
   SyncSource(File* file, const uint8_t* head, int size, bool ended)
-      : file_(file), head_(head), size_(size), ended_(ended) {}
+      : file_(file), end_(size), ended_(ended) {
+    std::memcpy(buf_, head, static_cast<size_t>(size));
+  }
 
   uint8_t next() {
-    if (pos_ < size_) return head_[pos_++];
-    if (ended_) return 0xFF;
-    int c = file_->getc();
-    if (c < 0) {
-      ended_ = true;
-      return 0xFF;
+    if (pos_ == end_ && !refill()) return 0xFF;
+    return buf_[pos_++];
+  }
+
+  // Reads up to and including the next 0xFF, or to the end of the file,
+  // whose read yields 0xFF; returns the number of bytes read.
+  uint32_t skipPastFF() {
+    uint32_t count = 0;
+    for (;;) {
+      if (pos_ == end_ && !refill()) return count + 1;
+      const uint8_t* at = buf_ + pos_;
+      const auto* ff = static_cast<const uint8_t*>(
+          std::memchr(at, 0xFF, static_cast<size_t>(end_ - pos_)));
+      if (ff != nullptr) {
+        int n = static_cast<int>(ff - at) + 1;
+        pos_ += n;
+        return count + static_cast<uint32_t>(n);
+      }
+      count += static_cast<uint32_t>(end_ - pos_);
+      pos_ = end_;
     }
-    return static_cast<uint8_t>(c);
   }
 
  private:
+  bool refill() {
+    if (ended_) return false;
+    pos_ = 0;
+    // Most files start with their sync: the first block is a small one.
+    int size = refills_++ == 0 ? kFirstBlockSize : kBlockSize;
+    end_ = static_cast<int>(file_->read(buf_, static_cast<size_t>(size)));
+    if (end_ == 0) ended_ = true;
+    return end_ > 0;
+  }
+
+  // The sync is usually near the start: a small block costs little to copy.
+  static constexpr int kBlockSize = 512;
+  static constexpr int kFirstBlockSize = 64;
+
   File* file_;
-  const uint8_t* head_;
-  int size_;
+  uint8_t buf_[kBlockSize];
   int pos_ = 0;
+  int end_;
+  int refills_ = 0;
   bool ended_;
 };
 
@@ -97,15 +128,14 @@ void findFrameSync(File* file, int32_t size, FrameData* frame) {
   // The bytes at `start` are already in head: the search takes them first.
   SyncSource source(file, head, got, lost);
 
+  // Each byte up to a 0xFF is a step; the byte after it, when below 0xE0,
+  // is passed over without one.
   uint32_t count = 0;
   uint8_t second;
-  for (;;) {
-    uint8_t fSync = source.next();
-    ++count;
-    if (fSync != 0xFF) continue;
+  do {
+    count += source.skipPastFF();
     second = source.next();
-    if (second >= 0xE0) break;
-  }
+  } while (second < 0xE0);
   frame->offset = count;
   frame->byteOne = second;
   frame->byteTwo = source.next();
@@ -116,12 +146,20 @@ ProbeResult probeFile(const FindBlock& myFile, int16_t subDir, File* outFile,
                       uint8_t tempFile[kId3Size], MusicRecord* mp3File) {
   std::unique_ptr<File> file = disk().open(myFile.ff_name, OpenMode::kRead);
   if (!file) return ProbeResult::kUnreadable;
-  // The head first: one read-ahead then serves the search and, in a small
-  // file, the tag block too. The order changes no byte of the record.
-  findFrameSync(file.get(), myFile.ff_fsize, &mp3File->myFrame);
-  if (!readTagBlock(file.get(), myFile.ff_fsize, tempFile)) {
-    return ProbeResult::kUnreadable;
+  if (myFile.ff_fsize == 0) {
+    // The short-file rule with no bytes, without reading: a file that claims
+    // to be empty may be a kernel's view (procfs) with bytes behind it.
+    std::memset(tempFile, 0, kId3Size);
+    mp3File->myFrame = FrameData{1, 0xFF, 0xFF, 0xFF};
+  } else {
+    // The head first: one read-ahead then serves the search and, in a small
+    // file, the tag block too. The order changes no byte of the record.
+    findFrameSync(file.get(), myFile.ff_fsize, &mp3File->myFrame);
+    if (!readTagBlock(file.get(), myFile.ff_fsize, tempFile)) {
+      return ProbeResult::kUnreadable;
+    }
   }
+  if (!hasId3v1(tempFile)) makeTagBlock(file.get(), myFile, tempFile);
 
   std::memset(mp3File->fileName, 0, kFileNameSize);
   std::memcpy(mp3File->fileName, myFile.ff_name,

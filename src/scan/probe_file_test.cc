@@ -5,47 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/testing/counting_disk.h"
+#include "platform/testing/memory_disk.h"
+
 namespace {
-
-// A read-only stream over bytes in memory that counts the bytes handed out
-// one by one, so a test sees whether a tag was read or stepped over.
-class MemoryFile : public File {
- public:
-  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
-
-  size_t read(void* buf, size_t size) override {
-    size_t n = pos_ < bytes_.size() ? bytes_.size() - pos_ : 0;
-    if (n > size) n = size;
-    std::memcpy(buf, bytes_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-  size_t write(const void*, size_t) override { return 0; }
-  int getc() override {
-    ++numGetc_;
-    if (pos_ >= bytes_.size()) return -1;
-    return static_cast<uint8_t>(bytes_[pos_++]);
-  }
-  bool seek(int32_t offset, Whence whence) override {
-    int64_t base = whence == Whence::kSet ? 0
-                   : whence == Whence::kCur
-                       ? static_cast<int64_t>(pos_)
-                       : static_cast<int64_t>(bytes_.size());
-    if (base + offset < 0) return false;
-    pos_ = static_cast<size_t>(base + offset);
-    return true;
-  }
-  int32_t tell() override { return static_cast<int32_t>(pos_); }
-  bool getftime(uint16_t*, uint16_t*) override { return false; }
-  bool close() override { return true; }
-
-  int numGetc() const { return numGetc_; }
-
- private:
-  std::string bytes_;
-  size_t pos_ = 0;
-  int numGetc_ = 0;
-};
 
 std::string bytes(std::initializer_list<int> list) {
   std::string s;
@@ -147,11 +110,12 @@ TEST(FindFrameSync, SearchesFromByteZeroWhenTheTagIsNotValid) {
 
 TEST(FindFrameSync, StepsOverATagWithoutReadingIt) {
   std::string file = id3Tag(3, 0, 100000) + kFrame;
-  MemoryFile memory(file);
+  IoCounts io;
+  CountingFile memory(std::make_unique<MemoryFile>(file), &io);
   FrameData frame{};
   findFrameSync(&memory, static_cast<int32_t>(file.size()), &frame);
   EXPECT_EQ(frame.byteOne, 0xFB);
-  EXPECT_LE(memory.numGetc(), 4);
+  EXPECT_LE(io.getcs, 4);
 }
 
 TEST(ReadTagBlock, TakesTheLast128BytesOrTheBytesThenZeros) {

@@ -23,10 +23,11 @@
 #include "browse/load_ten.h"
 #include "browse/view_data.h"
 #include "catalogue/catalogue_file.h"
-#include "mem_disk.h"
 #include "platform/platform.h"
+#include "platform/testing/fake_console.h"
+#include "platform/testing/launch_recorder.h"
+#include "platform/testing/memory_disk.h"
 #include "screen/banner.h"
-#include "script_console.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ void checkName(const char* got, size_t size, const std::string& want) {
 }
 
 void checkHeader(const std::string& bytes, const ModelHeader& m) {
-  MemFile file(const_cast<std::string*>(&bytes), OpenMode::kRead);
+  MemoryFile file(bytes);
   auto header = std::make_unique<CatalogueHeader>();
   bool ok = readCatalogueHeader(&file, header.get());
   if (header->numSubs != m.count || ok != m.ok) abort();
@@ -134,7 +135,7 @@ void checkCleaned(const MusicRecord& r) {
 // Loads every page and checks what loadTen leaves: the position just past
 // the page, the records as the file holds them, the texts cleaned.
 void checkPages(const std::string& bytes, const ModelHeader& m) {
-  MemFile file(const_cast<std::string*>(&bytes), OpenMode::kRead);
+  MemoryFile file(bytes);
   auto page = std::make_unique<MusicRecord[]>(kPageRecords);
   for (int first = 0; first < m.numEntries; first += kPageRecords) {
     int limit = m.numEntries - first < kPageRecords ? m.numEntries - first
@@ -165,23 +166,25 @@ struct Launch {
   bool enqueue;
 };
 
-class RecordingLauncher : public Launcher {
- public:
-  int spawnWait(const char* program, const LaunchArg* args,
-                int numArgs) override {
-    if (std::strcmp(program, kPlayerPath) != 0) abort();
-    if (numArgs < 2 || numArgs > 3) abort();
-    if (std::strcmp(args[0].text, kPlayerPath) != 0) abort();
-    bool enqueue = numArgs == 3;
-    if (enqueue && std::strcmp(args[1].text, "/add") != 0) abort();
-    const LaunchArg& song = args[numArgs - 1];
-    if (!song.isPath || strnlen(song.text, kFullPathSize) >= kFullPathSize)
-      abort();
-    launches.push_back({song.text, enqueue});
-    return 0;
-  }
+// The recorded launches, each checked to be a well-formed hand-off to the
+// player: its path as argument 0, "/add" to enqueue, and one path argument
+// that fits the path buffer.
+std::vector<Launch> launchesOf(const LaunchRecorder& launcher) {
   std::vector<Launch> launches;
-};
+  for (const LaunchRecorder::Call& call : launcher.calls) {
+    const size_t numArgs = call.args.size();
+    if (call.program != kPlayerPath) abort();
+    if (numArgs < 2 || numArgs > 3) abort();
+    if (call.args[0] != kPlayerPath) abort();
+    bool enqueue = numArgs == 3;
+    if (enqueue && call.args[1] != "/add") abort();
+    if (!call.isPath[numArgs - 1] ||
+        call.args[numArgs - 1].size() + 1 > kFullPathSize)
+      abort();
+    launches.push_back({call.args[numArgs - 1], enqueue});
+  }
+  return launches;
+}
 
 // The path the player gets for record k (from 0), or "" when there is none.
 std::string expectedPath(const std::string& bytes, const ModelHeader& m,
@@ -199,7 +202,7 @@ std::string expectedPath(const std::string& bytes, const ModelHeader& m,
 }
 
 std::string bannerText() {
-  ScriptConsole con("");
+  FakeConsole con;
   ScopedConsole scoped(&con);
   printHeader();
   return con.screens().back();
@@ -216,7 +219,8 @@ bool detailNumber(const std::string& screen, const std::string& banner,
   return end != p && std::strncmp(end, ".\t\tArtist:\t\t", 12) == 0;
 }
 
-void checkTour(const std::string& bytes, const ModelHeader& m, MemDisk* disk) {
+void checkTour(const std::string& bytes, const ModelHeader& m,
+               MemoryDisk* disk) {
   const int n = m.ok ? m.numEntries : 0;
   std::string tour = "d1\n";
   for (int k = 0; k < n; ++k) tour += "zn";
@@ -232,8 +236,8 @@ void checkTour(const std::string& bytes, const ModelHeader& m, MemDisk* disk) {
       "d29\nx"
       "m";
 
-  ScriptConsole con(tour);
-  RecordingLauncher launcher;
+  FakeConsole con(tour);
+  LaunchRecorder launcher;
   {
     ScopedConsole scopedConsole(&con);
     ScopedLauncher scopedLauncher(&launcher);
@@ -243,10 +247,10 @@ void checkTour(const std::string& bytes, const ModelHeader& m, MemDisk* disk) {
   if (!m.ok) {
     // A count above 100: back at once, with nothing read and nothing drawn
     // but the banner.
-    if (con.screens().size() != 2 || !launcher.launches.empty()) abort();
+    if (con.screens().size() != 2 || !launcher.calls.empty()) abort();
     return;
   }
-  if (!con.consumed()) abort();
+  if (!con.pending().empty()) abort();
 
   std::vector<long> want;
   std::vector<Launch> wantLaunches;
@@ -282,10 +286,11 @@ void checkTour(const std::string& bytes, const ModelHeader& m, MemDisk* disk) {
     if (detailNumber(screen, banner, &number)) got.push_back(number);
   }
   if (got != want) abort();
-  if (launcher.launches.size() != wantLaunches.size()) abort();
+  const std::vector<Launch> launches = launchesOf(launcher);
+  if (launches.size() != wantLaunches.size()) abort();
   for (size_t i = 0; i < wantLaunches.size(); ++i) {
-    if (launcher.launches[i].path != wantLaunches[i].path ||
-        launcher.launches[i].enqueue != wantLaunches[i].enqueue) {
+    if (launches[i].path != wantLaunches[i].path ||
+        launches[i].enqueue != wantLaunches[i].enqueue) {
       abort();
     }
   }
@@ -293,12 +298,14 @@ void checkTour(const std::string& bytes, const ModelHeader& m, MemDisk* disk) {
 
 // Random keys must end the browser by "m" or at the end of the input.
 void checkRandomKeys(const std::string& keys, const std::string& bytes,
-                     MemDisk* disk) {
-  ScriptConsole con(keys);
-  RecordingLauncher launcher;
+                     MemoryDisk* disk) {
+  FakeConsole con(keys);
+  con.dropOutput();
+  LaunchRecorder launcher;
   ScopedConsole scopedConsole(&con);
   ScopedLauncher scopedLauncher(&launcher);
   viewData("temp.qvx");
+  launchesOf(launcher);
   if (disk->file("temp.qvx") != bytes) abort();
 }
 
@@ -316,7 +323,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkHeader(bytes, m);
   if (m.ok) checkPages(bytes, m);
 
-  MemDisk disk;
+  MemoryDisk disk;
   disk.file("TEMP.QVX") = bytes;
   ScopedDisk scopedDisk(&disk);
   checkTour(bytes, m, &disk);

@@ -13,36 +13,9 @@
 #include <string>
 
 #include "platform/console/console.h"
+#include "platform/testing/fake_console.h"
 
 namespace {
-
-// A console over the fuzz bytes. Output is thrown away.
-class BytesConsole : public Console {
- public:
-  BytesConsole(const uint8_t* data, size_t size)
-      : input_(reinterpret_cast<const char*>(data), size) {}
-
-  void write(const char*, size_t) override {}
-  void clearScreen() override {}
-
- protected:
-  bool readLine(std::string* line) override {
-    if (pos_ >= input_.size()) return false;
-    size_t end = input_.find('\n', pos_);
-    end = end == std::string::npos ? input_.size() : end + 1;
-    line->append(input_, pos_, end - pos_);
-    pos_ = end;
-    return true;
-  }
-  int readKeyByte() override {
-    if (pos_ >= input_.size()) return -1;
-    return static_cast<unsigned char>(input_[pos_++]);
-  }
-
- private:
-  std::string input_;
-  size_t pos_ = 0;
-};
 
 int numEnds = 0;
 void countEnd() { ++numEnds; }
@@ -142,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* input = ops + numOps;
   size_t inputSize = size - 1 - numOps;
 
-  BytesConsole con(input, inputSize);
+  FakeConsole con(std::string(reinterpret_cast<const char*>(input), inputSize));
+  con.dropOutput();
   numEnds = 0;
   con.setEndOfInputHandler(countEnd);
   Model model;

@@ -10,9 +10,10 @@
 #include <string>
 
 #include "app/save_file.h"
-#include "mem_disk.h"
 #include "platform/platform.h"
-#include "script_console.h"
+#include "platform/testing/fake_console.h"
+#include "platform/testing/fault_disk.h"
+#include "platform/testing/memory_disk.h"
 
 namespace {
 
@@ -35,18 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string catalogue(
       std::string("\x02\x00MUSIC\x00ROCK\x00JAZZ\x00", 18) +
       std::string(158 * 3, 'r'));
-  MemDisk disk;
-  if ((faults & 2) == 0) disk.file("temp.qvx") = catalogue;
-  disk.onOpen = [&](MemFile* f) {
-    if (faults & 1) f->failWritesAfter(100);
-  };
-  ScriptConsole con(typed);
+  MemoryDisk memory;
+  if ((faults & 2) == 0) memory.file("temp.qvx") = catalogue;
+  FaultDisk disk(&memory);
+  if (faults & 1) disk.writing.writeRoom = 100;
+  FakeConsole con(typed);
+  con.dropOutput();
   {
     ScopedDisk scopedDisk(&disk);
     ScopedConsole scopedConsole(&con);
     saveFile();
   }
-  for (const auto& [name, bytes] : disk.files()) {
+  for (const auto& [name, bytes] : memory.files()) {
     if (name == "TEMP.QVX") {
       if (bytes != catalogue) abort();
       continue;
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       abort();
     if (!plainName(name.substr(0, name.size() - 4))) abort();
     if (name == "TEMP.QVX" || bytes != catalogue) abort();
-    if (disk.files().size() != 2) abort();
+    if (memory.files().size() != 2) abort();
   }
   return 0;
 }

@@ -1,7 +1,8 @@
 // An MP3 file -> the probe: its record checked against a plain model of the
-// tag block and the frame sync search; with injected read, seek and write
-// faults, the probe must still end, report the fault, and never leave part
-// of a record. The MP3 file is only ever read.
+// tag block (the last 128 bytes when they are an ID3v1 tag, else what the
+// ID3v2 reader makes of the whole buffer) and the frame sync search; with
+// injected read, seek and write faults, the probe must still end, report the
+// fault, and never leave part of a record. The MP3 file is only ever read.
 //
 // Input layout: byte 0 holds fault flags (bit 0 reads fail after byte 1
 // x 16 bytes, bit 1 the catalogue takes only byte 1 bytes, bit 2 seeks
@@ -12,8 +13,10 @@
 #include <cstring>
 #include <string>
 
-#include "mem_disk.h"
 #include "platform/platform.h"
+#include "platform/testing/fault_disk.h"
+#include "platform/testing/memory_disk.h"
+#include "scan/id3v2_tag.h"
 #include "scan/probe_file.h"
 
 namespace {
@@ -67,16 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t mp3Size = size - 2;
   const bool faulty = (flags & 7) != 0;
 
-  MemDisk disk;
+  MemoryDisk memory;
   const std::string original(reinterpret_cast<const char*>(mp3), mp3Size);
-  disk.file(kName) = original;
-  disk.onOpen = [&](MemFile* f) {
-    if (flags & 1) f->failReadsAfter(budget * 16);
-    if (flags & 4) f->failSeeks();
-  };
+  memory.file(kName) = original;
+  FaultDisk disk(&memory);
+  if (flags & 1) disk.reading.readRoom = budget * 16;
+  if (flags & 4) disk.reading.failSeeks = true;
   std::string catalogue = "header";
-  MemFile out(&catalogue, OpenMode::kAppendRead);
-  if (flags & 2) out.failWritesAfter(budget);
+  FileFaults outFaults;
+  if (flags & 2) outFaults.writeRoom = budget;
+  FaultFile out(std::make_unique<MemoryFile>(&catalogue, OpenMode::kAppendRead),
+                &outFaults);
 
   FindBlock block;
   std::strcpy(block.ff_name, "fuzz.mp3");
@@ -88,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScopedDisk scoped(&disk);
     result = probeFile(block, 7, &out, tempFile, &mp3File);
   }
-  if (disk.file(kName) != original) abort();
+  if (memory.file(kName) != original) abort();
 
   const size_t appended = catalogue.size() - 6;
   if (result == ProbeResult::kUnreadable && appended != 0) abort();
@@ -109,6 +113,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(tag, mp3 + mp3Size - kId3Size, kId3Size);
   } else if (mp3Size > 0) {
     std::memcpy(tag, mp3, mp3Size);
+  }
+  // No ID3v1 tag: the block comes from the ID3v2 tag that the file begins
+  // with, read here from the whole buffer, or else names the file.
+  if (std::memcmp(tag, "TAG", 3) != 0) {
+    Mp3Info v2;
+    if (!readId3v2(mp3, mp3Size, &v2)) {
+      std::memset(&v2, 0, sizeof v2);
+      std::memcpy(v2.tagID, "TAG", 3);
+      v2.mp3Genre = static_cast<char>(0xFF);
+    }
+    if (v2.mp3Title[0] == '\0') std::memcpy(v2.mp3Title, "fuzz", 4);
+    std::memcpy(tag, &v2, kId3Size);
   }
   if (std::memcmp(&got.id3Data, tag, kId3Size) != 0) abort();
   FrameData want = modelSync(mp3, mp3Size);

@@ -37,6 +37,9 @@ class Console {
   // Character: the next character of the typed line; the line end itself on an
   // empty line. -1 once the input has ended.
   int readChar();
+  // What remains of the typed line after the last read, without its line
+  // end; "" once the line has been read to its end. Takes nothing from it.
+  std::string restOfLine() const;
   // Drops what remains of the typed line (and, on a terminal, keys typed
   // ahead).
   void discardInput();

@@ -53,12 +53,28 @@ TEST(ConsoleWord, SkipsLinesAndCutsToTheBuffer) {
   EXPECT_STREQ(word, "more");
 }
 
+TEST(ConsoleRestOfLine, WhatFollowsTheLastReadOnItsLine) {
+  FakeConsole con("  The Midnight Owls  \r\nnext\n");
+  char word[16];
+  EXPECT_EQ(con.restOfLine(), "");  // nothing read yet
+  con.readWord(word, sizeof word);
+  EXPECT_EQ(con.restOfLine(), " Midnight Owls  ");
+  EXPECT_EQ(con.restOfLine(), " Midnight Owls  ");  // nothing taken
+  con.readWord(word, sizeof word);
+  con.readWord(word, sizeof word);
+  EXPECT_EQ(con.restOfLine(), "  ");
+  con.readWord(word, sizeof word);
+  EXPECT_STREQ(word, "next");
+  EXPECT_EQ(con.restOfLine(), "");
+}
+
 TEST(ConsoleChar, EmptyLineGivesTheLineEnd) {
   FakeConsole con("\nyes\n");
   EXPECT_EQ(con.readChar(), '\n');
   EXPECT_EQ(con.readChar(), 'y');
   con.discardInput();
-  EXPECT_THROW(con.readChar(), FakeConsole::EndOfScript);
+  EXPECT_EQ(con.readChar(), -1);  // the end of the script is the end of input
+  EXPECT_EQ(con.numEnds(), 1);
 }
 
 TEST(ConsoleKey, TakesBytesOutsideTheTypedLine) {

@@ -67,36 +67,35 @@ std::string_view keyOf(const DirEntry& entry, NameIndex::Key key) {
   return key == NameIndex::Key::kFoldedDos ? entry.dos : entry.host;
 }
 
-}  // namespace
+// One entry as the listing gave it.
+struct Listed {
+  std::string name;
+  bool isDir;
+  bool isFile;
+};
 
-std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
-                                                const DirTable* previous) {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
+// Opens a directory for listing and tells what it is; nullptr (errno set)
+// when it cannot be read.
+DIR* openListing(const std::string& hostDir, struct stat* st) {
   int fd;
   do {
     fd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return nullptr;
-  struct stat st;
   DIR* dir = nullptr;
-  if (fstat(fd, &st) != 0 || (dir = fdopendir(fd)) == nullptr) {
+  if (fstat(fd, st) != 0 || (dir = fdopendir(fd)) == nullptr) {
     int saved = errno;
     ::close(fd);
     errno = saved;
     return nullptr;
   }
+  return dir;
+}
 
-  auto table = std::make_shared<DirTable>();
-  table->dev_ = st.st_dev;
-  table->ino_ = st.st_ino;
-  table->mtimeNs_ = nanoseconds(st.st_mtim);
-  table->ctimeNs_ = nanoseconds(st.st_ctim);
-  table->readNs_ = nanoseconds(now);
-  table->tickNs_ = tickOf(st.st_mtim, st.st_ctim);
-
-  std::vector<HostEntry> listed;
-  std::vector<bool> listedFile;
+// Every entry but "." and "..", in the host's order; a link or an entry of
+// unknown kind is followed to tell whether it is a directory. Closes the
+// listing; false (errno set) when reading it failed.
+bool readListing(DIR* dir, std::vector<Listed>* listed) {
   for (;;) {
     errno = 0;
     dirent* entry = readdir(dir);
@@ -109,84 +108,141 @@ std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
       isDir = fstatat(dirfd(dir), entry->d_name, &target, 0) == 0 &&
               S_ISDIR(target.st_mode);
     }
-    listed.push_back({std::string(name), isDir, ""});
-    listedFile.push_back(entry->d_type == DT_REG);
+    listed->push_back({std::string(name), isDir, entry->d_type == DT_REG});
   }
   int readError = errno;
   closedir(dir);
-  if (readError != 0) {
-    errno = readError;
-    return nullptr;
-  }
+  errno = readError;
+  return readError == 0;
+}
 
-  // hostNameLess order, with each name lowered once rather than at every
-  // comparison. Its first 8 lowered bytes as a number settle most
-  // comparisons; numbers are sorted rather than entries, so no string moves.
-  std::string lowered;
-  std::vector<uint32_t> start(listed.size() + 1);
-  struct SortKey {
-    uint64_t prefix;
-    uint32_t index;
-  };
+// The first 16 bytes of a name from `from` on, lowered, as two numbers
+// that compare as the bytes do. Names hold no NUL, so the zeros that pad a
+// short name sort it first.
+struct SortKey {
+  uint64_t high;
+  uint64_t low;
+  uint32_t index;
+};
+
+uint64_t loweredWord(std::string_view name, size_t from) {
+  uint64_t word = 0;
+  for (size_t n = 0; n < 8; ++n) {
+    size_t i = from + n;
+    word = (word << 8) |
+           (i < name.size() ? static_cast<unsigned char>(lower(name[i])) : 0);
+  }
+  return word;
+}
+
+// hostNameLess for names whose first `from` bytes are equal when lowered.
+bool hostNameLessFrom(std::string_view a, std::string_view b, size_t from) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = from; i < n; ++i) {
+    unsigned char ca = static_cast<unsigned char>(lower(a[i]));
+    unsigned char cb = static_cast<unsigned char>(lower(b[i]));
+    if (ca != cb) return ca < cb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+// The entries' numbers in hostNameLess order. The first 16 lowered bytes
+// settle most comparisons without lowering anything again; numbers are
+// sorted rather than entries, so no string moves.
+std::vector<uint32_t> hostNameOrder(const std::vector<Listed>& listed) {
+  constexpr size_t kKeyBytes = 16;
   std::vector<SortKey> keys(listed.size());
   for (size_t i = 0; i < listed.size(); ++i) {
-    start[i] = static_cast<uint32_t>(lowered.size());
-    uint64_t prefix = 0;
-    size_t n = 0;
-    for (char c : listed[i].name) {
-      c = lower(c);
-      lowered += c;
-      if (n++ < 8) prefix = (prefix << 8) | static_cast<unsigned char>(c);
-    }
-    // Names hold no NUL, so the zeros that pad a short name sort it first.
-    if (n < 8) prefix <<= 8 * (8 - n);
-    keys[i] = {prefix, static_cast<uint32_t>(i)};
+    const std::string& name = listed[i].name;
+    keys[i] = {loweredWord(name, 0), loweredWord(name, 8),
+               static_cast<uint32_t>(i)};
   }
-  start[listed.size()] = static_cast<uint32_t>(lowered.size());
-  auto loweredName = [&](uint32_t i) {
-    return std::string_view(lowered).substr(start[i], start[i + 1] - start[i]);
-  };
   std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    int c = loweredName(a.index).compare(loweredName(b.index));
-    return c != 0 ? c < 0 : listed[a.index].name < listed[b.index].name;
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return hostNameLessFrom(listed[a.index].name, listed[b.index].name,
+                            kKeyBytes);
   });
   std::vector<uint32_t> order(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
+  return order;
+}
+
+// The entries in hostNameLess order, as makeDosNames takes them, each with
+// the 8.3 name it had in the previous table; *isFile in the same order.
+std::vector<HostEntry> sortedHosts(std::vector<Listed>& listed,
+                                   const DirTable* previous,
+                                   std::vector<bool>* isFile) {
+  std::vector<uint32_t> order = hostNameOrder(listed);
   std::vector<HostEntry> hosts;
   hosts.reserve(listed.size());
-  for (uint32_t i : order) hosts.push_back(std::move(listed[i]));
-  // What the sort needed goes before the names are made: in a large
-  // directory it is the run's peak.
-  std::vector<HostEntry>().swap(listed);
-  std::string().swap(lowered);
-  std::vector<uint32_t>().swap(start);
-  std::vector<SortKey>().swap(keys);
+  isFile->reserve(listed.size());
+  for (uint32_t i : order) {
+    hosts.push_back({std::move(listed[i].name), listed[i].isDir, ""});
+    isFile->push_back(listed[i].isFile);
+  }
   if (previous != nullptr) {
     for (HostEntry& host : hosts) {
-      if (const DirEntry* old =
-              previous->byHost_.find(previous->entries_, host.name)) {
+      if (const DirEntry* old = previous->findHost(host.name)) {
         host.previous = old->dos;
       }
     }
+  }
+  return hosts;
+}
+
+}  // namespace
+
+std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
+                                                const DirTable* previous) {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  struct stat st;
+  DIR* dir = openListing(hostDir, &st);
+  if (dir == nullptr) return nullptr;
+  auto table = std::make_shared<DirTable>();
+  table->dev_ = st.st_dev;
+  table->ino_ = st.st_ino;
+  table->mtimeNs_ = nanoseconds(st.st_mtim);
+  table->ctimeNs_ = nanoseconds(st.st_ctim);
+  table->readNs_ = nanoseconds(now);
+  table->tickNs_ = tickOf(st.st_mtim, st.st_ctim);
+
+  std::vector<HostEntry> hosts;
+  std::vector<bool> isFile;
+  {
+    std::vector<Listed> listed;
+    if (!readListing(dir, &listed)) return nullptr;
+    // What the listing and the sort needed goes before the names are made:
+    // in a large directory it is the run's peak.
+    hosts = sortedHosts(listed, previous, &isFile);
   }
   std::vector<std::string> dosNames = makeDosNames(hosts);
   table->entries_.reserve(hosts.size());
   for (size_t i = 0; i < hosts.size(); ++i) {
     table->entries_.push_back({std::move(hosts[i].name), std::move(dosNames[i]),
-                               hosts[i].isDir, listedFile[order[i]]});
+                               hosts[i].isDir, isFile[i]});
   }
-  table->byHost_.build(table->entries_, NameIndex::Key::kHost);
-  table->byFoldedHost_.build(table->entries_, NameIndex::Key::kFoldedHost);
-  table->byDos_.build(table->entries_, NameIndex::Key::kFoldedDos);
   return table;
 }
 
+const DirEntry* DirTable::findHost(std::string_view name) const {
+  if (!byHost_.built()) byHost_.build(entries_, NameIndex::Key::kHost);
+  return byHost_.find(entries_, name);
+}
+
 const DirEntry* DirTable::find(std::string_view level) const {
-  if (const DirEntry* entry = byHost_.find(entries_, level)) return entry;
+  if (const DirEntry* entry = findHost(level)) return entry;
+  // Most tables are only walked through, so the other indexes are made at
+  // the first lookup that needs them.
+  if (!byFoldedHost_.built()) {
+    byFoldedHost_.build(entries_, NameIndex::Key::kFoldedHost);
+  }
   if (const DirEntry* entry = byFoldedHost_.find(entries_, level)) {
     return entry;
   }
+  if (!byDos_.built()) byDos_.build(entries_, NameIndex::Key::kFoldedDos);
   return byDos_.find(entries_, level);
 }
 

@@ -26,6 +26,7 @@ class NameIndex {
   enum class Key { kHost, kFoldedHost, kFoldedDos };
   // The first entry of each key wins.
   void build(const std::vector<DirEntry>& entries, Key key);
+  bool built() const { return !slots_.empty(); }
   const DirEntry* find(const std::vector<DirEntry>& entries,
                        std::string_view name) const;
 
@@ -47,13 +48,16 @@ class DirTable {
   // One level's entry: the exact host name first, then a host name equal
   // without regard to case (the first in order), then an 8.3 name.
   const DirEntry* find(std::string_view level) const;
+  // The entry of exactly this host name.
+  const DirEntry* findHost(std::string_view name) const;
 
  private:
   friend class DirCache;
   std::vector<DirEntry> entries_;
-  NameIndex byHost_;
-  NameIndex byFoldedHost_;
-  NameIndex byDos_;
+  // Made at the first lookup that needs them (the program has one thread).
+  mutable NameIndex byHost_;
+  mutable NameIndex byFoldedHost_;
+  mutable NameIndex byDos_;
   // What the directory looked like when it was read.
   dev_t dev_ = 0;
   ino_t ino_ = 0;

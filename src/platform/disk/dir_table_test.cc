@@ -32,12 +32,14 @@ TEST(DirTable, EntriesComeInHostNameOrder) {
       "A.mp3",     "a.mp3",   "a.MP3", "\xc3\xa9t\xc3\xa9.mp3",
       "song 10",   "Song 9",  "song1", "~tmp",
       "a.mp3 copy"};
-  // And many that share long prefixes, from a few bytes that sort apart.
+  // And many that share long prefixes, some beyond 16 bytes, from a few
+  // bytes that sort apart.
   std::mt19937 random(7);
   const std::string alphabet = "aAbB_.[ \xc3";
   std::set<std::string> more;
-  while (more.size() < 300) {
-    std::string name = std::string("Same Prefix").substr(0, random() % 12);
+  while (more.size() < 600) {
+    std::string name = std::string("Same Prefix, Longer Than Sixteen")
+                           .substr(0, random() % 32);
     for (int n = 1 + random() % 4; n > 0; --n) {
       name += alphabet[random() % alphabet.size()];
     }

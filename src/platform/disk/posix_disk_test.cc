@@ -12,16 +12,12 @@
 #include <vector>
 
 #include "platform/testing/scoped_temp_dir.h"
+#include "support/files.h"
 
 namespace {
 
 void makeFile(const std::string& path, const std::string& content = "") {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string readHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  writeFile(path, content);
 }
 
 std::vector<std::string> listAll(Disk& disk, const char* path) {
@@ -239,12 +235,12 @@ TEST(PosixDiskFiles, CreatingReusesAnExistingNameWithoutRegardToCase) {
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->write("new", 3), 3u);
     EXPECT_TRUE(file->close());
-    EXPECT_EQ(readHostFile(tmp.file(c.hostName)), "new");
+    EXPECT_EQ(readFile(tmp.file(c.hostName)), "new");
   }
   EXPECT_EQ(listAll(disk, ".").size(), 2u + 3u);
 
   EXPECT_TRUE(disk.rename("new file.TXT", "Other.txt"));
-  EXPECT_EQ(readHostFile(tmp.file("Other.txt")), "new");
+  EXPECT_EQ(readFile(tmp.file("Other.txt")), "new");
   EXPECT_TRUE(disk.rename("other.txt", "TEMP.QVX"));  // replaces temp.qvx
   EXPECT_TRUE(disk.remove("Temp.Qvx"));
   EXPECT_FALSE(disk.remove("temp.qvx"));
@@ -289,7 +285,7 @@ TEST(PosixDiskSearch, OpeningAFoundFileGivesTheFileOfThatPathNow) {
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(out->write("new", 3), 3u);
   EXPECT_TRUE(out->close());
-  EXPECT_EQ(readHostFile(tmp.file("two/a.mp3")), "new");
+  EXPECT_EQ(readFile(tmp.file("two/a.mp3")), "new");
   EXPECT_NE(disk.findNext(&other), 0);
   EXPECT_EQ(contents("a.mp3"), "new");
 }

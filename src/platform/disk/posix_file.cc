@@ -1,7 +1,10 @@
 #include "platform/disk/posix_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +29,8 @@ int openFlags(OpenMode mode) {
       return flags | O_WRONLY | O_CREAT;
     case OpenMode::kAppendRead:
       return flags | O_RDWR | O_CREAT | O_APPEND;
+    case OpenMode::kCreateNew:
+      return flags | O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
   }
   return flags | O_RDONLY;
 }
@@ -33,6 +38,46 @@ int openFlags(OpenMode mode) {
 // A read buffer outlives its stream, so that a run opening file after file
 // does not allocate one for each.
 thread_local std::unique_ptr<unsigned char[]> spareBuffer;
+
+// Whether the host can tell that a read would have to wait for the disk;
+// cleared for good the first time it says it cannot.
+bool nowaitWorks = true;
+
+// Asking costs more than a plain read, so after heads found in the page
+// cache the next few files are assumed to be there too: up to 63 after a
+// long warm streak, none after a head that was not.
+struct CacheGuess {
+  unsigned streak = 0;
+  unsigned skip = 0;
+};
+thread_local CacheGuess cacheGuess;
+
+// Reads at a file offset, retried on EINTR.
+ssize_t readAt(int fd, void* buf, size_t size, off_t offset) {
+  ssize_t n;
+  do {
+    n = ::pread(fd, buf, size, offset);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+// The same, but only from the page cache: -1 with EAGAIN when any of it
+// would have to come from the disk.
+ssize_t readCachedAt(int fd, void* buf, size_t size, off_t offset) {
+#ifdef RWF_NOWAIT
+  if (nowaitWorks) {
+    iovec iov{buf, size};
+    ssize_t n;
+    do {
+      n = ::preadv2(fd, &iov, 1, offset, RWF_NOWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n >= 0 || errno == EAGAIN) return n;
+    if (errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) return n;
+    nowaitWorks = false;
+  }
+#endif
+  return readAt(fd, buf, size, offset);
+}
 
 }  // namespace
 
@@ -42,10 +87,31 @@ std::unique_ptr<PosixFile> PosixFile::open(const std::string& hostPath,
   return openAt(AT_FDCWD, hostPath.c_str(), mode, error);
 }
 
+bool PosixFile::onPseudoFs(int fd) {
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case 0x62656570:  // configfs
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::unique_ptr<PosixFile> PosixFile::openAt(int dirFd, const char* name,
                                              OpenMode mode,
                                              PlatformError* error,
-                                             struct stat* stOut) {
+                                             struct stat* stOut, bool realFs) {
   PlatformError ignored;
   if (error == nullptr) error = &ignored;
   int fd;
@@ -62,6 +128,8 @@ std::unique_ptr<PosixFile> PosixFile::openAt(int dirFd, const char* name,
     err = errno;
   } else if (!S_ISREG(st.st_mode)) {
     err = EISDIR;
+  } else if (mode == OpenMode::kRead && !realFs && onPseudoFs(fd)) {
+    err = EISDIR;  // a kernel view, not a file: reported as no file
   } else if (mode == OpenMode::kWrite) {
     // Truncated only now that it is known to be a regular file.
     while (ftruncate(fd, 0) != 0) {
@@ -84,6 +152,7 @@ std::unique_ptr<PosixFile> PosixFile::openAt(int dirFd, const char* name,
     // open serves getftime without asking the host again.
     file->haveMtime_ = true;
     file->mtime_ = st.st_mtime;
+    file->openSize_ = st.st_size;
   }
   if (stOut != nullptr) *stOut = st;
   return file;
@@ -111,16 +180,51 @@ bool PosixFile::refill() {
     buffer_ = spareBuffer ? std::move(spareBuffer)
                           : std::make_unique<unsigned char[]>(kBufferSize);
   }
+  bool sequential = bufEnd_ > 0;
   bufPos_ = bufEnd_ = 0;
   ssize_t n;
-  do {
-    n = ::read(fd_, buffer_.get(), kBufferSize);
-  } while (n < 0 && errno == EINTR);
+  if (!writable_) {
+    n = readBlock(sequential);
+  } else {
+    do {
+      n = ::read(fd_, buffer_.get(), kBufferSize);
+    } while (n < 0 && errno == EINTR);
+  }
   if (n < 0) fail(errno);
   if (n <= 0) return false;
   bufEnd_ = static_cast<size_t>(n);
   if (fdPos_ >= 0) fdPos_ += n;
   return true;
+}
+
+ssize_t PosixFile::readBlock(bool sequential) {
+  // Warm, a reader of heads and tails needs little of each, and every byte
+  // read is a byte copied; a reader that goes on gets whole buffers.
+  size_t size = sequential || cold_ ? kBufferSize : kHeadSize;
+  if (readBefore_) return readAt(fd_, buffer_.get(), size, fdPos_);
+  readBefore_ = true;
+  if (cacheGuess.skip > 0) {
+    --cacheGuess.skip;
+    return readAt(fd_, buffer_.get(), size, fdPos_);
+  }
+  ssize_t n = readCachedAt(fd_, buffer_.get(), size, fdPos_);
+  off_t want = std::min<off_t>(static_cast<off_t>(size), openSize_ - fdPos_);
+  if (n >= want) {
+    cacheGuess.streak = std::min(2 * cacheGuess.streak + 1, 63u);
+    cacheGuess.skip = cacheGuess.streak;
+    return n;
+  }
+  if (n < 0 && errno != EAGAIN) return n;
+  cacheGuess.streak = 0;
+  // Not in the page cache. One larger read brings a small file in whole
+  // (the kernel reads ahead in proportion); the last block, where tags
+  // live, is asked for at once so that its I/O runs beside the head's.
+  cold_ = true;
+  if (openSize_ > static_cast<off_t>(kBufferSize)) {
+    posix_fadvise(fd_, openSize_ - static_cast<off_t>(kHeadSize), kHeadSize,
+                  POSIX_FADV_WILLNEED);
+  }
+  return readAt(fd_, buffer_.get(), kBufferSize, fdPos_);
 }
 
 bool PosixFile::dropReadAhead() {
@@ -151,7 +255,8 @@ size_t PosixFile::read(void* buf, size_t size) {
       done += n;
     } else if (size - done >= kBufferSize) {
       // A large block goes straight to the caller's memory.
-      ssize_t n = ::read(fd_, out + done, size - done);
+      ssize_t n = writable_ ? ::read(fd_, out + done, size - done)
+                            : ::pread(fd_, out + done, size - done, fdPos_);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) fail(errno);
       if (n <= 0) break;
@@ -247,6 +352,11 @@ bool PosixFile::seek(int32_t offset, Whence whence) {
     return true;
   }
   bufPos_ = bufEnd_ = 0;
+  // A read-only stream reads at its own position: a seek is only noted.
+  if (!writable_) {
+    fdPos_ = static_cast<off_t>(target);
+    return true;
+  }
   fdPos_ = lseek(fd_, static_cast<off_t>(target), SEEK_SET);
   return fdPos_ >= 0;
 }

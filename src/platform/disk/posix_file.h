@@ -18,7 +18,9 @@
 // and go out whole (retried on EINTR, short writes continued) before any
 // read, seek, tell or time, on flush() and on close(); a write that fails
 // shows in the next write, flush() or close(). Only regular files are
-// opened; a FIFO is never waited on.
+// opened; a FIFO is never waited on. A read-only stream reads at offsets
+// (no seek reaches the host) and, where a read follows no other, reads 4 KiB
+// rather than a whole buffer, unless its head was not in the page cache.
 class PosixFile : public File {
  public:
   // nullptr when the host file cannot be opened in that mode or is not a
@@ -27,10 +29,16 @@ class PosixFile : public File {
                                          OpenMode mode,
                                          PlatformError* error = nullptr);
   // The same for a name relative to an open directory; *st (if given)
-  // receives what the open file is.
+  // receives what the open file is. A file of a pseudo file system (procfs,
+  // sysfs...) is never opened for reading: its "regular" files are the
+  // kernel's views, the program's own environment among them. realFs says
+  // the caller has checked dirFd's file system already.
   static std::unique_ptr<PosixFile> openAt(int dirFd, const char* name,
                                            OpenMode mode, PlatformError* error,
-                                           struct stat* st = nullptr);
+                                           struct stat* st = nullptr,
+                                           bool realFs = false);
+  // True when the open file or directory fd lies on a pseudo file system.
+  static bool onPseudoFs(int fd);
   ~PosixFile() override;
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
@@ -55,6 +63,9 @@ class PosixFile : public File {
   off_t fdPosition();
   // Refills the read buffer; false at the end of the file or on an error.
   bool refill();
+  // A read-only stream's refill, at fdPos_: the first read takes only what
+  // the page cache holds, and on a cold cache asks for the file's end too.
+  ssize_t readBlock(bool sequential);
   // Moves the descriptor back to the logical position, dropping read-ahead.
   bool dropReadAhead();
   // Writes out the held bytes; false when they (or an earlier write) failed.
@@ -63,14 +74,21 @@ class PosixFile : public File {
   size_t writeOut(const unsigned char* in, size_t size);
 
   static constexpr size_t kBufferSize = 16 * 1024;
+  // A read that does not follow on from the last one: a head or a tail.
+  static constexpr size_t kHeadSize = 4 * 1024;
 
   int fd_;
   bool append_;  // every write lands at the end: the position after is unknown
   bool writable_;
-  off_t fdPos_ = 0;  // the descriptor's position; -1 when not known
+  // The descriptor's position; -1 when not known. A read-only stream reads
+  // with pread and keeps its position here alone.
+  off_t fdPos_ = 0;
   // A read-only stream's modification time, taken when it was opened.
   bool haveMtime_ = false;
   time_t mtime_ = 0;
+  off_t openSize_ = 0;  // a read-only stream's size when it was opened
+  bool readBefore_ = false;
+  bool cold_ = false;  // its head was not in the page cache
   bool writeFailed_ = false;
   PlatformError error_ = PlatformError::kNone;
   std::unique_ptr<unsigned char[]> buffer_;

@@ -12,13 +12,9 @@
 
 #include "platform/dos/dos_time.h"
 #include "platform/testing/scoped_temp_dir.h"
+#include "support/files.h"
 
 namespace {
-
-std::string readHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::unique_ptr<PosixFile> openFile(const std::string& path, OpenMode mode) {
   return PosixFile::open(path, mode);
@@ -69,7 +65,7 @@ TEST(PosixFile, ReadsSeeksAndAppends) {
   out = openFile(path, OpenMode::kWrite);
   ASSERT_NE(out, nullptr);
   EXPECT_TRUE(out->close());
-  EXPECT_EQ(readHostFile(path), "");
+  EXPECT_EQ(readFile(path), "");
   EXPECT_EQ(openFile(tmp.file("missing"), OpenMode::kRead), nullptr);
   EXPECT_EQ(openFile(tmp.path(), OpenMode::kRead), nullptr);  // a directory
 }

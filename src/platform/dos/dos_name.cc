@@ -1,6 +1,9 @@
 #include "platform/dos/dos_name.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <unordered_map>
@@ -35,54 +38,150 @@ bool fitsAsIs(const HostEntry& entry) {
          (!entry.isDir || entry.name.size() <= kDirNameSize);
 }
 
+// A hash for the short names of the tables below, a word at a time.
+size_t hashShort(std::string_view name) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+  size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, name.data() + i, 8);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  uint64_t word = 0;
+  std::memcpy(&word, name.data() + i, name.size() - i);
+  h = (h ^ word) * 0xC4CEB9FE1A85EC53ull;
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
+// The longest 8.3 name, "NAME1234.EXT": a longer host name can equal no
+// 8.3 name, alias or earlier name, so it takes no part in their checks.
+constexpr size_t kMaxDosName = kBaseSize + 1 + kExtSize;
+
 // The alias's ingredients: a basis of up to 8 and an extension of up to 3
 // mapped characters.
 struct AliasParts {
-  std::string basis;
-  std::string ext;
+  char basis[kBaseSize];
+  size_t basisSize = 0;
+  char ext[kExtSize];
+  size_t extSize = 0;
 };
 
 char mapChar(unsigned char c) { return isLegalDosChar(c) ? upper(c) : '_'; }
 
+// Blanks are dropped first, then leading dots; the extension follows the
+// last dot that is left, and the basis skips the dots before it.
 AliasParts splitForAlias(std::string_view name) {
-  std::string kept;
-  for (char c : name) {
-    if (c != ' ') kept += c;
-  }
-  size_t start = kept.find_first_not_of('.');
-  std::string_view rest = start == std::string::npos
-                              ? std::string_view()
-                              : std::string_view(kept).substr(start);
-  size_t dot = rest.rfind('.');
-  std::string_view base = rest.substr(0, dot);
-  std::string_view ext =
-      dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
-
   AliasParts parts;
-  for (char c : base) {
-    if (parts.basis.size() == kBaseSize) break;
-    if (c != '.') parts.basis += mapChar(static_cast<unsigned char>(c));
+  size_t start = name.find_first_not_of(". ");
+  if (start == std::string_view::npos) {
+    parts.basis[parts.basisSize++] = '_';
+    return parts;
   }
-  if (parts.basis.empty()) parts.basis = "_";
-  for (char c : ext) {
-    if (parts.ext.size() == kExtSize) break;
-    parts.ext += mapChar(static_cast<unsigned char>(c));
+  size_t dot = name.rfind('.');
+  size_t baseEnd =
+      dot != std::string_view::npos && dot > start ? dot : name.size();
+  for (size_t i = start; i < baseEnd && parts.basisSize < kBaseSize; ++i) {
+    char c = name[i];
+    if (c != ' ' && c != '.') {
+      parts.basis[parts.basisSize++] = mapChar(static_cast<unsigned char>(c));
+    }
+  }
+  if (parts.basisSize == 0) parts.basis[parts.basisSize++] = '_';
+  for (size_t i = baseEnd + 1; i < name.size() && parts.extSize < kExtSize;
+       ++i) {
+    if (name[i] != ' ') {
+      parts.ext[parts.extSize++] = mapChar(static_cast<unsigned char>(name[i]));
+    }
   }
   return parts;
 }
 
 std::string aliasFor(const AliasParts& parts, long n, bool isDir) {
-  std::string tail = "~" + std::to_string(n);
-  std::string alias = parts.basis.substr(0, std::min(parts.basis.size(),
-                                                     kBaseSize - tail.size())) +
-                      tail;
+  char tail[16];
+  size_t tailSize = 0;
+  tail[tailSize++] = '~';
+  char digits[16];
+  size_t numDigits = 0;
+  do {
+    digits[numDigits++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (numDigits > 0) tail[tailSize++] = digits[--numDigits];
+  char alias[kMaxDosName];
+  size_t size = std::min(parts.basisSize, kBaseSize - tailSize);
+  std::memcpy(alias, parts.basis, size);
+  std::memcpy(alias + size, tail, tailSize);
+  size += tailSize;
   // A directory drops an extension that would not fit its 8 characters.
-  if (!parts.ext.empty() &&
-      (!isDir || alias.size() + 1 + parts.ext.size() <= kDirNameSize)) {
-    alias += "." + parts.ext;
+  if (parts.extSize > 0 &&
+      (!isDir || size + 1 + parts.extSize <= kDirNameSize)) {
+    alias[size++] = '.';
+    std::memcpy(alias + size, parts.ext, parts.extSize);
+    size += parts.extSize;
   }
-  return alias;
+  return std::string(alias, size);
 }
+
+// The next tail worth trying per alias basis (its first 6 characters, the
+// extension, and whether it names a directory): open addressing over keys
+// of at most 11 bytes held in the slots.
+class TailTable {
+ public:
+  explicit TailTable(size_t expected) {
+    size_t capacity = 16;
+    while (capacity < expected * 2) capacity *= 2;
+    slots_.resize(capacity);
+  }
+
+  long& next(const AliasParts& parts, bool isDir) {
+    Slot key;
+    size_t n = std::min(parts.basisSize, kBaseSize - 2);
+    std::memcpy(key.key, parts.basis, n);
+    key.key[n++] = '.';
+    std::memcpy(key.key + n, parts.ext, parts.extSize);
+    n += parts.extSize;
+    if (isDir) key.key[n++] = '/';
+    key.size = static_cast<uint8_t>(n);
+    std::string_view view(key.key, n);
+    size_t mask = slots_.size() - 1;
+    size_t slot = hashShort(view) & mask;
+    while (slots_[slot].size != 0) {
+      if (std::string_view(slots_[slot].key, slots_[slot].size) == view) {
+        return slots_[slot].next;
+      }
+      slot = (slot + 1) & mask;
+    }
+    slots_[slot] = key;
+    if (++size_ * 2 > slots_.size()) {
+      grow();
+      return next(parts, isDir);
+    }
+    return slots_[slot].next;
+  }
+
+ private:
+  struct Slot {
+    char key[kBaseSize - 2 + 1 + kExtSize + 1];
+    uint8_t size = 0;  // 0: free
+    long next = 1;
+  };
+
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    size_t mask = slots_.size() - 1;
+    for (const Slot& entry : old) {
+      if (entry.size == 0) continue;
+      size_t slot = hashShort(std::string_view(entry.key, entry.size)) & mask;
+      while (slots_[slot].size != 0) slot = (slot + 1) & mask;
+      slots_[slot] = entry;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t size_ = 0;
+};
 
 // A set of names kept elsewhere: open addressing over views, no allocation
 // per name. It grows when half full.
@@ -111,7 +210,7 @@ class NameSet {
   // The name's slot, or the free slot where it would go.
   size_t slotOf(std::string_view name) const {
     size_t mask = slots_.size() - 1;
-    size_t slot = std::hash<std::string_view>()(name) & mask;
+    size_t slot = hashShort(name) & mask;
     while (slots_[slot].data() != nullptr && slots_[slot] != name) {
       slot = (slot + 1) & mask;
     }
@@ -133,12 +232,18 @@ class NameSet {
 }  // namespace
 
 bool isLegalDosChar(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-      (c >= '0' && c <= '9')) {
-    return true;
-  }
-  static constexpr std::string_view kPunctuation = "!#$%&'()-@^_`{}~";
-  return kPunctuation.find(static_cast<char>(c)) != std::string_view::npos;
+  static constexpr auto kLegal = [] {
+    std::array<bool, 256> legal{};
+    for (int c = 0; c < 256; ++c) {
+      legal[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                 (c >= '0' && c <= '9');
+    }
+    for (char c : std::string_view("!#$%&'()-@^_`{}~")) {
+      legal[static_cast<unsigned char>(c)] = true;
+    }
+    return legal;
+  }();
+  return kLegal[c];
 }
 
 bool isValidDosName(std::string_view name) {
@@ -167,11 +272,13 @@ bool hostNameLess(std::string_view a, std::string_view b) {
 
 std::vector<std::string> makeDosNames(const std::vector<HostEntry>& entries) {
   // The sets hold views of strings that stay put until the end: the folded
-  // names, the previous names' keys and the names handed out.
+  // names, the previous names' keys and the names handed out. Only names
+  // that could be 8.3 names are folded and kept.
   std::vector<std::string> names(entries.size());
   std::vector<std::string> folded(entries.size());
   NameSet hostNames(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].name.size() > kMaxDosName) continue;
     folded[i] = foldDosName(entries[i].name);
     hostNames.insert(folded[i]);
   }
@@ -199,17 +306,17 @@ std::vector<std::string> makeDosNames(const std::vector<HostEntry>& entries) {
   }
   // Nor may an alias look like another entry's host name, or a lookup by
   // that name would become ambiguous.
-  for (const std::string& name : folded) taken.insert(name);
+  for (const std::string& name : folded) {
+    if (!name.empty()) taken.insert(name);
+  }
 
   // The next tail worth trying per basis, so that a run of similar names
   // costs one probe each rather than a rescan from ~1.
-  std::unordered_map<std::string, long> nextTail;
+  TailTable nextTail(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     if (!names[i].empty()) continue;
     AliasParts parts = splitForAlias(entries[i].name);
-    std::string key = parts.basis.substr(0, kBaseSize - 2) + '.' + parts.ext +
-                      (entries[i].isDir ? "/" : "");
-    long& n = nextTail.try_emplace(key, 1).first->second;
+    long& n = nextTail.next(parts, entries[i].isDir);
     // An alias is upper case already: it is its own key.
     names[i] = aliasFor(parts, n, entries[i].isDir);
     while (!taken.insert(names[i]) && n < kMaxTail) {

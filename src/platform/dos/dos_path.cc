@@ -10,13 +10,30 @@ bool isLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // Iterative glob with one backtrack point: linear in practice and never
-// exponential on a pattern of many stars.
+// exponential on a pattern of many stars. ASCII letters match either case.
 bool matchGlob(std::string_view pattern, std::string_view name) {
+  // "*" and then plain characters, as in "*.MP3": only the end is compared.
+  if (!pattern.empty() && pattern[0] == '*' &&
+      pattern.find_first_of("*?", 1) == std::string_view::npos) {
+    size_t size = pattern.size() - 1;
+    if (name.size() < size) return false;
+    for (size_t i = 0; i < size; ++i) {
+      if (upper(pattern[1 + i]) != upper(name[name.size() - size + i])) {
+        return false;
+      }
+    }
+    return true;
+  }
   size_t p = 0, n = 0;
   size_t starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || upper(pattern[p]) == upper(name[n]))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -55,12 +72,17 @@ bool parseDosPath(std::string_view text, DosPath* path) {
 }
 
 bool matchDosPattern(std::string_view pattern, std::string_view name) {
-  std::string p = foldDosName(pattern);
-  std::string n = foldDosName(name);
-  if (matchGlob(p, n)) return true;
-  if (p.size() >= 2 && p.compare(p.size() - 2, 2, ".*") == 0 &&
-      n.find('.') == std::string::npos) {
-    return matchGlob(std::string_view(p).substr(0, p.size() - 2), n);
+  if (matchGlob(pattern, name)) return true;
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+      name.find('.') == std::string_view::npos) {
+    return matchGlob(pattern.substr(0, pattern.size() - 2), name);
   }
   return false;
+}
+
+std::string fullDosPath(int drive, std::string_view curDir) {
+  std::string path = "X:\\";
+  path[0] = static_cast<char>('A' + drive);
+  path += curDir;
+  return path;
 }

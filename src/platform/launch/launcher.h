@@ -9,6 +9,10 @@ struct LaunchArg {
   bool isPath;
 };
 
+// The player's fixed DOS path: the Winamp player, or on a host without it
+// the stand-in that the launcher starts in its place.
+constexpr const char* kPlayerPath = "C:\\Progra~1\\Winamp\\winamp.exe";
+
 // What spawnWait returns when no program ran; an exit status is 0 or more.
 constexpr int kLaunchFailed = -1;     // the program is there but won't start
 constexpr int kLaunchNoProgram = -2;  // there is no program at that path

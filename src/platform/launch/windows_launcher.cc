@@ -7,7 +7,6 @@
 
 #include <vector>
 
-#include "platform/platform.h"
 #include "platform/windows_unicode.h"
 
 namespace {
@@ -104,7 +103,7 @@ int WindowsLauncher::spawnWait(const char* program, const LaunchArg* args,
   for (int i = 1; i < numArgs; ++i) {
     const char* text = args[i].text ? args[i].text : "";
     std::string host;
-    if (args[i].isPath && disk().hostPath(text, &host)) {
+    if (args[i].isPath && disk_->hostPath(text, &host)) {
       rest.push_back(wideFromUtf8(host));
       quote.push_back(true);
       ++numPaths;
@@ -133,7 +132,7 @@ int WindowsLauncher::spawnWait(const char* program, const LaunchArg* args,
     arg0 = exe;
   } else {
     std::string host;
-    if (!disk().hostPath(program, &host)) return kLaunchNoProgram;
+    if (!disk_->hostPath(program, &host)) return kLaunchNoProgram;
     exe = wideFromUtf8(host);
     if (!isFile(exe)) return kLaunchFailed;
     arg0 = wideFromUtf8(numArgs > 0 && args[0].text ? args[0].text : program);

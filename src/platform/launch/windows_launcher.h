@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/disk/disk.h"
 #include "platform/launch/launcher.h"
 
 // The player's fixed path starts Winamp there, or else where the 32-bit
@@ -14,15 +15,21 @@
 // With no Winamp, playing a song (the player path and one path argument)
 // opens the song in the program Windows associates with its type and waits
 // for it; anything else returns kLaunchNoProgram. Any other program is
-// found through disk(). Ctrl-C reaches only the program started.
+// found through the disk it is given, and path arguments become host paths
+// through it as well. Ctrl-C reaches only the program started.
 class WindowsLauncher : public Launcher {
  public:
+  // `disk` is not owned and must outlive the launcher.
+  explicit WindowsLauncher(Disk* disk) : disk_(disk) {}
+
   int spawnWait(const char* program, const LaunchArg* args,
                 int numArgs) override;
 
-  static constexpr const char* kPlayerPath = "C:\\Progra~1\\Winamp\\winamp.exe";
   static constexpr const char* kPlayerFallback =
       "C:\\Program Files (x86)\\Winamp\\winamp.exe";
+
+ private:
+  Disk* disk_;
 };
 
 // Appends one argument to a command line as CommandLineToArgvW reads it back:

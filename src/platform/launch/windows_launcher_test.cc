@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/disk/windows_disk.h"
-#include "platform/platform.h"
 #include "platform/testing/scoped_temp_dir.h"
 #include "platform/windows_unicode.h"
 
@@ -77,8 +76,7 @@ class WindowsLauncherTest : public testing::Test {
 
 TEST_F(WindowsLauncherTest, PathArgumentsGoAsLongHostPathsWhole) {
   WindowsDisk disk(tmp_.path());
-  ScopedDisk useDisk(&disk);
-  WindowsLauncher launcher;
+  WindowsLauncher launcher(&disk);
   // The program and the song by their aliases, as the logic knows them.
   LaunchArg args[] = {{"tool", false},
                       {"/add", false},
@@ -93,8 +91,7 @@ TEST_F(WindowsLauncherTest, PathArgumentsGoAsLongHostPathsWhole) {
 
 TEST_F(WindowsLauncherTest, MissingProgramsAreToldApart) {
   WindowsDisk disk(tmp_.path());
-  ScopedDisk useDisk(&disk);
-  WindowsLauncher launcher;
+  WindowsLauncher launcher(&disk);
   LaunchArg args[] = {{"tool", false}};
   EXPECT_EQ(launcher.spawnWait("NOSUCH.EXE", args, 1), kLaunchNoProgram);
   // There, but a directory.

@@ -1,4 +1,4 @@
-#include "mem_disk.h"
+#include "platform/testing/memory_disk.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,40 +15,33 @@ std::string upper(const char* name) {
 
 }  // namespace
 
-size_t MemFile::read(void* buf, size_t size) {
-  if (closed_ || mode_ == OpenMode::kWrite) return 0;
+size_t MemoryFile::read(void* buf, size_t size) {
+  if (closed_ || mode_ == OpenMode::kWrite || mode_ == OpenMode::kCreateNew) {
+    return 0;
+  }
   int64_t have = static_cast<int64_t>(bytes_->size()) - pos_;
   size_t n = have <= 0 ? 0 : std::min(size, static_cast<size_t>(have));
-  if (readBudget_ >= 0) {
-    n = std::min(n, static_cast<size_t>(readBudget_));
-    readBudget_ -= n;
-  }
   if (n > 0) std::memcpy(buf, bytes_->data() + pos_, n);
   pos_ += n;
   return n;
 }
 
-size_t MemFile::write(const void* buf, size_t size) {
+size_t MemoryFile::write(const void* buf, size_t size) {
   if (closed_ || mode_ == OpenMode::kRead) return 0;
   if (mode_ == OpenMode::kAppendRead) pos_ = bytes_->size();
-  if (writeBudget_ >= 0 && static_cast<int64_t>(size) > writeBudget_) {
-    size = writeBudget_;
-    writeFailed_ = true;
-  }
-  if (writeBudget_ >= 0) writeBudget_ -= size;
   if (static_cast<int64_t>(bytes_->size()) < pos_) bytes_->resize(pos_);
   bytes_->replace(pos_, size, static_cast<const char*>(buf), size);
   pos_ += size;
-  return size;  // short when the budget ran out
+  return size;
 }
 
-int MemFile::getc() {
+int MemoryFile::getc() {
   unsigned char c;
   return read(&c, 1) == 1 ? c : -1;
 }
 
-bool MemFile::seek(int32_t offset, Whence whence) {
-  if (closed_ || failSeeks_) return false;
+bool MemoryFile::seek(int32_t offset, Whence whence) {
+  if (closed_) return false;
   int64_t base = whence == Whence::kSet   ? 0
                  : whence == Whence::kCur ? pos_
                                           : bytes_->size();
@@ -58,46 +51,49 @@ bool MemFile::seek(int32_t offset, Whence whence) {
   return true;
 }
 
-int32_t MemFile::tell() { return closed_ ? -1 : static_cast<int32_t>(pos_); }
+int32_t MemoryFile::tell() { return closed_ ? -1 : static_cast<int32_t>(pos_); }
 
-bool MemFile::getftime(uint16_t* time, uint16_t* date) {
-  *time = (13 << 11) | (5 << 5) | 2;  // 13:05:04
-  *date = (21 << 9) | (7 << 5) | 4;   // 4 July 2001
+bool MemoryFile::getftime(uint16_t* time, uint16_t* date) {
+  *time = (13 << 11) | (5 << 5) | 2;
+  *date = (21 << 9) | (7 << 5) | 4;
   return !closed_;
 }
 
-bool MemFile::close() {
-  bool was = !closed_;
+bool MemoryFile::close() {
+  bool wasOpen = !closed_;
   closed_ = true;
-  return was && !writeFailed_;
+  return wasOpen;
 }
 
-std::string& MemDisk::file(const std::string& name) {
+std::string& MemoryDisk::file(const std::string& name) {
   return files_[upper(name.c_str())];
 }
 
-bool MemDisk::exists(const std::string& name) const {
+bool MemoryDisk::exists(const std::string& name) const {
   return files_.count(upper(name.c_str())) != 0;
 }
 
-std::unique_ptr<File> MemDisk::open(const char* path, OpenMode mode) {
+bool MemoryDisk::changeDir(const char* path) {
+  return std::strcmp(path, "\\") == 0 || upper(path) == "C:\\";
+}
+
+std::unique_ptr<File> MemoryDisk::open(const char* path, OpenMode mode) {
   std::string key = upper(path);
   auto it = files_.find(key);
+  if (mode == OpenMode::kCreateNew && it != files_.end()) return nullptr;
   if (it == files_.end()) {
     if (mode == OpenMode::kRead) return nullptr;
     it = files_.emplace(key, std::string()).first;
   }
   if (mode == OpenMode::kWrite) it->second.clear();
-  auto file = std::make_unique<MemFile>(&it->second, mode);
-  if (onOpen) onOpen(file.get());
-  return file;
+  return std::make_unique<MemoryFile>(&it->second, mode);
 }
 
-bool MemDisk::remove(const char* path) {
+bool MemoryDisk::remove(const char* path) {
   return files_.erase(upper(path)) != 0;
 }
 
-bool MemDisk::rename(const char* from, const char* to) {
+bool MemoryDisk::rename(const char* from, const char* to) {
   auto it = files_.find(upper(from));
   if (it == files_.end()) return false;
   std::string bytes = std::move(it->second);

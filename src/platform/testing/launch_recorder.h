@@ -1,0 +1,24 @@
+// A launcher that starts nothing and records every launch it is asked for.
+#ifndef QUAVRIX_PLATFORM_TESTING_LAUNCH_RECORDER_H_
+#define QUAVRIX_PLATFORM_TESTING_LAUNCH_RECORDER_H_
+
+#include <string>
+#include <vector>
+
+#include "platform/launch/launcher.h"
+
+class LaunchRecorder : public Launcher {
+ public:
+  struct Call {
+    std::string program;
+    std::vector<std::string> args;
+    std::vector<bool> isPath;
+  };
+  std::vector<Call> calls;
+  int status = 0;  // what every launch returns: -1 for one that cannot start
+
+  int spawnWait(const char* program, const LaunchArg* args,
+                int numArgs) override;
+};
+
+#endif  // QUAVRIX_PLATFORM_TESTING_LAUNCH_RECORDER_H_

@@ -1,0 +1,59 @@
+#include "scan/tag_block.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+#include "scan/id3_genres.h"
+#include "scan/id3v2_tag.h"
+#include "scan/tag_text.h"
+
+namespace {
+
+size_t readFileAt(void* context, uint32_t pos, uint8_t* buf, size_t n) {
+  File* file = static_cast<File*>(context);
+  if (pos > INT32_MAX || !file->seek(static_cast<int32_t>(pos), Whence::kSet)) {
+    return 0;
+  }
+  return file->read(buf, n);
+}
+
+// The name the user knows the file by: the host's, else the 8.3 one; in
+// either case without its extension. Host names are taken as UTF-8.
+void titleFromName(const FindBlock& myFile, Mp3Info* block) {
+  std::string name;
+  TextEncoding encoding = TextEncoding::kUtf8;
+  std::string host;
+  if (disk().hostPath(myFile.ff_name, &host) && !host.empty()) {
+    size_t slash = host.find_last_of("/\\");
+    name = slash == std::string::npos ? host : host.substr(slash + 1);
+  }
+  if (name.empty()) {
+    name.assign(myFile.ff_name, strnlen(myFile.ff_name, kDosNameSize));
+    encoding = TextEncoding::kLatin1;
+  }
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  std::memset(block->mp3Title, 0, sizeof block->mp3Title);
+  convertText(reinterpret_cast<const uint8_t*>(name.data()), name.size(),
+              encoding, block->mp3Title, sizeof block->mp3Title);
+}
+
+}  // namespace
+
+bool hasId3v1(const uint8_t tag[kId3Size]) {
+  return std::memcmp(tag, "TAG", 3) == 0;
+}
+
+void makeTagBlock(File* file, const FindBlock& myFile, uint8_t tag[kId3Size]) {
+  Mp3Info block;
+  const uint32_t size =
+      myFile.ff_fsize < 0 ? 0 : static_cast<uint32_t>(myFile.ff_fsize);
+  if (!readId3v2(TagBytes{readFileAt, file, size}, &block)) {
+    std::memset(&block, 0, sizeof block);
+    std::memcpy(block.tagID, "TAG", 3);
+    block.mp3Genre = static_cast<char>(kNoGenre);
+  }
+  if (block.mp3Title[0] == '\0') titleFromName(myFile, &block);
+  std::memcpy(tag, &block, kId3Size);
+}

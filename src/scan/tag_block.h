@@ -1,0 +1,23 @@
+// The tag block of a file whose last 128 bytes are no ID3v1 tag: one made
+// from the ID3v2 tag the file begins with, or else from the file's name, so
+// that audio bytes are never shown as text.
+#ifndef QUAVRIX_SCAN_TAG_BLOCK_H_
+#define QUAVRIX_SCAN_TAG_BLOCK_H_
+
+#include <cstdint>
+
+#include "catalogue/record.h"
+#include "platform/disk/disk.h"
+#include "platform/disk/file.h"
+
+// True when the block begins with "TAG": an ID3v1 tag, kept as it is.
+bool hasId3v1(const uint8_t tag[kId3Size]);
+
+// Replaces tag with an ID3v1 block made from the ID3v2 tag at the start of
+// the open file that myFile describes (see scan/id3v2_tag.h). Without one,
+// or when it holds no title, the title is the file's host name without its
+// extension (its 8.3 name when the host name is unknown); zeros elsewhere,
+// genre 255. The file's position is left anywhere.
+void makeTagBlock(File* file, const FindBlock& myFile, uint8_t tag[kId3Size]);
+
+#endif  // QUAVRIX_SCAN_TAG_BLOCK_H_
