@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "browse/load_ten.h"
+#include "browse/pager.h"
 #include "mpeg/header_fields.h"
 #include "mpeg/rates.h"
 #include "mpeg/song_length.h"
@@ -132,12 +133,11 @@ char displayDetails(File* fp, int16_t listIndex, int16_t i, int16_t* limit,
         if (i + 1 < *limit) {
           ++i;
           ++listIndex;
-        } else if (*offset * 10 + *limit < *numEntries) {
+        } else if (!isLastPage({*offset, *limit}, *numEntries)) {
           // This page is full, so the position is at the next page's start.
-          ++*offset;
-          if ((*offset + 1) * 10 > *numEntries) {
-            *limit = static_cast<int16_t>(*numEntries - *offset * 10);
-          }
+          const PagePlace next = nextPage({*offset, *limit}, *numEntries);
+          *offset = next.offset;
+          *limit = next.limit;
           i = 0;
           ++listIndex;
           loadTen(*limit, fp, oneRec);
@@ -148,10 +148,10 @@ char displayDetails(File* fp, int16_t listIndex, int16_t i, int16_t* limit,
           --i;
           --listIndex;
         } else if (*offset > 0) {
-          fp->seek(-static_cast<int32_t>(kRecordSize * *limit + kPageSize),
-                   Whence::kCur);
-          --*offset;
-          *limit = kPageRecords;
+          fp->seek(-backToPreviousPage({*offset, *limit}), Whence::kCur);
+          const PagePlace previous = previousPage({*offset, *limit});
+          *offset = previous.offset;
+          *limit = previous.limit;
           i = kPageRecords - 1;
           --listIndex;
           loadTen(*limit, fp, oneRec);
