@@ -46,6 +46,11 @@ std::string shown(const std::string& text) {
   return out;
 }
 
+std::string writeErrorText(const Output& out) {
+  return std::string("quavrix: write error: ") + errorText(out.lastError()) +
+         "\n";
+}
+
 int fail(Output* err, const std::string& line) {
   err->write(line);
   err->flush();
@@ -67,8 +72,9 @@ int answerAtOnce(const CommandLine& command, Output* out, Output* err) {
     return 2;
   }
   out->write(command.action == Action::kHelp ? kUsageText : kVersionText);
+  if (out->flush() || out->readerGone()) return 0;
   // A failed write of the help (a full disk) is an error like any other.
-  return out->flush() || out->readerGone() ? 0 : 1;
+  return fail(err, writeErrorText(*out));
 }
 
 std::string catalogueFaultText(const std::string& file,
@@ -129,8 +135,16 @@ int listCatalogueFile(const CommandLine& command, Output* out, Output* err) {
   std::unique_ptr<File> catalogue =
       openCatalogue(command.file.c_str(), &header, &check);
   if (!catalogue) return fail(err, catalogueFaultText(command.file, check));
-  if (listCatalogue(catalogue.get(), header, command.format, out)) return 0;
-  if (out->readerGone()) return 0;  // `| head` has all it wanted
-  return fail(err, std::string("quavrix: write error: ") +
-                       errorText(out->lastError()) + "\n");
+  const bool written =
+      listCatalogue(catalogue.get(), header, command.format, out);
+  if (!written && !out->readerGone()) {
+    return fail(err, writeErrorText(*out));
+  }
+  // A read that failed part way cut the listing short.
+  if (catalogue->lastError() != PlatformError::kNone) {
+    check.fault = CatalogueFault::kCannotRead;
+    check.error = catalogue->lastError();
+    return fail(err, catalogueFaultText(command.file, check));
+  }
+  return 0;  // also when the reader went away early: `| head` has its lines
 }

@@ -1,7 +1,9 @@
 #include "browse/display_details.h"
 
 #include <cassert>
+#include <climits>
 #include <cstring>
+#include <memory>
 
 #include "browse/load_ten.h"
 #include "browse/pager.h"
@@ -81,6 +83,22 @@ void showHelp() {
 // A player that is missing or cannot be started is said below the key bar,
 // or the screen would be drawn again as if the song had played. The
 // player's own exit status is its business.
+// The file at the song's path, when there is one, is the song the catalogue
+// describes: same size, same time. An 8.3 alias can move to another file
+// when files are added to the directory after the build. A missing file is
+// left to the player, which says so itself.
+bool isCataloguedSong(const char* fullPath, const MusicRecord& r) {
+  std::unique_ptr<File> file = disk().open(fullPath, OpenMode::kRead);
+  if (!file) return true;
+  int32_t size = file->seek(0, Whence::kEnd) ? file->tell() : -1;
+  if (size < 0) size = INT32_MAX;  // beyond 32 bits, as the search has it
+  FTime ft{0, 0};
+  const bool timed = file->getftime(&ft.time, &ft.date);
+  file->close();
+  return timed && size == r.sizeMB && ft.time == r.ft.time &&
+         ft.date == r.ft.date;
+}
+
 void launchPlayer(const char* fullPath, bool enqueue) {
   LaunchArg args[3];
   int numArgs = 0;
@@ -143,7 +161,13 @@ char displayDetails(File* fp, int16_t listIndex, int16_t i, int16_t* limit,
       case 'c':
         // A record whose directory the header lacks gets no path and no play.
         if (buildSongPath(*subDir, oneRec[i], fullPath)) {
-          launchPlayer(fullPath, userIn == 'c');
+          if (isCataloguedSong(fullPath, oneRec[i])) {
+            launchPlayer(fullPath, userIn == 'c');
+          } else {
+            waitForKey(
+                "\n\n\t\tThis file has changed since the catalogue was "
+                "built: nothing was played; press any key.");
+          }
         }
         fullPath[0] = '\0';
         break;
