@@ -398,6 +398,9 @@ TEST(Faults, AReaderBesideABuildSeesAWholeCatalogue) {
 // files not opened: each directory says so, in place of "Found 0 files"
 // alone.
 TEST(Faults, FewFileDescriptorsAreSaidSo) {
+#ifdef QUAVRIX_SANITIZED
+  GTEST_SKIP() << "the sanitizers' runtime needs more files than the limit";
+#endif
   ScopedTempDir home;
   makeMusicTree(home.path());
   ChildSetup setup;
