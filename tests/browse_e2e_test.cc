@@ -232,6 +232,8 @@ TEST(BrowseE2e, PlayerHandOffWithAStandInPlayer) {
   MusicRecord inBase = songRecord(1);
   MusicRecord inRock = songRecord(1);
   inRock.subDir = 1;
+  takeFileSizeAndTime(home.file("MUSIC/SONG1.MP3"), &inBase);
+  takeFileSizeAndTime(home.file("MUSIC/ROCK/SONG1.MP3"), &inRock);
   writeCatalogue(home, catalogueBytes(base, {"ROCK"}, {inBase, inRock}));
 
   ScopedTempDir io;

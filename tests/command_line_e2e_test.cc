@@ -21,33 +21,10 @@
 #include "catalogue/record.h"
 #include "e2e.h"
 #include "platform/testing/scoped_temp_dir.h"
+#include "support/command.h"
+#include "support/files.h"
 
 namespace {
-
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeText(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-bool haveTool(const char* tool) {
-  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1")
-                         .c_str()) == 0;
-}
-
-std::string runShell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  pclose(pipe);
-  return out;
-}
 
 std::vector<std::string> splitOn(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -80,7 +57,7 @@ Outcome runWith(const std::string& dir, std::vector<std::string> args,
   setup.errorsFile = errDir.file("stderr");
   Outcome run;
   run.result = runQuavrix(dir, input, 20, setup);
-  run.errors = readText(setup.errorsFile);
+  run.errors = readFile(setup.errorsFile);
   return run;
 }
 
@@ -194,7 +171,7 @@ TEST(CommandLine, ViewBrowsesASavedCatalogueFromItsDirectoryAndWritesNothing) {
   mkdir(home.file("saved").c_str(), 0755);
   const std::string bytes = catalogueBytes(
       {"C:\\MUSIC", "ROCK"}, {plainSong("First"), plainSong("Second")});
-  writeText(home.file("saved/ROCK.QVX"), bytes);
+  writeFile(home.file("saved/ROCK.QVX"), bytes);
 
   Outcome run = runWith(home.path(), {"--view", "saved/ROCK.QVX"}, "d1\nnxm");
   ASSERT_FALSE(run.result.signaled);
@@ -208,14 +185,14 @@ TEST(CommandLine, ViewBrowsesASavedCatalogueFromItsDirectoryAndWritesNothing) {
   EXPECT_NE(screens[4].find("   2.\t\tArtist:\t\tBand\n\t\tTitle:\t\tSecond\n"),
             std::string::npos);
   EXPECT_EQ(screens[6], kFarewellScreen);
-  EXPECT_EQ(readText(home.file("saved/ROCK.QVX")), bytes);
+  EXPECT_EQ(readFile(home.file("saved/ROCK.QVX")), bytes);
   struct stat info;
   EXPECT_NE(stat(home.file("temp.qvx").c_str(), &info), 0);
   EXPECT_NE(stat(home.file("saved/temp.qvx").c_str(), &info), 0);
 
   // Not a catalogue: one line and status 1, before any screen.
-  writeText(home.file("saved/NOTES.TXT"), "hello, world\n");
-  writeText(home.file("saved/OPEN.QVX"), std::string("\0\0C:\\MUSIC", 10));
+  writeFile(home.file("saved/NOTES.TXT"), "hello, world\n");
+  writeFile(home.file("saved/OPEN.QVX"), std::string("\0\0C:\\MUSIC", 10));
   for (const char* file : {"saved/NOTES.TXT", "saved/OPEN.QVX"}) {
     SCOPED_TRACE(file);
     Outcome bad = runWith(home.path(), {"--view", file}, "m");
@@ -318,8 +295,8 @@ void screenForms(std::map<std::string, std::string>* row) {
 
 // Runs python3 over a file with a program that reads it from sys.argv[1].
 std::string python(const std::string& program, const std::string& file) {
-  return runShell("PYTHONIOENCODING=utf-8 python3 -c '" + program + "' '" +
-                  file + "' 2>&1");
+  return commandOutput("PYTHONIOENCODING=utf-8 python3 -c '" + program + "' '" +
+                       file + "' 2>&1");
 }
 
 // Prints the JSON listing as TSV lines, the way the TSV listing writes each
@@ -416,7 +393,7 @@ TEST(CommandLine, ListAgreesWithTheDetailScreenOnRealFiles) {
   // The JSON, read by Python's json module, says what the TSV says.
   Outcome json = runWith(home.path(), {"--list", "temp.qvx", "--format=json"});
   ASSERT_EQ(json.result.status, 0);
-  writeText(home.file("list.json"), json.result.output);
+  writeFile(home.file("list.json"), json.result.output);
   const std::string tsvBody =
       tsv.result.output.substr(tsv.result.output.find('\n') + 1);
   EXPECT_EQ(python(kJsonAsTsv, home.file("list.json")), tsvBody);
@@ -424,10 +401,10 @@ TEST(CommandLine, ListAgreesWithTheDetailScreenOnRealFiles) {
   // The playlist, played by a player that records what it opens.
   Outcome m3u = runWith(home.path(), {"--list", "temp.qvx", "--format", "m3u"});
   ASSERT_EQ(m3u.result.status, 0);
-  writeText(home.file("list.m3u"), m3u.result.output);
-  writeText(home.file("player"), kFakePlayer);
-  const std::string opened = runShell("sh '" + home.file("player") + "' '" +
-                                      home.file("list.m3u") + "'");
+  writeFile(home.file("list.m3u"), m3u.result.output);
+  writeFile(home.file("player"), kFakePlayer);
+  const std::string opened = commandOutput("sh '" + home.file("player") +
+                                           "' '" + home.file("list.m3u") + "'");
   std::string expected;
   for (size_t k = 1; k < rows.size(); ++k) {
     const std::string& file = rows[k][2];
@@ -499,7 +476,7 @@ TEST(CommandLine, ListWithstandsHostileBytesInEveryTextField) {
                                    "\x81\x01\"\\{", "]%#\x7f"};
   std::vector<MusicRecord> records;
   for (int k = 0; k < 12; ++k) records.push_back(hostileSong(k, k % 4));
-  writeText(home.file("EVIL.QVX"), catalogueBytes(dirs, records));
+  writeFile(home.file("EVIL.QVX"), catalogueBytes(dirs, records));
 
   const size_t numSongs = records.size();
   for (const char* format : {"tsv", "json", "m3u"}) {
@@ -510,7 +487,7 @@ TEST(CommandLine, ListWithstandsHostileBytesInEveryTextField) {
     EXPECT_EQ(run.errors, "");
     const std::string& out = run.result.output;
     const std::string file = home.file(std::string("evil.") + format);
-    writeText(file, out);
+    writeFile(file, out);
     EXPECT_EQ(checkText(file, std::string(format) == "tsv"), "clean\n");
     const std::vector<std::string> lines = splitOn(out, '\n');
     if (std::string(format) == "tsv") {
@@ -541,20 +518,20 @@ TEST(CommandLine, ListEndsQuietlyWhenItsReaderDoesAndSaysWhenItCannotWrite) {
   ScopedTempDir home;
   // Far more than a pipe holds.
   std::vector<MusicRecord> records(20000, plainSong("Song"));
-  writeText(home.file("BIG.QVX"), catalogueBytes({"C:\\M"}, records));
+  writeFile(home.file("BIG.QVX"), catalogueBytes({"C:\\M"}, records));
   const std::string quavrix = quavrixPath();
   // head takes two lines and goes; the listing must then end by itself,
   // with status 0 and not a word.
   const std::string piped =
-      runShell("cd '" + home.path() + "' && ('" + quavrix +
-               "' --list BIG.QVX 2>errors; echo $? >status) | head -n 2");
+      commandOutput("cd '" + home.path() + "' && ('" + quavrix +
+                    "' --list BIG.QVX 2>errors; echo $? >status) | head -n 2");
   EXPECT_EQ(piped.substr(0, 7), "number\t");
   EXPECT_NE(piped.find("\n1\t"), std::string::npos);
-  EXPECT_EQ(readText(home.file("status")), "0\n");
-  EXPECT_EQ(readText(home.file("errors")), "");
+  EXPECT_EQ(readFile(home.file("status")), "0\n");
+  EXPECT_EQ(readFile(home.file("errors")), "");
 
   const std::string full =
-      runShell("cd '" + home.path() + "' && '" + quavrix +
-               "' --list BIG.QVX 2>&1 >/dev/full; echo $?");
+      commandOutput("cd '" + home.path() + "' && '" + quavrix +
+                    "' --list BIG.QVX 2>&1 >/dev/full; echo $?");
   EXPECT_EQ(full, "quavrix: write error: no space left on the device\n1\n");
 }

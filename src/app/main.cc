@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   }
   PosixConsole con(0, 1);
   PosixDisk posixDisk;
-  PosixLauncher posixLauncher;
+  PosixLauncher posixLauncher(&posixDisk);
   ScopedConsole useConsole(&con);
   ScopedDisk useDisk(&posixDisk);
   ScopedLauncher useLauncher(&posixLauncher);

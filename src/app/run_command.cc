@@ -17,6 +17,10 @@ const char* errorText(PlatformError error) {
       return "no such file";
     case PlatformError::kNoAccess:
       return "permission denied";
+    case PlatformError::kReadOnly:
+      return "read-only file system";
+    case PlatformError::kNoHandles:
+      return "too many open files";
     case PlatformError::kNotFile:
       return "not a file";
     case PlatformError::kNoSpace:
@@ -125,8 +129,17 @@ int listCatalogueFile(const CommandLine& command, Output* out, Output* err) {
   std::unique_ptr<File> catalogue =
       openCatalogue(command.file.c_str(), &header, &check);
   if (!catalogue) return fail(err, catalogueFaultText(command.file, check));
-  if (listCatalogue(catalogue.get(), header, command.format, out)) return 0;
-  if (out->readerGone()) return 0;  // `| head` has all it wanted
-  return fail(err, std::string("quavrix: write error: ") +
-                       errorText(out->lastError()) + "\n");
+  const bool written =
+      listCatalogue(catalogue.get(), header, command.format, out);
+  if (!written && !out->readerGone()) {
+    return fail(err, std::string("quavrix: write error: ") +
+                         errorText(out->lastError()) + "\n");
+  }
+  // A read that failed part way cut the listing short.
+  if (catalogue->lastError() != PlatformError::kNone) {
+    check.fault = CatalogueFault::kCannotRead;
+    check.error = catalogue->lastError();
+    return fail(err, catalogueFaultText(command.file, check));
+  }
+  return 0;  // also when the reader went away early: `| head` has its lines
 }

@@ -1,9 +1,12 @@
 #include "browse/display_details.h"
 
 #include <cassert>
+#include <climits>
 #include <cstring>
+#include <memory>
 
 #include "browse/load_ten.h"
+#include "browse/pager.h"
 #include "mpeg/header_fields.h"
 #include "mpeg/rates.h"
 #include "mpeg/song_length.h"
@@ -80,6 +83,22 @@ void showHelp() {
 // A player that is missing or cannot be started is said below the key bar,
 // or the screen would be drawn again as if the song had played. The
 // player's own exit status is its business.
+// The file at the song's path, when there is one, is the song the catalogue
+// describes: same size, same time. An 8.3 alias can move to another file
+// when files are added to the directory after the build. A missing file is
+// left to the player, which says so itself.
+bool isCataloguedSong(const char* fullPath, const MusicRecord& r) {
+  std::unique_ptr<File> file = disk().open(fullPath, OpenMode::kRead);
+  if (!file) return true;
+  int32_t size = file->seek(0, Whence::kEnd) ? file->tell() : -1;
+  if (size < 0) size = INT32_MAX;  // beyond 32 bits, as the search has it
+  FTime ft{0, 0};
+  const bool timed = file->getftime(&ft.time, &ft.date);
+  file->close();
+  return timed && size == r.sizeMB && ft.time == r.ft.time &&
+         ft.date == r.ft.date;
+}
+
 void launchPlayer(const char* fullPath, bool enqueue) {
   LaunchArg args[3];
   int numArgs = 0;
@@ -114,12 +133,11 @@ char displayDetails(File* fp, int16_t listIndex, int16_t i, int16_t* limit,
         if (i + 1 < *limit) {
           ++i;
           ++listIndex;
-        } else if (*offset * 10 + *limit < *numEntries) {
+        } else if (!isLastPage({*offset, *limit}, *numEntries)) {
           // This page is full, so the position is at the next page's start.
-          ++*offset;
-          if ((*offset + 1) * 10 > *numEntries) {
-            *limit = static_cast<int16_t>(*numEntries - *offset * 10);
-          }
+          const PagePlace next = nextPage({*offset, *limit}, *numEntries);
+          *offset = next.offset;
+          *limit = next.limit;
           i = 0;
           ++listIndex;
           loadTen(*limit, fp, oneRec);
@@ -130,10 +148,10 @@ char displayDetails(File* fp, int16_t listIndex, int16_t i, int16_t* limit,
           --i;
           --listIndex;
         } else if (*offset > 0) {
-          fp->seek(-static_cast<int32_t>(kRecordSize * *limit + kPageSize),
-                   Whence::kCur);
-          --*offset;
-          *limit = kPageRecords;
+          fp->seek(-backToPreviousPage({*offset, *limit}), Whence::kCur);
+          const PagePlace previous = previousPage({*offset, *limit});
+          *offset = previous.offset;
+          *limit = previous.limit;
           i = kPageRecords - 1;
           --listIndex;
           loadTen(*limit, fp, oneRec);
@@ -143,7 +161,13 @@ char displayDetails(File* fp, int16_t listIndex, int16_t i, int16_t* limit,
       case 'c':
         // A record whose directory the header lacks gets no path and no play.
         if (buildSongPath(*subDir, oneRec[i], fullPath)) {
-          launchPlayer(fullPath, userIn == 'c');
+          if (isCataloguedSong(fullPath, oneRec[i])) {
+            launchPlayer(fullPath, userIn == 'c');
+          } else {
+            waitForKey(
+                "\n\n\t\tThis file has changed since the catalogue was "
+                "built: nothing was played; press any key.");
+          }
         }
         fullPath[0] = '\0';
         break;

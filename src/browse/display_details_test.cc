@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,10 @@ struct Details {
 
   Details(const MusicRecord& record, const std::string& keys,
           int16_t listIndex = 1, const DirList& dirs = musicDirs(),
-          int launchStatus = 0) {
+          int launchStatus = 0,
+          const std::map<std::string, std::string>& files = {}) {
     launcher.status = launchStatus;
+    for (const auto& [name, bytes] : files) disk.file(name) = bytes;
     MemoryFile file(catalogueBytes("D:\\MUSIC", {"ROCK", "JAZZ"}, {record}));
     MusicRecord page[kPageRecords] = {};
     page[0] = record;
@@ -241,6 +244,40 @@ TEST(DisplayDetails, APlayerThatCannotStartIsSaidWithAKeyWait) {
     }
     EXPECT_EQ(d.result, 'x');
     EXPECT_EQ(d.pending, "");
+  }
+}
+
+// The song's 8.3 name may have moved to another file since the build: the
+// file must have the record's size and time, or nothing is started.
+TEST(DisplayDetails, NoPlayerForAFileThatIsNotTheCataloguedSong) {
+  const MusicRecord song = songRecord(1);  // 4,000,000 bytes, 13:05:04
+  struct Case {
+    const char* what;
+    size_t size;
+    uint16_t time;
+    bool plays;
+  } cases[] = {
+      {"the same file", 4000000, song.ft.time, true},
+      {"another size", 3999999, song.ft.time, false},
+      {"another time", 4000000, static_cast<uint16_t>(song.ft.time + 1), false},
+  };
+  const std::string bar = "\n\t\t<-p   x h z c   n->";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MusicRecord r = song;
+    r.ft.time = c.time;
+    Details d(r, "zkx", 1, musicDirs(), 0,
+              {{"D:\\MUSIC\\SONG1.MP3", std::string(c.size, 'x')}});
+    EXPECT_EQ(d.launcher.calls.size(), c.plays ? 1u : 0u);
+    if (!c.plays) {
+      ASSERT_GE(d.screens.size(), 1u);
+      EXPECT_TRUE(d.screens[0].ends_with(
+          bar +
+          "\n\n\t\tThis file has changed since the catalogue was built: "
+          "nothing was played; press any key."))
+          << d.screens[0];
+      EXPECT_EQ(d.pending, "");
+    }
   }
 }
 

@@ -36,6 +36,12 @@ std::unique_ptr<File> openCatalogue(const char* path, CatalogueHeader* header,
     check->error = file->lastError();
   }
   if (check->fault != CatalogueFault::kNone) return nullptr;
-  readCatalogueHeader(file.get(), header);
+  if (!readCatalogueHeader(file.get(), header)) {
+    check->fault = CatalogueFault::kCannotRead;
+    check->error = file->lastError() != PlatformError::kNone
+                       ? file->lastError()
+                       : PlatformError::kOther;
+    return nullptr;
+  }
   return file;
 }

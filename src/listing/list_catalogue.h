@@ -11,7 +11,8 @@
 // Writes every whole record of the catalogue `file`, whose header has been
 // read into `header`, in catalogue order and in `format`, on `out`. M3U
 // paths are resolved through the installed Disk. Stops at the first failed
-// write or read; returns false when a write failed (out says why).
+// write or read; returns false when a write failed (out says why). A failed
+// read ends the listing early, and file->lastError() tells it.
 bool listCatalogue(File* file, const CatalogueHeader& header, ListFormat format,
                    Output* out);
 

@@ -48,7 +48,7 @@ class PosixLauncherTest : public testing::Test {
 
 TEST_F(PosixLauncherTest, PlayerPathRunsTheStandInWithHostPaths) {
   install("bin/quavrix-player");
-  PosixLauncher launcher(tmp_.file("bin"));
+  PosixLauncher launcher(&disk_, tmp_.file("bin"));
   const char* odd = "a b; $(touch gotcha) 'q' \"z\" * | > ~";
   LaunchArg args[] = {
       {kPlayerPath, false},
@@ -65,7 +65,7 @@ TEST_F(PosixLauncherTest, PlayerPathRunsTheStandInWithHostPaths) {
 }
 
 TEST_F(PosixLauncherTest, MissingStandInReturnsAtOnce) {
-  PosixLauncher launcher(tmp_.file("bin"));
+  PosixLauncher launcher(&disk_, tmp_.file("bin"));
   LaunchArg args[] = {{kPlayerPath, false}};
   EXPECT_EQ(launcher.spawnWait(kPlayerPath, args, 1), -1);
   EXPECT_TRUE(recorded().empty());
@@ -73,7 +73,7 @@ TEST_F(PosixLauncherTest, MissingStandInReturnsAtOnce) {
 
 TEST_F(PosixLauncherTest, OtherProgramsAreFoundThroughTheDisk) {
   install("bin/Some Tool");
-  PosixLauncher launcher(tmp_.file("bin"));
+  PosixLauncher launcher(&disk_, tmp_.file("bin"));
   LaunchArg args[] = {{"tool", false}, {"My Music", true}};
   EXPECT_EQ(launcher.spawnWait("BIN\\SOMETO~1", args, 2), 7);
   EXPECT_EQ(recorded(), (std::vector<std::string>{"tool", tmp_.file("My Music"),
