@@ -340,11 +340,20 @@ TEST(RealMp3Files, Id3v2TextsBecomeTheTagBlock) {
                           wav + "' '" + music + "/LAMEV2.MP3' && echo ok"),
             "ok\n");
 
+  // No tag at all: the Linux name (UTF-8) without its extension is the
+  // title, though the catalogue knows the file by its 8.3 alias.
+  for (const char* name :
+       {"The Owls - Night Song.mp3", "Caf\xC3\xA9 Noir.mp3"}) {
+    ASSERT_EQ(commandOutput("lame --quiet -t -b 64 '" + wav + "' '" + music +
+                            "/" + name + "' && echo ok"),
+              "ok\n");
+  }
+
   const RunResult r = runQuavrix(home.path(), "1\nmusic\ny\n2\n2\n5\n");
   ASSERT_FALSE(r.signaled);
   ASSERT_EQ(r.status, 0);
   const CatalogueDump cat = readCatalogue(home.file("temp.qvx"));
-  ASSERT_EQ(cat.records.size(), 5u);
+  ASSERT_EQ(cat.records.size(), 7u);
   for (const MusicRecord& rec : cat.records) {
     const std::string name(rec.fileName);
     SCOPED_TRACE(name);
@@ -352,6 +361,12 @@ TEST(RealMp3Files, Id3v2TextsBecomeTheTagBlock) {
         "Lame Song", "Lame Band", "Lame Album", "2005", "From lame", 12, 8};
     for (const Case& c : cases) {
       if (name == c.name) want = c.want;
+    }
+    if (name.compare(0, 6, "THEOWL") == 0) {
+      want = {"The Owls - Night Song", "", "", "", "", -1, 255};
+    }
+    if (name.compare(0, 4, "CAF_") == 0) {
+      want = {"Caf\xE9 Noir", "", "", "", "", -1, 255};
     }
     const Block got = blockOf(rec);
     EXPECT_EQ(std::string(rec.id3Data.tagID, 3), "TAG");

@@ -18,13 +18,15 @@ size_t readFileAt(void* context, uint32_t pos, uint8_t* buf, size_t n) {
   return file->read(buf, n);
 }
 
-// The name the user knows the file by: the host's, else the 8.3 one; in
-// either case without its extension. Host names are taken as UTF-8.
+// The name the user knows the file by: the host's (from the search when it
+// has it at hand, else by asking the disk), else the 8.3 one; in either case
+// without its extension. Host names are taken as UTF-8.
 void titleFromName(const FindBlock& myFile, Mp3Info* block) {
   std::string name;
   TextEncoding encoding = TextEncoding::kUtf8;
   std::string host;
-  if (disk().hostPath(myFile.ff_name, &host) && !host.empty()) {
+  if (!disk().foundHostName(myFile, &name) &&
+      disk().hostPath(myFile.ff_name, &host)) {
     size_t slash = host.find_last_of("/\\");
     name = slash == std::string::npos ? host : host.substr(slash + 1);
   }
