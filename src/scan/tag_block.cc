@@ -47,11 +47,12 @@ bool hasId3v1(const uint8_t tag[kId3Size]) {
   return std::memcmp(tag, "TAG", 3) == 0;
 }
 
-void makeTagBlock(File* file, const FindBlock& myFile, uint8_t tag[kId3Size]) {
+void makeTagBlock(File* file, const FindBlock& myFile, bool id3v2,
+                  uint8_t tag[kId3Size]) {
   Mp3Info block;
   const uint32_t size =
       myFile.ff_fsize < 0 ? 0 : static_cast<uint32_t>(myFile.ff_fsize);
-  if (!readId3v2(TagBytes{readFileAt, file, size}, &block)) {
+  if (!id3v2 || !readId3v2(TagBytes{readFileAt, file, size}, &block)) {
     std::memset(&block, 0, sizeof block);
     std::memcpy(block.tagID, "TAG", 3);
     block.mp3Genre = static_cast<char>(kNoGenre);
