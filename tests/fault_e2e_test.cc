@@ -4,6 +4,7 @@
 // files the user may not read. Whatever happens the program must go on, end
 // with status 0, say what went wrong, and leave only valid catalogues and
 // no partial export.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -195,7 +196,8 @@ TEST(Faults, DiskFillsDuringTheExport) {
     ASSERT_FALSE(r.signaled) << "signal " << r.status;
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(contains(r, "Could not write"));
-    EXPECT_TRUE(contains(r, "the disk is full")) << r.output;
+    // The limit stands in for a full disk, and is named for what it is.
+    EXPECT_TRUE(contains(r, "the file-size limit was reached")) << r.output;
     const std::string target = home.file(std::string(c.name) + ".QVX");
     if (c.before == nullptr) {
       EXPECT_FALSE(fileExists(target));
@@ -396,6 +398,9 @@ TEST(Faults, AReaderBesideABuildSeesAWholeCatalogue) {
 // files not opened: each directory says so, in place of "Found 0 files"
 // alone.
 TEST(Faults, FewFileDescriptorsAreSaidSo) {
+#ifdef QUAVRIX_SANITIZED
+  GTEST_SKIP() << "the sanitizers' runtime needs more files than the limit";
+#endif
   ScopedTempDir home;
   makeMusicTree(home.path());
   ChildSetup setup;
@@ -461,4 +466,32 @@ TEST(Faults, RunsAsNobodyFromAPrivateCheckout) {
   ASSERT_FALSE(r.signaled) << "signal " << r.status;
   EXPECT_EQ(r.status, 0) << "nobody could not run the program";
   EXPECT_EQ(readCatalogue(home.file("temp.qvx")).records.size(), 5u);
+}
+
+// Out of memory (ulimit -v) while a directory of 50,000 files is listed: said
+// on the screen, back to the menu, the farewell at the end, no file written.
+TEST(Faults, OutOfMemoryReturnsToTheMenu) {
+#ifdef QUAVRIX_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+  ScopedTempDir home;
+  ASSERT_EQ(mkdir(home.file("BIG").c_str(), 0755), 0);
+  for (int i = 0; i < 50000; ++i) {
+    const std::string name =
+        home.file("BIG/a long file name number " + std::to_string(i) + ".mp3");
+    close(open(name.c_str(), O_CREAT | O_WRONLY, 0644));
+  }
+  ChildSetup setup;
+  setup.addressSpaceLimit = 20 << 20;
+  const RunResult r =
+      runQuavrixWith(home.path(), "1\nBIG\ny\n \n2\n5\n", setup);
+  ASSERT_FALSE(r.signaled) << "signal " << r.status;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(contains(r,
+                       "There was not enough memory: the command was "
+                       "stopped."))
+      << r.output;
+  EXPECT_EQ(r.screens.back(), kFarewellScreen);
+  EXPECT_FALSE(fileExists(home.file("temp.qvx")));
+  EXPECT_FALSE(fileExists(home.file("temp.$$$")));
 }

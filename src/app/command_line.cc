@@ -6,7 +6,7 @@ namespace {
 
 enum { kHelpOption, kVersionOption, kViewOption, kListOption, kFormatOption };
 
-constexpr OptionSpec kSpecs[] = {
+constexpr OptionDef kOptions[] = {
     {"help", 0, false, kHelpOption},    {"version", 0, false, kVersionOption},
     {"view", 0, true, kViewOption},     {"list", 0, true, kListOption},
     {"format", 0, true, kFormatOption},
@@ -56,7 +56,7 @@ const char kVersionText[] = "quavrix " QUAVRIX_VERSION "\n";
 CommandLine parseCommandLine(int argc, const char* const* argv) {
   CommandLine line;
   if (argc <= 1) return line;
-  ParsedArgs parsed = parseOptions(argc, argv, kSpecs, std::size(kSpecs));
+  ParsedArgs parsed = parseOptions(argc, argv, kOptions, std::size(kOptions));
   bool view = false, list = false, formatGiven = false;
   std::string formatName;
   for (const ParsedOption& option : parsed.options) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "app/menu.h"
@@ -61,29 +62,38 @@ int runQuavrix() {
 
   while (menuChoice != 0) {
     menuChoice = mainMenu();
-    switch (menuChoice) {
-      case 1: {
-        getDirInfo(myDir, homeDir.c_str());
-        SubsListing listing;  // whether it was listed; subdirectories found
-        numSubs = getSubs(myDir, mySubs, &listing);
-        mySearch = getSubInfo(numSubs, myDir, mySubs, listing);
-        if (mySearch == 4) {
-          numSelect = chooseDirs(numSubs, myDir, mySubs, mySelect);
+    // The standard library says so by throwing: the command is given up,
+    // its memory freed on the way out, and the menu comes back.
+    try {
+      switch (menuChoice) {
+        case 1: {
+          getDirInfo(myDir, homeDir.c_str());
+          SubsListing listing;  // whether it was listed; subdirectories found
+          numSubs = getSubs(myDir, mySubs, &listing);
+          mySearch = getSubInfo(numSubs, myDir, mySubs, listing);
+          if (mySearch == 4) {
+            numSelect = chooseDirs(numSubs, myDir, mySubs, mySelect);
+          }
+          break;
         }
-        break;
+        case 2:
+          loadData(homeDir.c_str(), mySearch, numSubs, myDir, mySubs, numSelect,
+                   mySelect);
+          break;
+        case 3:
+          if (enterHomeDir(homeDir)) viewData(curFile);
+          break;
+        case 4:
+          if (enterHomeDir(homeDir)) saveFile();
+          break;
+        default:
+          break;  // other numbers redraw the menu
       }
-      case 2:
-        loadData(homeDir.c_str(), mySearch, numSubs, myDir, mySubs, numSelect,
-                 mySelect);
-        break;
-      case 3:
-        if (enterHomeDir(homeDir)) viewData(curFile);
-        break;
-      case 4:
-        if (enterHomeDir(homeDir)) saveFile();
-        break;
-      default:
-        break;  // other numbers redraw the menu
+    } catch (const std::bad_alloc&) {
+      // A half-made choice must not reach a build run.
+      if (menuChoice == 1) mySearch = 0;
+      cputs("\n\n\tThere was not enough memory: the command was stopped.\n");
+      waitForKey("\tPress any key to return to the main menu.\n\t");
     }
   }
   exitMessage();

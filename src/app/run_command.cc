@@ -46,6 +46,11 @@ std::string shown(const std::string& text) {
   return out;
 }
 
+std::string writeErrorText(const Output& out) {
+  return std::string("quavrix: write error: ") + errorText(out.lastError()) +
+         "\n";
+}
+
 int fail(Output* err, const std::string& line) {
   err->write(line);
   err->flush();
@@ -67,8 +72,9 @@ int answerAtOnce(const CommandLine& command, Output* out, Output* err) {
     return 2;
   }
   out->write(command.action == Action::kHelp ? kUsageText : kVersionText);
+  if (out->flush() || out->readerGone()) return 0;
   // A failed write of the help (a full disk) is an error like any other.
-  return out->flush() || out->readerGone() ? 0 : 1;
+  return fail(err, writeErrorText(*out));
 }
 
 std::string catalogueFaultText(const std::string& file,
@@ -132,8 +138,7 @@ int listCatalogueFile(const CommandLine& command, Output* out, Output* err) {
   const bool written =
       listCatalogue(catalogue.get(), header, command.format, out);
   if (!written && !out->readerGone()) {
-    return fail(err, std::string("quavrix: write error: ") +
-                         errorText(out->lastError()) + "\n");
+    return fail(err, writeErrorText(*out));
   }
   // A read that failed part way cut the listing short.
   if (catalogue->lastError() != PlatformError::kNone) {

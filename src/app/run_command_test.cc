@@ -62,6 +62,31 @@ TEST(ListCatalogueFile, SaysWhatStoppedTheListing) {
             "quavrix: write error: no space left on the device\n");
 }
 
+TEST(AnswerAtOnce, HelpVersionAndMistakesOnTheirStreams) {
+  const char* args[] = {"quavrix", "--help"};
+  StringOutput out, err;
+  EXPECT_EQ(answerAtOnce(parseCommandLine(2, args), &out, &err), 0);
+  EXPECT_EQ(out.text(), kUsageText);
+  EXPECT_EQ(err.text(), "");
+
+  args[1] = "--bogus";
+  StringOutput wrongOut, wrongErr;
+  EXPECT_EQ(answerAtOnce(parseCommandLine(2, args), &wrongOut, &wrongErr), 2);
+  EXPECT_EQ(wrongOut.text(), "");
+  EXPECT_EQ(wrongErr.text(),
+            "quavrix: unrecognized option '--bogus'\n"
+            "Try 'quavrix --help'.\n");
+
+  args[1] = "--version";
+  StringOutput full(4, StringOutput::Fault::kNoSpace), fullErr;
+  EXPECT_EQ(answerAtOnce(parseCommandLine(2, args), &full, &fullErr), 1);
+  EXPECT_EQ(fullErr.text(),
+            "quavrix: write error: no space left on the device\n");
+  StringOutput gone(4, StringOutput::Fault::kReaderGone), goneErr;
+  EXPECT_EQ(answerAtOnce(parseCommandLine(2, args), &gone, &goneErr), 0);
+  EXPECT_EQ(goneErr.text(), "");
+}
+
 TEST(CatalogueFaultText, OneLineForEachFault) {
   struct Case {
     CatalogueFault fault;

@@ -79,10 +79,6 @@ void showHelp() {
   waitForKey("press any key to exit this screen\n\t");
 }
 
-// Hands the song to the player ("/add" in front of it to enqueue) and waits.
-// A player that is missing or cannot be started is said below the key bar,
-// or the screen would be drawn again as if the song had played. The
-// player's own exit status is its business.
 // The file at the song's path, when there is one, is the song the catalogue
 // describes: same size, same time. An 8.3 alias can move to another file
 // when files are added to the directory after the build. A missing file is
@@ -99,6 +95,12 @@ bool isCataloguedSong(const char* fullPath, const MusicRecord& r) {
          ft.date == r.ft.date;
 }
 
+// Hands the song to the player ("/add" in front of it to enqueue) and waits.
+// A player that is missing or cannot be started is said below the key bar,
+// or the screen would be drawn again as if the song had played; queueing
+// without the player says that only the player keeps a queue (where no
+// player is installed a song may still be played by whatever opens its
+// type). The player's own exit status is its business.
 void launchPlayer(const char* fullPath, bool enqueue) {
   LaunchArg args[3];
   int numArgs = 0;
@@ -106,7 +108,12 @@ void launchPlayer(const char* fullPath, bool enqueue) {
   if (enqueue) args[numArgs++] = {"/add", false};
   args[numArgs++] = {fullPath, true};
   console().flush();  // the player takes over the terminal
-  if (launcher().spawnWait(kPlayerPath, args, numArgs) < 0) {
+  const int result = launcher().spawnWait(kPlayerPath, args, numArgs);
+  if (enqueue && result == kLaunchNoProgram) {
+    waitForKey(
+        "\n\n\t\tQueueing needs Winamp, which is not installed. Press any "
+        "key.");
+  } else if (result < 0) {
     waitForKey("\n\n\t\tThe player could not be started: press any key.");
   }
 }

@@ -15,6 +15,7 @@
 #include "platform/testing/launch_recorder.h"
 #include "platform/testing/memory_disk.h"
 #include "screen/banner.h"
+#include "support/records.h"
 
 namespace {
 
@@ -25,17 +26,7 @@ std::string bannerText() {
   return fake.screens().back();
 }
 
-DirList musicDirs() {
-  CatalogueHeader header;
-  header.numSubs = 2;
-  header.first = 2 + 9 + 5 + 5;
-  std::strcpy(header.baseDir, "D:\\MUSIC");
-  std::strcpy(header.subs[0], "ROCK");
-  std::strcpy(header.subs[1], "JAZZ");
-  DirList dirs;
-  fillDirList(header, &dirs);
-  return dirs;
-}
+DirList musicDirs() { return dirListOf("D:\\MUSIC", {"ROCK", "JAZZ"}); }
 
 // Shows `record` as the only song of a one-page catalogue, with the scripted
 // keys (which must leave with "x"). Returns the screens, banner cut off.
@@ -218,6 +209,37 @@ TEST(DisplayDetails, PlayerHandOff) {
     // Nothing is said about the launch: the same screen again.
     ASSERT_EQ(d.screens.size(), 2u);
     EXPECT_EQ(d.screens[1], d.screens[0]);
+  }
+}
+
+// Queueing with no player installed says that queueing needs it; playing
+// with none (the host found nothing to open the song with either), or any
+// launch that cannot start, says the player could not be started.
+TEST(DisplayDetails, NoPlayerToQueueWithIsSaidApart) {
+  const std::string bar = "\n\t\t<-p   x h z c   n->";
+  const std::string queueing =
+      "\n\n\t\tQueueing needs Winamp, which is not installed. Press any key.";
+  const std::string notStarted =
+      "\n\n\t\tThe player could not be started: press any key.";
+  struct Case {
+    char key;
+    int status;
+    std::string said;
+  } cases[] = {
+      {'c', kLaunchNoProgram, queueing},
+      {'c', kLaunchFailed, notStarted},
+      {'z', kLaunchNoProgram, notStarted},
+      {'z', kLaunchFailed, notStarted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " " << c.status);
+    Details d(songRecord(1), std::string(1, c.key) + "qx", 1, musicDirs(),
+              c.status);
+    EXPECT_EQ(d.launcher.calls.size(), 1u);
+    ASSERT_EQ(d.screens.size(), 2u);
+    EXPECT_TRUE(d.screens[0].ends_with(bar + c.said)) << d.screens[0];
+    EXPECT_EQ(d.screens[1] + c.said, d.screens[0]);
+    EXPECT_EQ(d.pending, "");  // "q" was the key waited for
   }
 }
 

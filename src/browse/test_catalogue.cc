@@ -83,7 +83,10 @@ void takeFileSizeAndTime(const std::string& hostPath, MusicRecord* record) {
   struct stat st;
   if (stat(hostPath.c_str(), &st) != 0) return;
   record->sizeMB = static_cast<int32_t>(st.st_size);
-  std::tm local{};
-  localtime_r(&st.st_mtime, &local);
-  packDosTime(local, &record->ft.time, &record->ft.date);
+  const time_t mtime = st.st_mtime;
+  // The test runs on one thread: localtime's static result is safe here,
+  // and it is there on every system.
+  const std::tm* local = std::localtime(&mtime);
+  if (local == nullptr) return;
+  packDosTime(*local, &record->ft.time, &record->ft.date);
 }

@@ -8,8 +8,8 @@ namespace {
 struct Parser {
   int argc;
   const char* const* argv;
-  const OptionSpec* specs;
-  int numSpecs;
+  const OptionDef* defs;
+  int numDefs;
   int next;  // the argument to read next
   ParsedArgs* out;
 
@@ -19,17 +19,17 @@ struct Parser {
   }
 
   // The option whose long name is `name`, or the one it is a prefix of.
-  bool findLong(std::string_view name, const OptionSpec** found) {
-    const OptionSpec* prefixOf = nullptr;
+  bool findLong(std::string_view name, const OptionDef** found) {
+    const OptionDef* prefixOf = nullptr;
     int numPrefix = 0;
-    for (int k = 0; k < numSpecs; ++k) {
-      std::string_view full = specs[k].name;
+    for (int k = 0; k < numDefs; ++k) {
+      std::string_view full = defs[k].name;
       if (full == name) {
-        *found = &specs[k];
+        *found = &defs[k];
         return true;
       }
       if (full.substr(0, name.size()) == name) {
-        prefixOf = &specs[k];
+        prefixOf = &defs[k];
         ++numPrefix;
       }
     }
@@ -44,16 +44,19 @@ struct Parser {
     std::string_view body = arg.substr(2);
     const size_t equals = body.find('=');
     std::string_view name = body.substr(0, equals);
-    const OptionSpec* spec = nullptr;
-    if (!findLong(name, &spec)) return false;
-    const std::string shown = "'--" + std::string(spec->name) + "'";
-    ParsedOption option{spec->id, ""};
+    const OptionDef* def = nullptr;
+    // "--=x" names no option, though "" is a prefix of every name.
+    if (name.empty())
+      return fail("unrecognized option '" + std::string(arg) + "'");
+    if (!findLong(name, &def)) return false;
+    const std::string shown = "'--" + std::string(def->name) + "'";
+    ParsedOption option{def->id, ""};
     if (equals != std::string_view::npos) {
-      if (!spec->hasValue) {
+      if (!def->hasValue) {
         return fail("option " + shown + " doesn't allow an argument");
       }
       option.value = body.substr(equals + 1);
-    } else if (spec->hasValue) {
+    } else if (def->hasValue) {
       if (next >= argc)
         return fail("option " + shown + " requires an argument");
       option.value = argv[next++];
@@ -64,16 +67,16 @@ struct Parser {
 
   bool takeShort(std::string_view arg) {
     for (size_t i = 1; i < arg.size(); ++i) {
-      const OptionSpec* spec = nullptr;
-      for (int k = 0; k < numSpecs && spec == nullptr; ++k) {
-        if (specs[k].shortName != 0 && specs[k].shortName == arg[i]) {
-          spec = &specs[k];
+      const OptionDef* def = nullptr;
+      for (int k = 0; k < numDefs && def == nullptr; ++k) {
+        if (defs[k].shortName != 0 && defs[k].shortName == arg[i]) {
+          def = &defs[k];
         }
       }
       const std::string shown = "'" + std::string(1, arg[i]) + "'";
-      if (spec == nullptr) return fail("invalid option -- " + shown);
-      ParsedOption option{spec->id, ""};
-      if (spec->hasValue) {
+      if (def == nullptr) return fail("invalid option -- " + shown);
+      ParsedOption option{def->id, ""};
+      if (def->hasValue) {
         // The rest of this argument, or else the next one, is the value.
         if (i + 1 < arg.size()) {
           option.value = arg.substr(i + 1);
@@ -94,9 +97,9 @@ struct Parser {
 }  // namespace
 
 ParsedArgs parseOptions(int argc, const char* const* argv,
-                        const OptionSpec* specs, int numSpecs) {
+                        const OptionDef* defs, int numDefs) {
   ParsedArgs out;
-  Parser p{argc, argv, specs, numSpecs, 1, &out};
+  Parser p{argc, argv, defs, numDefs, 1, &out};
   bool optionsEnded = false;
   while (p.next < argc) {
     std::string_view arg = argv[p.next++];

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct OptionSpec {
+struct OptionDef {
   const char* name;  // the long name without "--"
   char shortName;    // 0 when the option has none
   bool hasValue;     // takes a required value
@@ -31,6 +31,6 @@ struct ParsedArgs {
 
 // Parses argv[1..argc). Stops at the first error.
 ParsedArgs parseOptions(int argc, const char* const* argv,
-                        const OptionSpec* specs, int numSpecs);
+                        const OptionDef* defs, int numDefs);
 
 #endif  // QUAVRIX_OPTIONS_PARSE_OPTIONS_H_

@@ -9,7 +9,7 @@ namespace {
 
 enum { kHelp, kVersion, kView, kVerbose, kFormat };
 
-constexpr OptionSpec kSpecs[] = {
+constexpr OptionDef kOptions[] = {
     {"help", 'h', false, kHelp},    {"version", 'V', false, kVersion},
     {"view", 0, true, kView},       {"verbose", 'v', false, kVerbose},
     {"format", 'f', true, kFormat},
@@ -64,6 +64,7 @@ TEST(ParseOptions, TakesArgumentsAsGetoptLongDoes) {
       {{"--", "--"}, "", "--", ""},
       // Errors, worded as getopt_long words them.
       {{"--bogus"}, "", "", "unrecognized option '--bogus'"},
+      {{"--=x"}, "", "", "unrecognized option '--=x'"},
       {{"--ver"}, "", "", "option '--ver' is ambiguous"},
       {{"--help=yes"}, "", "", "option '--help' doesn't allow an argument"},
       {{"--vie"}, "", "", "option '--view' requires an argument"},
@@ -83,7 +84,7 @@ TEST(ParseOptions, TakesArgumentsAsGetoptLongDoes) {
     for (const char* a : c.args) line += std::string(a) + " ";
     SCOPED_TRACE(line);
     ParsedArgs parsed = parseOptions(static_cast<int>(argv.size()), argv.data(),
-                                     kSpecs, std::size(kSpecs));
+                                     kOptions, std::size(kOptions));
     EXPECT_EQ(joinOptions(parsed), c.options);
     EXPECT_EQ(joinOperands(parsed), c.operands);
     EXPECT_EQ(parsed.error, c.error);

@@ -6,7 +6,7 @@ namespace {
 
 enum { kHelpOption, kVersionOption };
 
-constexpr OptionSpec kSpecs[] = {
+constexpr OptionDef kOptions[] = {
     {"help", 0, false, kHelpOption},
     {"version", 0, false, kVersionOption},
 };
@@ -34,7 +34,7 @@ const char kPlayerUsage[] =
 const char kPlayerVersion[] = "quavrix-player " QUAVRIX_VERSION "\n";
 
 PlayerCommand parsePlayerCommand(int argc, const char* const* argv) {
-  ParsedArgs parsed = parseOptions(argc, argv, kSpecs, std::size(kSpecs));
+  ParsedArgs parsed = parseOptions(argc, argv, kOptions, std::size(kOptions));
   PlayerCommand command;
   for (const ParsedOption& option : parsed.options) {
     command.action =

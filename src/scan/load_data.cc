@@ -1,5 +1,6 @@
 #include "scan/load_data.h"
 
+#include <exception>
 #include <memory>
 
 #include "platform/platform.h"
@@ -111,6 +112,14 @@ int16_t loadData(const char* home, int16_t searchBit, int16_t numSubs,
     return 0;
   }
   run.outFile = outFile.get();
+  // Out of memory halfway, the run is given up by an exception: the part
+  // file goes with it.
+  struct PartGuard {
+    const std::string& path;
+    ~PartGuard() {
+      if (std::uncaught_exceptions() > 0) disk().remove(path.c_str());
+    }
+  } partGuard{part};
 
   // Subdirectory names are relative to the base directory: once it cannot be
   // entered (or re-entered), no name is tried, lest a namesake elsewhere be

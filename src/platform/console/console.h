@@ -72,8 +72,17 @@ class Console {
   EndOfInputHandler onEnd_ = nullptr;
 };
 
+// mingw's own printf archetype is the old runtime's; the program formats
+// with the C99 one there (__USE_MINGW_ANSI_STDIO), so the checks follow it.
+#if defined(__MINGW32__)
+#define QUAVRIX_PRINTF gnu_printf
+#else
+#define QUAVRIX_PRINTF printf
+#endif
+
 // printf-style output to the installed console.
-void cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void cprintf(const char* format, ...)
+    __attribute__((format(QUAVRIX_PRINTF, 1, 2)));
 // Writes a text as it stands.
 void cputs(const char* text);
 

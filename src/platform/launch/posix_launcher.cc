@@ -90,14 +90,14 @@ int spawnAndWait(const std::string& exe, std::vector<std::string>& argv) {
   IgnoreInterrupts guard;
   // The child meets Ctrl-C as it would when run by hand.
   const pid_t pid = spawnProgram(exe, argv, {SIGINT, SIGQUIT});
-  if (pid < 0) return -1;
+  if (pid < 0) return kLaunchFailed;
   int status = 0;
   bool passedOn = false;
   int waitedMs = 0;
   for (;;) {
     const pid_t done = waitpid(pid, &status, passedOn ? WNOHANG : 0);
     if (done == pid) break;
-    if (done < 0 && errno != EINTR) return -1;
+    if (done < 0 && errno != EINTR) return kLaunchFailed;
     if (gEnding != 0 && !passedOn) {
       kill(pid, gEnding);
       passedOn = true;
@@ -109,7 +109,7 @@ int spawnAndWait(const std::string& exe, std::vector<std::string>& argv) {
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
+  return kLaunchFailed;
 }
 
 }  // namespace
@@ -121,17 +121,23 @@ PosixLauncher::PosixLauncher(Disk* disk, std::string standInDir)
 
 int PosixLauncher::spawnWait(const char* program, const LaunchArg* args,
                              int numArgs) {
-  if (program == nullptr) return -1;
+  if (program == nullptr) return kLaunchNoProgram;
   std::string exe;
   std::vector<std::string> argv;
+  // The stand-in comes with the program, so without it the player is not
+  // missing but broken: it cannot be started.
+  int missing = kLaunchFailed;
   if (strcasecmp(program, kPlayerPath) == 0) {
     exe = standInDir_ + "/" + kStandInName;
     argv.emplace_back(kPlayerPath);
   } else {
-    if (!disk_->hostPath(program, &exe)) return -1;
+    if (!disk_->hostPath(program, &exe)) return kLaunchNoProgram;
     argv.emplace_back(numArgs > 0 && args[0].text ? args[0].text : program);
+    missing = kLaunchNoProgram;
   }
-  if (!isExecutableFile(exe)) return -1;
+  struct stat st;
+  if (stat(exe.c_str(), &st) != 0) return missing;
+  if (!isExecutableFile(exe)) return kLaunchFailed;
   // Argument 0 is the program's own name; the others are handed over, path
   // arguments in their host form.
   for (int i = 1; i < numArgs; ++i) {

@@ -67,7 +67,7 @@ TEST_F(PosixLauncherTest, PlayerPathRunsTheStandInWithHostPaths) {
 TEST_F(PosixLauncherTest, MissingStandInReturnsAtOnce) {
   PosixLauncher launcher(&disk_, tmp_.file("bin"));
   LaunchArg args[] = {{kPlayerPath, false}};
-  EXPECT_EQ(launcher.spawnWait(kPlayerPath, args, 1), -1);
+  EXPECT_EQ(launcher.spawnWait(kPlayerPath, args, 1), kLaunchFailed);
   EXPECT_TRUE(recorded().empty());
 }
 
@@ -78,8 +78,9 @@ TEST_F(PosixLauncherTest, OtherProgramsAreFoundThroughTheDisk) {
   EXPECT_EQ(launcher.spawnWait("BIN\\SOMETO~1", args, 2), 7);
   EXPECT_EQ(recorded(), (std::vector<std::string>{"tool", tmp_.file("My Music"),
                                                   "SIGINT default"}));
-  EXPECT_EQ(launcher.spawnWait("bin\\absent.exe", args, 2), -1);
-  EXPECT_EQ(launcher.spawnWait("My Music", args, 2), -1);  // not a program
+  EXPECT_EQ(launcher.spawnWait("bin\\absent.exe", args, 2), kLaunchNoProgram);
+  // There, but not a program it can start.
+  EXPECT_EQ(launcher.spawnWait("My Music", args, 2), kLaunchFailed);
 }
 
 }  // namespace

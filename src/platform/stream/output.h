@@ -25,4 +25,10 @@ class Output {
   virtual PlatformError lastError() const { return PlatformError::kNone; }
 };
 
+// Makes a write to a closed pipe fail with an error the program can see,
+// instead of ending the program with SIGPIPE (POSIX; on Windows such a
+// write fails anyway). The setting is inherited by programs started
+// afterwards, so only a run that starts none calls it.
+void ignoreBrokenPipe();
+
 #endif  // QUAVRIX_PLATFORM_STREAM_OUTPUT_H_

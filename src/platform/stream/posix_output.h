@@ -28,9 +28,4 @@ class PosixOutput : public Output {
   PlatformError error_ = PlatformError::kNone;
 };
 
-// Makes a write to a closed pipe fail with an error the program can see,
-// instead of ending the program with SIGPIPE. The setting is inherited by
-// programs started afterwards, so only a run that starts none calls it.
-void ignoreBrokenPipe();
-
 #endif  // QUAVRIX_PLATFORM_STREAM_POSIX_OUTPUT_H_
