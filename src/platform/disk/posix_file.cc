@@ -194,7 +194,7 @@ ssize_t PosixFile::readBlock(bool sequential) {
   // live, is asked for at once so that its I/O runs beside the head's.
   cold_ = true;
   if (openSize_ > static_cast<off_t>(kBufferSize)) {
-    posix_fadvise(fd_, openSize_ - static_cast<off_t>(kHeadSize), kHeadSize,
+    posix_fadvise(fd_, openSize_ - static_cast<off_t>(kTailHint), kTailHint,
                   POSIX_FADV_WILLNEED);
   }
   return readAt(fd_, buffer_.get(), kBufferSize, fdPos_);

@@ -19,7 +19,7 @@
 // read, seek, tell or time, on flush() and on close(); a write that fails
 // shows in the next write, flush() or close(). Only regular files are
 // opened; a FIFO is never waited on. A read-only stream reads at offsets
-// (no seek reaches the host) and, where a read follows no other, reads 4 KiB
+// (no seek reaches the host) and, where a read follows no other, reads 1 KiB
 // rather than a whole buffer, unless its head was not in the page cache.
 class PosixFile : public File {
  public:
@@ -68,8 +68,11 @@ class PosixFile : public File {
   size_t writeOut(const unsigned char* in, size_t size);
 
   static constexpr size_t kBufferSize = 16 * 1024;
-  // A read that does not follow on from the last one: a head or a tail.
-  static constexpr size_t kHeadSize = 4 * 1024;
+  // A read that does not follow on from the last one: a head or a tail,
+  // when the page cache holds the file.
+  static constexpr size_t kHeadSize = 1024;
+  // What a cold head asks for at the file's end.
+  static constexpr size_t kTailHint = 4 * 1024;
 
   int fd_;
   bool append_;  // every write lands at the end: the position after is unknown
