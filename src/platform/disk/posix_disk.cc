@@ -268,13 +268,22 @@ int PosixDisk::findNext(FindBlock* block) {
   return -1;
 }
 
+PosixDisk::Search* PosixDisk::lastFound(const char* path) {
+  if (path == nullptr) return nullptr;
+  std::shared_ptr<Search> search = lastSearch_.lock();
+  if (!search || search->foundEntry == nullptr ||
+      search->cwdChanges != cwdChanges_ || search->foundEntry->dos != path) {
+    return nullptr;
+  }
+  return search.get();  // lastSearch_ is only a weak hold: the block owns it
+}
+
 std::unique_ptr<File> PosixDisk::open(const char* path, OpenMode mode) {
   // The file a search has just found, by the name it gave, from the same
   // current directory: already open.
-  if (mode == OpenMode::kRead && path != nullptr) {
-    std::shared_ptr<Search> search = lastSearch_.lock();
-    if (search && search->found && search->cwdChanges == cwdChanges_ &&
-        search->foundEntry->dos == path) {
+  if (mode == OpenMode::kRead) {
+    Search* search = lastFound(path);
+    if (search != nullptr && search->found) {
       error_ = PlatformError::kNone;
       return std::move(search->found);
     }
@@ -325,6 +334,12 @@ bool PosixDisk::rename(const char* from, const char* to) {
 }
 
 bool PosixDisk::hostPath(const char* path, std::string* host) {
+  // The file a search has just found needs no lookup.
+  if (Search* search = lastFound(path)) {
+    *host = search->hostDir + search->foundEntry->host;
+    error_ = PlatformError::kNone;
+    return true;
+  }
   Levels levels;
   if (!resolve(path, false, &levels)) return false;
   *host = joinHost(levels);
