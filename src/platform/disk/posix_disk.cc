@@ -153,6 +153,21 @@ bool PosixDisk::resolve(const char* path, bool mayCreate, Levels* levels,
       out.pop_back();
       continue;
     }
+    // A level that is a host name as it stands is that entry, as the table
+    // would find it first: no table is read, so a busy parent directory
+    // (such as /tmp) costs no listing at every change of directory.
+    std::string host = joinHost(out);
+    if (host.back() != '/') host += '/';
+    host += level;
+    struct stat st;
+    if (::stat(host.c_str(), &st) == 0) {
+      if (!last && !S_ISDIR(st.st_mode)) {
+        return failWith(PlatformError::kNotDirectory);
+      }
+      out.push_back(level);
+      lastDir = S_ISDIR(st.st_mode);
+      continue;
+    }
     std::shared_ptr<const DirTable> table = tableOf(out);
     if (table == nullptr) return failWith(errorFromErrno(errno));
     const DirEntry* entry = table->find(level);
