@@ -352,12 +352,25 @@ bool PosixFile::getftime(uint16_t* time, uint16_t* date) {
     if (fstat(fd_, &st) != 0) return false;
     mtime = st.st_mtime;
   }
-  std::tm local{};
-  if (localtime_r(&mtime, &local) == nullptr) {
-    // Too far out for the host's calendar: beyond either clamp.
-    local.tm_year = mtime < 0 ? 0 : 300;
+  // Files copied together share their second: the last one's words are
+  // kept, since the host's time zone is read once per process anyway.
+  thread_local struct {
+    bool valid = false;
+    time_t mtime;
+    uint16_t time, date;
+  } last;
+  if (!last.valid || last.mtime != mtime) {
+    std::tm local{};
+    if (localtime_r(&mtime, &local) == nullptr) {
+      // Too far out for the host's calendar: beyond either clamp.
+      local.tm_year = mtime < 0 ? 0 : 300;
+    }
+    packDosTime(local, &last.time, &last.date);
+    last.mtime = mtime;
+    last.valid = true;
   }
-  packDosTime(local, time, date);
+  *time = last.time;
+  *date = last.date;
   return true;
 }
 

@@ -49,7 +49,9 @@ size_t hashShort(std::string_view name) {
     h ^= h >> 32;
   }
   uint64_t word = 0;
-  std::memcpy(&word, name.data() + i, name.size() - i);
+  for (; i < name.size(); ++i) {
+    word = (word << 8) | static_cast<unsigned char>(name[i]);
+  }
   h = (h ^ word) * 0xC4CEB9FE1A85EC53ull;
   return static_cast<size_t>(h ^ (h >> 29));
 }
