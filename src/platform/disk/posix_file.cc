@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "platform/dos/dos_time.h"
 
@@ -34,6 +35,16 @@ int openFlags(OpenMode mode) {
 // A read buffer outlives its stream, so that a run opening file after file
 // does not allocate one for each.
 thread_local std::unique_ptr<unsigned char[]> spareBuffer;
+thread_local std::unique_ptr<unsigned char[]> spareBuffer2;
+
+void keepSpare(std::unique_ptr<unsigned char[]>* buffer) {
+  if (!*buffer) return;
+  if (!spareBuffer) {
+    spareBuffer = std::move(*buffer);
+  } else if (!spareBuffer2) {
+    spareBuffer2 = std::move(*buffer);
+  }
+}
 
 // Whether the host can tell that a read would have to wait for the disk;
 // cleared for good the first time it says it cannot.
@@ -132,7 +143,8 @@ std::unique_ptr<PosixFile> PosixFile::openAt(int dirFd, const char* name,
 }
 
 PosixFile::~PosixFile() {
-  if (buffer_ && !spareBuffer) spareBuffer = std::move(buffer_);
+  keepSpare(&buffer_);
+  keepSpare(&prevBuffer_);
   if (fd_ < 0) return;
   flushWrites();
   ::close(fd_);
@@ -150,8 +162,9 @@ off_t PosixFile::fdPosition() {
 bool PosixFile::refill() {
   if (wlen_ > 0 && !flushWrites()) return false;
   if (!buffer_) {
-    buffer_ = spareBuffer ? std::move(spareBuffer)
-                          : std::make_unique<unsigned char[]>(kBufferSize);
+    buffer_ = spareBuffer    ? std::move(spareBuffer)
+              : spareBuffer2 ? std::move(spareBuffer2)
+                             : std::make_unique<unsigned char[]>(kBufferSize);
   }
   bool sequential = bufEnd_ > 0;
   bufPos_ = bufEnd_ = 0;
@@ -324,12 +337,33 @@ bool PosixFile::seek(int32_t offset, Whence whence) {
     bufPos_ = static_cast<size_t>(target - bufStart);
     return true;
   }
-  bufPos_ = bufEnd_ = 0;
   // A read-only stream reads at its own position: a seek is only noted.
+  // The block it leaves is kept, so that going back to it (a head read
+  // again after the tail) costs no read either.
   if (!writable_) {
-    fdPos_ = static_cast<off_t>(target);
+    bool back = prevLen_ > 0 && target >= prevStart_ &&
+                target <= prevStart_ + static_cast<int64_t>(prevLen_);
+    int64_t backStart = prevStart_;
+    size_t backLen = prevLen_;
+    if (bufEnd_ > 0) {
+      std::swap(buffer_, prevBuffer_);
+      prevStart_ = bufStart;
+      prevLen_ = bufEnd_;
+    } else if (back) {
+      std::swap(buffer_, prevBuffer_);
+      prevLen_ = 0;
+    }
+    if (back) {
+      bufPos_ = static_cast<size_t>(target - backStart);
+      bufEnd_ = backLen;
+      fdPos_ = static_cast<off_t>(backStart + static_cast<int64_t>(backLen));
+    } else {
+      bufPos_ = bufEnd_ = 0;
+      fdPos_ = static_cast<off_t>(target);
+    }
     return true;
   }
+  bufPos_ = bufEnd_ = 0;
   fdPos_ = lseek(fd_, static_cast<off_t>(target), SEEK_SET);
   return fdPos_ >= 0;
 }

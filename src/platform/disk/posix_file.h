@@ -91,6 +91,10 @@ class PosixFile : public File {
   std::unique_ptr<unsigned char[]> buffer_;
   size_t bufPos_ = 0;
   size_t bufEnd_ = 0;  // the descriptor stands bufEnd_ - bufPos_ bytes ahead
+  // A read-only stream's block before the last seek, and where it lies.
+  std::unique_ptr<unsigned char[]> prevBuffer_;
+  int64_t prevStart_ = 0;
+  size_t prevLen_ = 0;
   std::unique_ptr<unsigned char[]> wbuf_;  // writes not yet sent
   size_t wlen_ = 0;
 };
