@@ -37,6 +37,13 @@ int openFlags(OpenMode mode) {
 thread_local std::unique_ptr<unsigned char[]> spareBuffer;
 thread_local std::unique_ptr<unsigned char[]> spareBuffer2;
 
+// Likewise the stream itself.
+struct SpareFile {
+  void* memory = nullptr;
+  ~SpareFile() { ::operator delete(memory); }
+};
+thread_local SpareFile spareFile;
+
 void keepSpare(std::unique_ptr<unsigned char[]>* buffer) {
   if (!*buffer) return;
   if (!spareBuffer) {
@@ -140,6 +147,21 @@ std::unique_ptr<PosixFile> PosixFile::openAt(int dirFd, const char* name,
   }
   if (stOut != nullptr) *stOut = st;
   return file;
+}
+
+void* PosixFile::operator new(size_t size) {
+  if (spareFile.memory != nullptr && size == sizeof(PosixFile)) {
+    return std::exchange(spareFile.memory, nullptr);
+  }
+  return ::operator new(size);
+}
+
+void PosixFile::operator delete(void* memory, size_t size) {
+  if (spareFile.memory == nullptr && size == sizeof(PosixFile)) {
+    spareFile.memory = memory;
+    return;
+  }
+  ::operator delete(memory);
 }
 
 PosixFile::~PosixFile() {

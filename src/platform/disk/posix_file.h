@@ -34,6 +34,9 @@ class PosixFile : public File {
                                            OpenMode mode, PlatformError* error,
                                            struct stat* st = nullptr);
   ~PosixFile() override;
+  // One stream's memory is kept for the next, as a run opens file after file.
+  static void* operator new(size_t size);
+  static void operator delete(void* memory, size_t size);
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
 
