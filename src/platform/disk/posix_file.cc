@@ -225,10 +225,11 @@ ssize_t PosixFile::readBlock(bool sequential) {
   if (n < 0 && errno != EAGAIN) return n;
   cacheGuess.streak = 0;
   // Not in the page cache. One larger read brings a small file in whole
-  // (the kernel reads ahead in proportion); the last block, where tags
-  // live, is asked for at once so that its I/O runs beside the head's.
+  // (the kernel reads ahead in proportion); beyond that, the last block,
+  // where tags live, is asked for at once so that its I/O runs beside the
+  // head's.
   cold_ = true;
-  if (openSize_ > static_cast<off_t>(kBufferSize)) {
+  if (openSize_ > static_cast<off_t>(kColdReadAhead)) {
     posix_fadvise(fd_, openSize_ - static_cast<off_t>(kTailHint), kTailHint,
                   POSIX_FADV_WILLNEED);
   }

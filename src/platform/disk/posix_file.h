@@ -74,8 +74,10 @@ class PosixFile : public File {
   // A read that does not follow on from the last one: a head or a tail,
   // when the page cache holds the file.
   static constexpr size_t kHeadSize = 1024;
-  // What a cold head asks for at the file's end.
+  // What a cold head asks for at the file's end, when the file is larger
+  // than the kernel reads ahead for the first whole buffer.
   static constexpr size_t kTailHint = 4 * 1024;
+  static constexpr size_t kColdReadAhead = 2 * kBufferSize;
 
   int fd_;
   bool append_;  // every write lands at the end: the position after is unknown

@@ -131,11 +131,8 @@ std::string aliasFor(const AliasParts& parts, long n, bool isDir) {
 // of at most 11 bytes held in the slots.
 class TailTable {
  public:
-  explicit TailTable(size_t expected) {
-    size_t capacity = 16;
-    while (capacity < expected * 2) capacity *= 2;
-    slots_.resize(capacity);
-  }
+  // Starts small and grows: a directory of valid 8.3 names needs no alias.
+  TailTable() { slots_.resize(16); }
 
   long& next(const AliasParts& parts, bool isDir) {
     Slot key;
@@ -316,7 +313,7 @@ std::vector<std::string> makeDosNames(const std::vector<HostEntry>& entries) {
 
   // The next tail worth trying per basis, so that a run of similar names
   // costs one probe each rather than a rescan from ~1.
-  TailTable nextTail(entries.size());
+  TailTable nextTail;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (!names[i].empty()) continue;
     AliasParts parts = splitForAlias(entries[i].name);
