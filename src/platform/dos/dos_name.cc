@@ -132,7 +132,7 @@ std::string aliasFor(const AliasParts& parts, long n, bool isDir) {
 class TailTable {
  public:
   // Starts small and grows: a directory of valid 8.3 names needs no alias.
-  TailTable() { slots_.resize(16); }
+  TailTable() { slots_.resize(1024); }
 
   long& next(const AliasParts& parts, bool isDir) {
     Slot key;
