@@ -57,12 +57,20 @@ void keepSpare(std::unique_ptr<unsigned char[]>* buffer) {
 // cleared for good the first time it says it cannot.
 bool nowaitWorks = true;
 
-// Asking costs more than a plain read, so after heads found in the page
-// cache the next few files are assumed to be there too: up to 63 after a
-// long warm streak, none after a head that was not.
+// Asking costs more than a plain read, and more still when the answer is
+// no, so after a run of heads that were (or were not) in the page cache the
+// next few files are assumed to be alike: up to 63 after a long streak.
 struct CacheGuess {
+  bool cold = false;
   unsigned streak = 0;
   unsigned skip = 0;
+
+  void saw(bool wasCold) {
+    if (wasCold != cold) streak = 0;
+    cold = wasCold;
+    streak = std::min(2 * streak + 1, 63u);
+    skip = streak;
+  }
 };
 thread_local CacheGuess cacheGuess;
 
@@ -213,23 +221,26 @@ ssize_t PosixFile::readBlock(bool sequential) {
   readBefore_ = true;
   if (cacheGuess.skip > 0) {
     --cacheGuess.skip;
+    if (cacheGuess.cold) return readCold();
     return readAt(fd_, buffer_.get(), size, fdPos_);
   }
   ssize_t n = readCachedAt(fd_, buffer_.get(), size, fdPos_);
   off_t want = std::min<off_t>(static_cast<off_t>(size), openSize_ - fdPos_);
   if (n >= want) {
-    cacheGuess.streak = std::min(2 * cacheGuess.streak + 1, 63u);
-    cacheGuess.skip = cacheGuess.streak;
+    cacheGuess.saw(false);
     return n;
   }
   if (n < 0 && errno != EAGAIN) return n;
-  cacheGuess.streak = 0;
-  // Not in the page cache. One larger read brings a small file in whole
-  // (the kernel reads ahead in proportion); beyond that, the last block,
-  // where tags live, is asked for at once so that its I/O runs beside the
-  // head's.
+  cacheGuess.saw(true);
+  return readCold();
+}
+
+ssize_t PosixFile::readCold() {
+  // One whole buffer: the kernel reads ahead in proportion, so a small file
+  // comes in with one I/O. A large file's last block, where tags live, is
+  // asked for at once, so that its I/O runs beside the head's.
   cold_ = true;
-  if (openSize_ > static_cast<off_t>(kColdReadAhead)) {
+  if (openSize_ > static_cast<off_t>(kColdWhole)) {
     posix_fadvise(fd_, openSize_ - static_cast<off_t>(kTailHint), kTailHint,
                   POSIX_FADV_WILLNEED);
   }

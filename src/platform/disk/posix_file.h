@@ -63,6 +63,8 @@ class PosixFile : public File {
   // A read-only stream's refill, at fdPos_: the first read takes only what
   // the page cache holds, and on a cold cache asks for the file's end too.
   ssize_t readBlock(bool sequential);
+  // The first read of a stream whose head is not in the page cache.
+  ssize_t readCold();
   // Moves the descriptor back to the logical position, dropping read-ahead.
   bool dropReadAhead();
   // Writes out the held bytes; false when they (or an earlier write) failed.
@@ -74,10 +76,10 @@ class PosixFile : public File {
   // A read that does not follow on from the last one: a head or a tail,
   // when the page cache holds the file.
   static constexpr size_t kHeadSize = 1024;
-  // What a cold head asks for at the file's end, when the file is larger
-  // than the kernel reads ahead for the first whole buffer.
+  // A cold head of a file larger than this asks for its last kTailHint
+  // bytes at once.
+  static constexpr size_t kColdWhole = 64 * 1024;
   static constexpr size_t kTailHint = 4 * 1024;
-  static constexpr size_t kColdReadAhead = 2 * kBufferSize;
 
   int fd_;
   bool append_;  // every write lands at the end: the position after is unknown
