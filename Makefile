@@ -3,6 +3,9 @@
 
 BUILD_PACKAGES := cmake g++ make
 TEST_PACKAGES := $(BUILD_PACKAGES) clang-format libgtest-dev libgmock-dev lame twolame ffmpeg mp3info eyed3 id3v2 lintian man-db groff-base dpkg-dev file clang-14 libclang-rt-14-dev tmux
+# `make windows`: the cross compiler, Wine to run the tests, GoogleTest's
+# sources to build them for Windows.
+WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix wine64 googletest
 # `make bench`: the peers it compares with, the timing and the plotting.
 BENCH_PACKAGES := $(BUILD_PACKAGES) mp3info libimage-exiftool-perl ffmpeg gnuplot-nox lame hyperfine time
 
@@ -10,7 +13,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 PREFIX ?= /usr/local
 
-.PHONY: run test bench build build-asan build-fuzz fuzz install deb deps-build deps-test deps-bench clean
+.PHONY: run test bench build build-asan build-fuzz windows fuzz install deb deps-build deps-test deps-windows deps-bench clean
 # One step at a time, so that two package installs never run at once; the
 # builds themselves run in parallel.
 .NOTPARALLEL:
@@ -32,10 +35,19 @@ build-fuzz: deps-test
 	  -DCMAKE_CXX_COMPILER=clang++-14 -DQUAVRIX_FUZZ=ON >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 
-test: deps-test build build-asan build-fuzz
+# The Windows program, build-windows/quavrix.exe, cross-built with mingw-w64;
+# its tests run under Wine in a prefix of that tree, some through the POSIX
+# tree's test program (hence build first).
+windows: deps-windows build
+	cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAVRIX_HOST_BUILD=$(CURDIR)/build >/dev/null
+	cmake --build build-windows -j $(JOBS)
+
+test: deps-test build build-asan build-fuzz windows
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 	cd build-fuzz && ctest --output-on-failure -j $(JOBS)
+	cd build-windows && ctest --output-on-failure -j $(JOBS)
 
 # Long fuzz runs: every target for FUZZ_SECONDS, all at once, each on a corpus
 # kept in build-fuzz/corpus/ that grows from run to run. Findings land in
@@ -71,8 +83,11 @@ deps-build:
 deps-test:
 	@tools/need-packages $(TEST_PACKAGES)
 
+deps-windows:
+	@tools/need-packages $(WINDOWS_PACKAGES)
+
 deps-bench:
 	@tools/need-packages $(BENCH_PACKAGES)
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-windows

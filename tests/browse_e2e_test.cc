@@ -232,6 +232,8 @@ TEST(BrowseE2e, PlayerHandOffWithAStandInPlayer) {
   MusicRecord inBase = songRecord(1);
   MusicRecord inRock = songRecord(1);
   inRock.subDir = 1;
+  takeFileSizeAndTime(home.file("MUSIC/SONG1.MP3"), &inBase);
+  takeFileSizeAndTime(home.file("MUSIC/ROCK/SONG1.MP3"), &inRock);
   writeCatalogue(home, catalogueBytes(base, {"ROCK"}, {inBase, inRock}));
 
   ScopedTempDir io;
@@ -263,6 +265,35 @@ TEST(BrowseE2e, PlayerHandOffWithAStandInPlayer) {
   EXPECT_NE(details[2].find("\t\tSub-directory:\tROCK\n"), std::string::npos);
 }
 
+// With no quavrix-player beside the program, "z" and "c" say so in one line
+// and wait for a key, instead of drawing the screen again without a word.
+TEST(BrowseE2e, AMissingPlayerIsSaid) {
+  namespace fs = std::filesystem;
+  ScopedTempDir bin;
+  fs::copy_file(quavrixPath(), bin.file("quavrix"));
+  StartDir home;
+  writeCatalogue(home, catalogueBytes("C:\\MUSIC", {}, {songRecord(1)}));
+  ScopedTempDir io;
+  writeFile(io.file("in"), "3\nd1\nzkcqxm5\n");
+  const std::string command = "cd '" + home.path() + "' && timeout 20 '" +
+                              bin.file("quavrix") + "' <'" + io.file("in") +
+                              "' >'" + io.file("out") + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string said =
+      "\n\t\t<-p   x h z c   n->"
+      "\n\n\t\tThe player could not be started: press any key.";
+  std::vector<std::string> details;
+  for (const std::string& s : splitScreens(readFile(io.file("out")))) {
+    if (s.find("\t\tDOS filename:") != std::string::npos) details.push_back(s);
+  }
+  // Drawn, "z" said and "k" taken, drawn again, "c" said and "q" taken,
+  // drawn again, and "x" leaves: the keys went where they were meant to.
+  ASSERT_EQ(details.size(), 3u);
+  EXPECT_TRUE(details[0].ends_with(said)) << details[0];
+  EXPECT_TRUE(details[1].ends_with(said)) << details[1];
+  EXPECT_FALSE(details[2].ends_with(said));
+}
+
 namespace {
 
 // The text after `label` up to the end of its line.
@@ -277,7 +308,7 @@ std::string valueAfter(const std::string& screen, const std::string& label) {
 
 // Commands 1, 2 and 3 over real files made by Debian's encoders: the build
 // run writes the catalogue, and every song's detail screen agrees with
-// ffprobe and mp3info about that file.
+// ffprobe and mp3info about that file: its header, texts and playing time.
 TEST(BrowseE2e, RealFilesThroughBuildRunAndDetailScreens) {
   StartDir home;
   const std::string music = home.file("music");
@@ -338,16 +369,37 @@ TEST(BrowseE2e, RealFilesThroughBuildRunAndDetailScreens) {
       EXPECT_EQ(valueAfter(s, "\t\tBit rate:\t"),
                 std::to_string(bitRate / 1000) + " kBit");
       long size = static_cast<long>(std::filesystem::file_size(path));
-      long seconds = size * 8 / bitRate;
-      EXPECT_EQ(valueAfter(s, "\t\tSong length:\t"),
-                std::to_string(seconds / 60) + " min " +
-                    std::to_string(seconds % 60) + " sec");
       char mb[32];
       std::snprintf(mb, sizeof mb, "%3.2fMB", size / 1048576.0);
       EXPECT_EQ(valueAfter(s, "\t\tFile size:\t"), mb);
     }
     EXPECT_EQ(valueAfter(s, "\t\tSub-directory:\t"),
               valueAfter(s, "\t\tBase directory:\t"));
+    // The playing time, from the file's Info/Xing frame or its audio bytes,
+    // is ffprobe's to the second.
+    const double duration = std::stod(commandOutput(
+        "ffprobe -v error -show_entries format=duration -of csv=p=0 '" + path +
+        "'"));
+    int minutes = -1, seconds = -1;
+    ASSERT_EQ(std::sscanf(valueAfter(s, "\t\tSong length:\t").c_str(),
+                          "%d min %d sec", &minutes, &seconds),
+              2);
+    EXPECT_LE(std::abs(minutes * 60 + seconds - static_cast<int>(duration)), 1)
+        << duration;
+    // The tag's texts as ffprobe reads them (ASCII here); a file without a
+    // title shows its name.
+    const std::string tags =
+        commandOutput(
+            "ffprobe -v error -show_entries format_tags=title,artist -of "
+            "default=noprint_wrappers=1 '" +
+            path + "'") +
+        "\n";
+    const std::string title = valueAfter(tags, "TAG:title=");
+    const std::string artist = valueAfter(tags, "TAG:artist=");
+    EXPECT_EQ(valueAfter(s, "\t\tTitle:\t\t"),
+              title != "<none>" ? title : name.substr(0, name.find('.')));
+    EXPECT_EQ(valueAfter(s, "Artist:\t\t"),
+              artist != "<none>" ? artist : "Unknown artist");
   }
   // Every file was shown once, and "x" led back to the last page.
   EXPECT_EQ(names.size(), static_cast<size_t>(numFiles));

@@ -87,7 +87,7 @@ le32=$(printf '%08x' "$size" | sed 's/\(..\)\(..\)\(..\)\(..\)/\4\3\2\1/')
 
 # The installed quavrix finds the installed player beside it: "z" on the
 # song's detail screen plays it through a decoder that records its
-# arguments.
+# arguments; the song is the last of them, after the decoder's options.
 if [ -x /usr/bin/quavrix-player ]; then
   mkdir "$tmp/bin"
   printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s"\n' "$tmp/played" \
@@ -96,7 +96,7 @@ if [ -x /usr/bin/quavrix-player ]; then
   (cd "$tmp/start" && printf '3\nd1\nzxm5\n' |
     PATH=$tmp/bin:$PATH XDG_STATE_HOME=$tmp/state quavrix) \
     >"$tmp/screen" 2>&1 || fail "quavrix ended with status $? after z"
-  [ "$(cat "$tmp/played" 2>/dev/null)" = "$music/song.mp3" ] ||
+  [ "$(tail -n 1 "$tmp/played" 2>/dev/null)" = "$music/song.mp3" ] ||
     fail "the decoder played '$(cat "$tmp/played" 2>/dev/null)', not $music/song.mp3"
 fi
 

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,7 +92,54 @@ std::vector<std::string> childEnvironment(const ChildSetup& setup) {
   return env;
 }
 
+// Copies a file with its mode bits set to 0755.
+bool copyProgram(const std::string& from, const std::string& to) {
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  const int out =
+      open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+  bool ok = out >= 0;
+  char buf[65536];
+  for (ssize_t n; ok && (n = read(in, buf, sizeof buf)) > 0;) {
+    ok = write(out, buf, static_cast<size_t>(n)) == n;
+  }
+  close(in);
+  if (out >= 0) ok = close(out) == 0 && ok;
+  return ok && chmod(to.c_str(), 0755) == 0;
+}
+
+// A copy of the program and the player beside it, in a fresh directory
+// under /tmp open to everyone for reading; removed with the object.
+class ReachableCopy {
+ public:
+  explicit ReachableCopy(const std::string& program) {
+    char dir[] = "/tmp/qxrunXXXXXX";
+    if (mkdtemp(dir) == nullptr) return;
+    dir_ = dir;
+    chmod(dir, 0755);
+    const std::string from = program.substr(0, program.rfind('/') + 1);
+    program_ = dir_ + "/quavrix";
+    if (!copyProgram(program, program_)) program_.clear();
+    copyProgram(from + "quavrix-player", dir_ + "/quavrix-player");
+  }
+  ~ReachableCopy() {
+    if (dir_.empty()) return;
+    unlink((dir_ + "/quavrix").c_str());
+    unlink((dir_ + "/quavrix-player").c_str());
+    rmdir(dir_.c_str());
+  }
+  const std::string& program() const { return program_; }
+
+ private:
+  std::string dir_;
+  std::string program_;
+};
+
 }  // namespace
+
+bool unreachableForNobody(const RunResult& r, const ChildSetup& setup) {
+  return setup.asNobody && !r.signaled && (r.status == 126 || r.status == 127);
+}
 
 RunResult runQuavrix(const std::string& startDir, const std::string& input,
                      int timeoutSeconds, const ChildSetup& setup) {
@@ -102,8 +150,16 @@ RunResult runQuavrix(const std::string& startDir, const std::string& input,
   std::vector<char*> envp;
   for (std::string& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);
-  const std::string program = quavrixPath();
-  char* const argv[] = {const_cast<char*>("quavrix"), nullptr};
+  const std::string wanted =
+      setup.program.empty() ? quavrixPath() : setup.program;
+  const ReachableCopy copy(setup.asNobody ? wanted : std::string());
+  const std::string program = setup.asNobody ? copy.program() : wanted;
+  std::vector<std::string> argStore = {
+      wanted.substr(wanted.find_last_of('/') + 1)};
+  argStore.insert(argStore.end(), setup.args.begin(), setup.args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0) return result;
   if (pipe2(out, O_CLOEXEC) != 0) {
@@ -120,14 +176,23 @@ RunResult runQuavrix(const std::string& startDir, const std::string& input,
     sigaction(SIGPIPE, &dflt, nullptr);  // an ignored signal survives exec
     dup2(in[0], 0);
     dup2(out[1], 1);
-    if (setup.fileSizeLimit >= 0) {
-      // Ignored, so a write past the limit fails with EFBIG instead.
-      struct sigaction ignore = {};
-      ignore.sa_handler = SIG_IGN;
-      sigaction(SIGXFSZ, &ignore, nullptr);
-      rlimit limit = {static_cast<rlim_t>(setup.fileSizeLimit),
-                      static_cast<rlim_t>(setup.fileSizeLimit)};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
+    if (!setup.errorsFile.empty()) {
+      const int errors =
+          open(setup.errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (errors < 0 || dup2(errors, 2) < 0) _exit(127);
+    }
+    // Only the three standard streams, whatever the test runner left open,
+    // so that a limit on open files means the same everywhere.
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    // SIGXFSZ keeps its default action: the program must see to it.
+    const std::pair<int, int64_t> limits[] = {
+        {RLIMIT_FSIZE, setup.fileSizeLimit},
+        {RLIMIT_NOFILE, setup.openFileLimit},
+        {RLIMIT_AS, setup.addressSpaceLimit}};
+    for (const auto& [resource, value] : limits) {
+      if (value < 0) continue;
+      rlimit limit = {static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+      if (setrlimit(resource, &limit) != 0) _exit(124);
     }
     if (setup.asNobody && (setgroups(0, nullptr) != 0 ||
                            setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
@@ -135,7 +200,7 @@ RunResult runQuavrix(const std::string& startDir, const std::string& input,
       _exit(125);
     }
     if (chdir(startDir.c_str()) != 0) _exit(126);
-    execve(program.c_str(), argv, envp.data());
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(in[0]);

@@ -37,10 +37,21 @@ struct RunResult {
 
 // How the program is started, for the fault cases.
 struct ChildSetup {
-  int64_t fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
-  bool asNobody = false;       // run as nobody:nogroup, no other groups
+  int64_t fileSizeLimit = -1;      // RLIMIT_FSIZE in bytes
+  int64_t openFileLimit = -1;      // RLIMIT_NOFILE
+  int64_t addressSpaceLimit = -1;  // RLIMIT_AS in bytes
+  // Run as nobody:nogroup, no other groups. The program (and the player
+  // beside it) is run from a copy in a fresh directory under /tmp that
+  // nobody can reach, wherever the build tree lies.
+  bool asNobody = false;
   // "NAME=value" entries that replace or add to the test's environment.
   std::vector<std::string> env;
+  // The program's arguments after its name, and another program to run
+  // (an absolute path) instead of build/quavrix.
+  std::vector<std::string> args;
+  std::string program;
+  // When set, standard error goes to this file instead of the test's own.
+  std::string errorsFile;
 };
 
 // What clears the screen and homes the cursor: ESC [ H ESC [ 2 J.
@@ -50,10 +61,16 @@ extern const char kClearScreen[];
 // whole standard input, and waits for it to end. After timeoutSeconds the
 // program (with anything it started) is killed and timedOut is set. Status
 // 126 means startDir could not be entered, 127 that the program could not be
-// started; 124 and 125 that the setup's file-size limit or user could not be
-// set.
+// started; 124 and 125 that the setup's limits or user could not be set.
+// Run as nobody, 126 also means nobody cannot reach startDir: see
+// unreachableForNobody.
 RunResult runQuavrix(const std::string& startDir, const std::string& input,
                      int timeoutSeconds = 20, const ChildSetup& setup = {});
+
+// True when a run as nobody could not enter its start directory or start the
+// program: the checkout (or TMPDIR) lies where that user cannot go. Tests
+// then skip with that reason rather than fail.
+bool unreachableForNobody(const RunResult& r, const ChildSetup& setup);
 
 // Cuts output at every kClearScreen, as RunResult::screens.
 std::vector<std::string> splitScreens(const std::string& output);

@@ -86,6 +86,12 @@ TEST(EscapeInjection, NoControlByteReachesTheTerminal) {
     SCOPED_TRACE(c.locale);
     PtySession s({quavrixPath()}, home.path(), {c.locale});
     ASSERT_TRUE(s.started());
+    // A key typed before its read begins would be dropped as type-ahead.
+    auto press = [&](const char* key) {
+      ASSERT_TRUE(s.waitForSettings(
+          [](const termios& t) { return (t.c_lflag & ICANON) == 0; }));
+      s.type(key);
+    };
     ASSERT_TRUE(s.waitFor("5. Exit."));
     s.type("1\r");
     ASSERT_TRUE(s.waitFor("return to the main menu."));
@@ -99,15 +105,15 @@ TEST(EscapeInjection, NoControlByteReachesTheTerminal) {
     ASSERT_TRUE(s.waitFor("5. Exit."));
     s.type("3\r");
     ASSERT_TRUE(s.waitFor("[n]-> [l]>>"));
-    s.type("d");
+    press("d");
     ASSERT_TRUE(s.waitFor("& press ENTER:"));
     s.type("1\r");
     ASSERT_TRUE(s.waitFor("n->"));
-    s.type("n");
+    press("n");
     ASSERT_TRUE(s.waitFor("n->"));
-    s.type("x");
+    press("x");
     ASSERT_TRUE(s.waitFor("[n]-> [l]>>"));
-    s.type("m");
+    press("m");
     ASSERT_TRUE(s.waitFor("5. Exit."));
     s.type("5\r");
     bool signaled = false;
@@ -132,16 +138,22 @@ TEST(EscapeInjection, LineBreaksInTagsForgeNoScreenLines) {
   ASSERT_EQ(runQuavrix(home.path(), "1\nMUSIC\ny\n1\n2\n5\n").status, 0);
   PtySession s({quavrixPath()}, home.path(), {"LC_ALL=C"});
   ASSERT_TRUE(s.started());
+  // A key typed before its read begins would be dropped as type-ahead.
+  auto press = [&](const char* key) {
+    ASSERT_TRUE(s.waitForSettings(
+        [](const termios& t) { return (t.c_lflag & ICANON) == 0; }));
+    s.type(key);
+  };
   ASSERT_TRUE(s.waitFor("5. Exit."));
   s.type("3\r");
   ASSERT_TRUE(s.waitFor("[n]-> [l]>>"));
-  s.type("d");
+  press("d");
   ASSERT_TRUE(s.waitFor("& press ENTER:"));
   s.type("1\r");
   ASSERT_TRUE(s.waitFor("n->"));
-  s.type("x");
+  press("x");
   ASSERT_TRUE(s.waitFor("[n]-> [l]>>"));
-  s.type("m");
+  press("m");
   ASSERT_TRUE(s.waitFor("5. Exit."));
   s.type("5\r");
   bool signaled = false;

@@ -4,7 +4,9 @@
 // files the user may not read. Whatever happens the program must go on, end
 // with status 0, say what went wrong, and leave only valid catalogues and
 // no partial export.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +59,10 @@ size_t headerSize(const std::string& home) {
 
 void makeWorldWritable(const std::string& dir) { chmod(dir.c_str(), 0777); }
 
+const char kUnreachable[] =
+    "nobody cannot enter the test's directory (TMPDIR lies in a private "
+    "folder)";
+
 }  // namespace
 
 TEST(Faults, ReadOnlyStartDirectory) {
@@ -88,6 +94,7 @@ TEST(Faults, ReadOnlyStartDirectory) {
     const RunResult r = runQuavrixWith(
         home.path(), kChooseAndBuild + "4\nSAVED\n \n3\n \nm5\n", setup);
     chmod(home.path().c_str(), 0755);
+    if (unreachableForNobody(r, setup)) GTEST_SKIP() << kUnreachable;
     ASSERT_FALSE(r.signaled) << "signal " << r.status;
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.screens.back().find("Goodbye."), std::string::npos);
@@ -111,27 +118,39 @@ TEST(Faults, ReadOnlyStartDirectory) {
   }
 }
 
+// The file-size limit (ulimit -f) with SIGXFSZ at its default action, as a
+// shell leaves it: the program is not killed, says which failure it met,
+// keeps the catalogue it had and leaves no part file.
 TEST(Faults, DiskFillsDuringTheBuildRun) {
   struct Case {
-    int64_t limit;  // bytes any file may grow to; beyond the header below
-    bool header;    // the limit counts from the header's end
+    int64_t limit;      // bytes any file may grow to; beyond the header below
+    bool header;        // the limit counts from the header's end
+    bool oldCatalogue;  // a whole catalogue from an earlier run is there
     bool fails;
-    size_t records;  // whole records left in the catalogue
   };
   const Case cases[] = {
-      {5, false, true, 0},
-      {0, true, true, 0},
-      {2 * kRecordSize + 50, true, true, 2},
-      {5 * kRecordSize, true, false, 5},  // just fits
+      {5, false, false, true},
+      {0, true, false, true},
+      {2 * kRecordSize + 50, true, false, true},
+      {2 * kRecordSize + 50, true, true, true},
+      {5 * kRecordSize, true, false, false},  // just fits
   };
   for (const Case& c : cases) {
     ScopedTempDir home;
     const int64_t limit =
         c.limit +
         (c.header ? static_cast<int64_t>(headerSize(home.path())) : 0);
-    SCOPED_TRACE("limit " + std::to_string(limit));
+    SCOPED_TRACE("limit " + std::to_string(limit) +
+                 (c.oldCatalogue ? ", an old catalogue" : ""));
     const auto files = makeMusicTree(home.path());
     const auto sums = checksums(files);
+    std::string before;
+    if (c.oldCatalogue) {
+      // Built over MUSIC alone: two records, within the limit.
+      ASSERT_EQ(runQuavrix(home.path(), "1\nMUSIC\ny\n2\n2\n5\n").status, 0);
+      before = readFile(home.file("temp.qvx"));
+      ASSERT_EQ(readCatalogue(home.file("temp.qvx")).records.size(), 2u);
+    }
     ChildSetup setup;
     setup.fileSizeLimit = limit;
     const RunResult r =
@@ -140,12 +159,18 @@ TEST(Faults, DiskFillsDuringTheBuildRun) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.screens.back().find("Goodbye."), std::string::npos);
     EXPECT_EQ(reportsWriteFailure(r), c.fails);
-    const CatalogueDump after = readCatalogue(home.file("temp.qvx"));
-    if (c.header) {  // the header fitted, so it is there whole
+    if (c.fails) {
+      EXPECT_TRUE(contains(r, "the file-size limit was reached")) << r.output;
+      EXPECT_TRUE(contains(r, "The catalogue is as it was before this run."));
+      EXPECT_EQ(readFile(home.file("temp.qvx")), before);
+      EXPECT_EQ(fileExists(home.file("temp.qvx")), c.oldCatalogue);
+    } else {
+      const CatalogueDump after = readCatalogue(home.file("temp.qvx"));
       EXPECT_TRUE(after.headerWhole);
-      EXPECT_EQ(after.records.size(), c.records);
+      EXPECT_EQ(after.records.size(), 5u);
       EXPECT_TRUE(recordsPlausible(after, kNames));
     }
+    EXPECT_FALSE(fileExists(home.file("temp.$$$")));
     EXPECT_EQ(checksums(files), sums);
   }
 }
@@ -171,6 +196,8 @@ TEST(Faults, DiskFillsDuringTheExport) {
     ASSERT_FALSE(r.signaled) << "signal " << r.status;
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(contains(r, "Could not write"));
+    // The limit stands in for a full disk, and is named for what it is.
+    EXPECT_TRUE(contains(r, "the file-size limit was reached")) << r.output;
     const std::string target = home.file(std::string(c.name) + ".QVX");
     if (c.before == nullptr) {
       EXPECT_FALSE(fileExists(target));
@@ -262,9 +289,32 @@ TEST(Faults, UnreadableFilesAndDirectories) {
   const RunResult r =
       runQuavrixWith(home.path(), kChooseAndBuild + "3\nm5\n", setup);
   chmod(home.file("MUSIC/JAZZ").c_str(), 0755);
+  if (unreachableForNobody(r, setup)) GTEST_SKIP() << kUnreachable;
   ASSERT_FALSE(r.signaled) << "signal " << r.status;
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.screens.back().find("Goodbye."), std::string::npos);
+  // Nothing vanishes without a word: one line a directory, after the counts
+  // (which are those of the records), and a key is awaited.
+  const std::string music = dosPath(home.path()) + "\\MUSIC";
+  std::string runScreen;
+  for (const std::string& s : r.screens) {
+    if (s.find("Number of files processed") != std::string::npos) runScreen = s;
+  }
+  EXPECT_NE(runScreen.find("Found 0 files in JAZZ\n"), std::string::npos)
+      << runScreen;
+  EXPECT_NE(runScreen.find("Found 0 files in ROCK\n"), std::string::npos);
+  EXPECT_EQ(runScreen.find("No mp3 files found"), std::string::npos)
+      << "an unlistable directory is not an empty one";
+  for (const std::string& line :
+       {"\tCould not read 1 file in " + music +
+            " (B.MP3): permission denied.\n",
+        std::string("\tCould not read 1 file in ROCK (C.MP3): permission "
+                    "denied.\n"),
+        std::string("\tCould not list the files in JAZZ: permission "
+                    "denied.\n")}) {
+    EXPECT_NE(runScreen.find(line), std::string::npos) << line << runScreen;
+  }
+  EXPECT_NE(runScreen.find("Press any key to continue"), std::string::npos);
   const CatalogueDump after = readCatalogue(home.file("temp.qvx"));
   EXPECT_TRUE(after.headerWhole);
   EXPECT_EQ(after.trailing, 0u);
@@ -273,4 +323,175 @@ TEST(Faults, UnreadableFilesAndDirectories) {
   chmod(home.file("MUSIC/B.MP3").c_str(), 0644);
   chmod(home.file("MUSIC/ROCK/C.MP3").c_str(), 0644);
   EXPECT_EQ(checksums(files), sums);
+}
+
+// A temp.qvx planted as a link to a file of the user's own, in a start
+// directory where the user may not remove it (sticky, like /tmp) or may not
+// write at all: the link's target is never opened, and the run says the
+// catalogue cannot be written.
+TEST(Faults, PlantedCatalogueLinkIsNeverFollowed) {
+  if (!runningAsRoot()) GTEST_SKIP() << "needs root to plant another's link";
+  for (mode_t dirMode : {01777, 0755}) {
+    SCOPED_TRACE(dirMode == 01777 ? "sticky start directory"
+                                  : "start directory not writable");
+    ScopedTempDir home;
+    const auto files = makeMusicTree(home.path());
+    chmod(home.file("MUSIC").c_str(), 0755);
+    // The victim: a file that nobody owns and may write.
+    mkdir(home.file("OWN").c_str(), 0755);
+    chown(home.file("OWN").c_str(), 65534, 65534);
+    writeFile(home.file("OWN/PRECIOUS.TXT"), "nobody's own data");
+    chown(home.file("OWN/PRECIOUS.TXT").c_str(), 65534, 65534);
+    ASSERT_EQ(symlink(home.file("OWN/PRECIOUS.TXT").c_str(),
+                      home.file("temp.qvx").c_str()),
+              0);
+    chmod(home.path().c_str(), dirMode);
+    ChildSetup setup;
+    setup.asNobody = true;
+    const RunResult r =
+        runQuavrixWith(home.path(), kChooseAndBuild + "5\n", setup);
+    chmod(home.path().c_str(), 0755);
+    if (unreachableForNobody(r, setup)) GTEST_SKIP() << kUnreachable;
+    ASSERT_FALSE(r.signaled) << "signal " << r.status;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(readFile(home.file("OWN/PRECIOUS.TXT")), "nobody's own data");
+    EXPECT_TRUE(contains(r, "cannot be written: permission denied"))
+        << r.output;
+    struct stat st;
+    ASSERT_EQ(lstat(home.file("temp.qvx").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is another user's";
+    EXPECT_FALSE(fileExists(home.file("temp.$$$")));
+  }
+}
+
+// A reader beside a build run (an export from a second instance) sees the
+// old catalogue whole until the new one is renamed into place; a run ended
+// by a signal keeps the old one and leaves no part file.
+TEST(Faults, AReaderBesideABuildSeesAWholeCatalogue) {
+  ScopedTempDir home;
+  makeMusicTree(home.path());
+  ASSERT_EQ(runQuavrix(home.path(), kChooseAndBuild + "5\n").status, 0);
+  const std::string before = readFile(home.file("temp.qvx"));
+  addLongFile(home.path());  // the next run takes seconds over it
+  PtySession s({quavrixPath()}, home.path());
+  ASSERT_TRUE(s.started());
+  chooseMusicOnTerminal(&s);
+  s.type("2\r");
+  for (int i = 0; i < 2000 && !fileExists(home.file("temp.$$$")); ++i) {
+    usleep(5000);
+  }
+  ASSERT_TRUE(fileExists(home.file("temp.$$$"))) << "the run did not start";
+  EXPECT_EQ(readFile(home.file("temp.qvx")), before);
+  const RunResult copy = runQuavrix(home.path(), "4\nBESIDE\n \n5\n");
+  EXPECT_TRUE(contains(copy, "copied to \"BESIDE.QVX\""));
+  EXPECT_EQ(readFile(home.file("BESIDE.QVX")), before);
+  EXPECT_EQ(s.output().find("files in ROCK"), std::string::npos)
+      << "the run ended before the reader came";
+  s.sendSignal(SIGTERM);
+  bool signaled = false;
+  EXPECT_EQ(s.wait(&signaled), SIGTERM);
+  EXPECT_EQ(readFile(home.file("temp.qvx")), before);
+  EXPECT_FALSE(fileExists(home.file("temp.$$$")));
+}
+
+// With hardly a file descriptor left, directories cannot be listed and
+// files not opened: each directory says so, in place of "Found 0 files"
+// alone.
+TEST(Faults, FewFileDescriptorsAreSaidSo) {
+#ifdef QUAVRIX_SANITIZED
+  GTEST_SKIP() << "the sanitizers' runtime needs more files than the limit";
+#endif
+  ScopedTempDir home;
+  makeMusicTree(home.path());
+  ChildSetup setup;
+  setup.openFileLimit = 5;
+  const RunResult r =
+      runQuavrixWith(home.path(), kChooseAndBuild + "5\n", setup);
+  ASSERT_FALSE(r.signaled) << "signal " << r.status;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(contains(r, "too many files are open")) << r.output;
+  EXPECT_TRUE(contains(r, "Press any key to continue"));
+  const CatalogueDump after = readCatalogue(home.file("temp.qvx"));
+  size_t counted = 0;  // the counts shown add up to the records written
+  for (size_t at = 0; (at = r.output.find("Found ", at)) != std::string::npos;
+       ++at) {
+    size_t digits = 0;
+    const size_t n = std::stoul(r.output.substr(at + 6), &digits);
+    if (r.output.compare(at + 6 + digits, 10, " files in ") == 0) counted += n;
+  }
+  const size_t base = r.output.find("Number of files processed in ");
+  ASSERT_NE(base, std::string::npos);
+  counted += std::stoul(r.output.substr(r.output.find(": ", base) + 2));
+  EXPECT_EQ(counted, after.records.size());
+}
+
+// A song that is a link into /proc: a kernel's view of the program itself
+// (its environment) is never read into the catalogue.
+TEST(Faults, PseudoFileSystemSongsAreNeverRead) {
+  ScopedTempDir home;
+  makeMusicTree(home.path());
+  ASSERT_EQ(symlink("/proc/self/environ", home.file("MUSIC/ENV.MP3").c_str()),
+            0);
+  ASSERT_EQ(symlink("/sys/kernel/mm/transparent_hugepage/enabled",
+                    home.file("MUSIC/SYS.MP3").c_str()),
+            0);
+  ChildSetup setup;
+  setup.env = {"SECRET_TOKEN=hunter2-do-not-show"};
+  const RunResult r =
+      runQuavrixWith(home.path(), kChooseAndBuild + "3\nm5\n", setup);
+  ASSERT_FALSE(r.signaled) << "signal " << r.status;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readFile(home.file("temp.qvx")).find("SECRET_TOKEN"),
+            std::string::npos);
+  EXPECT_FALSE(contains(r, "hunter2"));
+  EXPECT_EQ(readFile(home.file("temp.qvx")).find("always"), std::string::npos);
+  EXPECT_TRUE(recordsPlausible(readCatalogue(home.file("temp.qvx")), kNames));
+}
+
+// A checkout inside a private folder (mode 0700): a test that runs the
+// program as another user runs a copy that user can reach.
+TEST(Faults, RunsAsNobodyFromAPrivateCheckout) {
+  if (!runningAsRoot()) GTEST_SKIP() << "needs root to run as nobody";
+  ScopedTempDir privateDir;  // 0700, like a mktemp -d folder
+  ScopedTempDir home;
+  makeMusicTree(home.path());
+  chmod(home.path().c_str(), 0777);
+  writeFile(privateDir.file("quavrix"), readFile(quavrixPath()));
+  chmod(privateDir.file("quavrix").c_str(), 0755);
+  ChildSetup setup;
+  setup.asNobody = true;
+  setup.program = privateDir.file("quavrix");
+  const RunResult r =
+      runQuavrixWith(home.path(), kChooseAndBuild + "5\n", setup);
+  ASSERT_FALSE(r.signaled) << "signal " << r.status;
+  EXPECT_EQ(r.status, 0) << "nobody could not run the program";
+  EXPECT_EQ(readCatalogue(home.file("temp.qvx")).records.size(), 5u);
+}
+
+// Out of memory (ulimit -v) while a directory of 50,000 files is listed: said
+// on the screen, back to the menu, the farewell at the end, no file written.
+TEST(Faults, OutOfMemoryReturnsToTheMenu) {
+#ifdef QUAVRIX_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+  ScopedTempDir home;
+  ASSERT_EQ(mkdir(home.file("BIG").c_str(), 0755), 0);
+  for (int i = 0; i < 50000; ++i) {
+    const std::string name =
+        home.file("BIG/a long file name number " + std::to_string(i) + ".mp3");
+    close(open(name.c_str(), O_CREAT | O_WRONLY, 0644));
+  }
+  ChildSetup setup;
+  setup.addressSpaceLimit = 20 << 20;
+  const RunResult r =
+      runQuavrixWith(home.path(), "1\nBIG\ny\n \n2\n5\n", setup);
+  ASSERT_FALSE(r.signaled) << "signal " << r.status;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(contains(r,
+                       "There was not enough memory: the command was "
+                       "stopped."))
+      << r.output;
+  EXPECT_EQ(r.screens.back(), kFarewellScreen);
+  EXPECT_FALSE(fileExists(home.file("temp.qvx")));
+  EXPECT_FALSE(fileExists(home.file("temp.$$$")));
 }

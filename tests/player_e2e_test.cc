@@ -51,9 +51,11 @@ void makeMusic(const ScopedTempDir& home, int numSongs) {
   mkdir(home.file("music").c_str(), 0755);
   std::vector<MusicRecord> records;
   for (int n = 1; n <= numSongs; ++n) {
-    std::ofstream(home.file("music/SONG") + std::to_string(n) + ".MP3")
-        << "ID3";
+    const std::string song =
+        home.file("music/SONG") + std::to_string(n) + ".MP3";
+    std::ofstream(song) << "ID3";
     records.push_back(songRecord(n));
+    takeFileSizeAndTime(song, &records.back());
   }
   writeFile(home.file("temp.qvx"),
             catalogueBytes(dosPath(home.file("music")), {}, records));

@@ -1,8 +1,10 @@
 // Menu command 1 through the real program, its input a pipe, over real
-// temporary trees: the directory prompt, the subdirectory screen and search
-// mode, and the individual selection.
+// temporary trees: the directory prompt (paths with blanks too), the
+// subdirectory screen and search mode (no subdirectories, more than the
+// table holds), and the individual selection.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "e2e.h"
 #include "platform/disk/posix_disk.h"
 #include "platform/testing/scoped_temp_dir.h"
+#include "support/files.h"
 
 namespace {
 
@@ -35,7 +38,7 @@ void makeDir(const std::string& path) {
   ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
 }
 
-void makeFile(const std::string& path) { std::ofstream(path) << "x"; }
+void makeFile(const std::string& path) { writeFile(path, "x"); }
 
 std::string pad(const std::string& text, size_t width) {
   return text.size() >= width ? text
@@ -93,16 +96,23 @@ class ScopeE2e : public testing::Test {
            typed + "\" cannot be found.\n\n\t\t\tERROR ERROR ERROR\n\n" +
            kStars + "\n\n";
   }
+  // The subdirectory screen of a directory that could not be listed, or of
+  // none ("exit"): the count line alone.
+  static std::string notListed(const std::string& base) {
+    return kBanner + "\tFound 0 subdirectories in \"" + base + "\":\n\n";
+  }
+  // The subdirectory screen with its names and the mode menu; `line` comes
+  // between them.
   static std::string found(const std::string& base,
-                           const std::vector<std::string>& names) {
+                           const std::vector<std::string>& names,
+                           const std::string& line = "") {
     std::string s = kBanner + "\tFound " + std::to_string(names.size()) +
                     " subdirectories in \"" + base + "\":\n\n";
-    if (names.empty()) return s;
     for (size_t i = 0; i < names.size(); ++i) {
       s += pad(names[i], 11);
       if ((i + 7) % 6 == 0) s += "\n";
     }
-    return s + kModeMenu;
+    return s + line + kModeMenu;
   }
 
   ScopedTempDir home_;
@@ -122,11 +132,11 @@ TEST_F(ScopeE2e, DirectoryPrompt) {
   const Case cases[] = {
       {"exit leaves an empty base directory and no menu",
        "1\nexit\n5\n",
-       {prompt(), kBanner, found("", {}), kMenu, kFarewell}},
+       {prompt(), kBanner, notListed(""), kMenu, kFarewell}},
       {"a missing path and EXIT: error block, prompt below, same screen",
        "1\nnowhere\nEXIT\nexit\n5\n",
        {prompt(), kBanner + notFound("nowhere") + promptBody(),
-        kBanner + notFound("EXIT") + promptBody(), kBanner, found("", {}),
+        kBanner + notFound("EXIT") + promptBody(), kBanner, notListed(""),
         kMenu, kFarewell}},
       // "music" is declined with Y, ".." (from music) with an empty line;
       // "yes" confirms the first word of a line with more.
@@ -182,18 +192,24 @@ TEST_F(ScopeE2e, SubdirectoryScreen) {
   struct Case {
     const char* dir;
     std::vector<std::string> names;
+    std::string line;  // between the names and the mode menu
   };
   const Case cases[] = {
-      {"six", {"a", "b", "c", "d", "e", "f"}},
-      {"seven", {"a", "b", "c", "d", "e", "f", "g"}},
-      {"mixed", {"HID~1", "dir1"}},  // hidden ones listed, files never
-      {"many", firstHundred},
+      {"six", {"a", "b", "c", "d", "e", "f"}, ""},
+      {"seven", {"a", "b", "c", "d", "e", "f", "g"}, ""},
+      {"mixed", {"HID~1", "dir1"}, ""},  // hidden ones listed, files never
+      // The rest are counted and said to be left out, on a line of its own.
+      {"many", firstHundred,
+       "\n\tThis directory has 105 subdirectories; only the first 100 are "
+       "searched."},
+      // None: the menu all the same, for the directory's own songs.
+      {"six\\a", {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dir);
     const RunResult r = run(std::string("1\n") + c.dir + "\ny\n5\n5\n");
     ASSERT_EQ(r.screens.size(), 7u);
-    EXPECT_EQ(r.screens[4], found(homeDir_ + "\\" + c.dir, c.names));
+    EXPECT_EQ(r.screens[4], found(homeDir_ + "\\" + c.dir, c.names, c.line));
   }
   // The two layouts written out once by hand.
   const RunResult six = run("1\nsix\ny\n5\n5\n");
@@ -206,6 +222,56 @@ TEST_F(ScopeE2e, SubdirectoryScreen) {
   ASSERT_EQ(seven.screens.size(), 7u);
   EXPECT_NE(seven.screens[4].find("          f\n          g\n\n\t\t1. Search"),
             std::string::npos);
+}
+
+// A folder of songs without subfolders (an album) is chosen, given a mode
+// and catalogued; one that cannot be listed gets no menu.
+TEST_F(ScopeE2e, ABaseDirectoryWithoutSubdirectories) {
+  makeDir(home_.file("album"));
+  makeFile(home_.file("album/ONE.MP3"));
+  makeFile(home_.file("album/TWO.MP3"));
+  const std::string album = homeDir_ + "\\album";
+  const RunResult r = run("1\nalbum\ny\n2\n2\n5\n");
+  ASSERT_EQ(r.screens.size(), 10u);
+  EXPECT_EQ(r.screens[4], found(album, {}));
+  EXPECT_NE(r.screens[7].find("Number of files processed in " + album + ": 2"),
+            std::string::npos)
+      << r.screens[7];
+
+  // Entered but not readable: as root every directory is readable.
+  if (geteuid() == 0) return;
+  makeDir(home_.file("closed"));
+  ASSERT_EQ(chmod(home_.file("closed").c_str(), 0111), 0);
+  const RunResult closed = run("1\nclosed\ny\n5\n");
+  chmod(home_.file("closed").c_str(), 0755);
+  ASSERT_EQ(closed.screens.size(), 7u);
+  EXPECT_EQ(closed.screens[4], notListed(homeDir_ + "\\closed"));
+  EXPECT_EQ(closed.screens[5], kMenu);
+}
+
+// A path with blanks, typed whole: tried as one once its first word is not
+// found, and kept as the 8.3 path, which the catalogue needs.
+TEST_F(ScopeE2e, APathWithBlanks) {
+  makeDir(home_.file("music/The Midnight Owls"));
+  makeFile(home_.file("music/The Midnight Owls/SONG.MP3"));
+  const std::string owls =
+      homeDir_ + "\\music\\" +
+      PosixDisk(home_.file("music/The Midnight Owls"))
+          .getCurDir()
+          .substr(PosixDisk(home_.file("music")).getCurDir().size() + 1);
+  ASSERT_EQ(owls.find(' '), std::string::npos);
+  const std::string typed = homeDir_ + "\\music\\The Midnight Owls";
+  const RunResult r = run("1\n" + typed + "  \ny\n2\n2\n5\n");
+  ASSERT_EQ(r.screens.size(), 10u);
+  EXPECT_EQ(r.screens[2], prompt() + question(typed));
+  EXPECT_EQ(r.screens[4], found(owls, {}));
+  EXPECT_NE(r.screens[7].find("Number of files processed in " + owls + ": 1"),
+            std::string::npos)
+      << r.screens[7];
+  // Not found as a whole either: the first word is named, as before.
+  const RunResult missing = run("1\nThe Midnight Owls\nexit\n5\n");
+  ASSERT_GE(missing.screens.size(), 4u);
+  EXPECT_EQ(missing.screens[3], kBanner + notFound("The") + promptBody());
 }
 
 TEST_F(ScopeE2e, SearchModeReplyAndWhatFollows) {

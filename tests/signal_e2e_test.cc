@@ -1,7 +1,7 @@
 // SIGINT, SIGTERM and SIGHUP in a pseudo-terminal while a key is awaited,
 // while a build run works and while an export copies: the program dies of
 // the signal, the terminal is left as it was found, the catalogue is still
-// a valid one, and no partial export is left under the export's name.
+// a valid one, and no part file of a catalogue or an export is left.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -101,22 +101,20 @@ TEST(Signals, WhileABuildRuns) {
     chooseMusicOnTerminal(&s);
     s.type("2\r");
     // The run's messages may be held back until it ends, so its progress
-    // shows on the disk: the catalogue appears as the run begins.
-    for (int i = 0; i < 1000 && !fileExists(home.file("temp.qvx")); ++i) {
+    // shows on the disk: the new catalogue's part file appears as the run
+    // begins.
+    for (int i = 0; i < 1000 && !fileExists(home.file("temp.$$$")); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_TRUE(fileExists(home.file("temp.qvx")));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(fileExists(home.file("temp.$$$")));
     s.sendSignal(sig);
     expectDiedOf(&s, sig);
     EXPECT_EQ(s.output().find("files in ROCK"), std::string::npos)
         << "the run was done with BIG.MP3 before the signal: "
         << testing::PrintToString(s.output());
-    const CatalogueDump after = readCatalogue(home.file("temp.qvx"));
-    EXPECT_TRUE(after.headerWhole);
-    EXPECT_TRUE(recordsPlausible(after, kNames));
-    EXPECT_GE(after.records.size(), 2u) << "the base directory's records";
-    EXPECT_EQ(after.trailing, 0u);
+    // The run never finished: no catalogue, and no part file left.
+    EXPECT_FALSE(fileExists(home.file("temp.qvx")));
+    EXPECT_FALSE(fileExists(home.file("temp.$$$")));
   }
 }
 
@@ -148,6 +146,8 @@ TEST(Signals, WhileAnExportCopies) {
       EXPECT_EQ(readFile(home.file("SAVED.QVX")), catalogue)
           << "a partial export under the export's name";
     }
+    EXPECT_FALSE(fileExists(home.file("SAVED.$$$")))
+        << "the signal left the part file";
     EXPECT_EQ(readFile(home.file("temp.qvx")), catalogue);
     unlink(home.file("SAVED.QVX").c_str());
     unlink(home.file("SAVED.$$$").c_str());

@@ -1,19 +1,35 @@
-// The program's entry: installs the POSIX services and runs Quavrix.
+// The program's entry: answers the command line, installs the host's
+// services and runs Quavrix.
+#include "app/command_line.h"
 #include "app/quavrix.h"
-#include "platform/console/posix_console.h"
-#include "platform/disk/posix_disk.h"
-#include "platform/launch/posix_launcher.h"
+#include "app/run_command.h"
+#include "platform/host.h"
 #include "platform/platform.h"
 
-int main() {
-  PosixConsole con(0, 1);
-  PosixDisk posixDisk;
-  PosixLauncher posixLauncher;
-  ScopedConsole useConsole(&con);
-  ScopedDisk useDisk(&posixDisk);
-  ScopedLauncher useLauncher(&posixLauncher);
+int main(int argc, char** argv) {
+  const CommandLine command = parseCommandLine(argc, argv);
+  std::unique_ptr<Output> out = makeHostOutput(1);
+  std::unique_ptr<Output> err = makeHostOutput(2);
+  if (answersAtOnce(command)) {
+    return answerAtOnce(command, out.get(), err.get());
+  }
+  if (command.action == Action::kList) {
+    std::unique_ptr<Disk> hostDisk = makeHostDisk();
+    ScopedDisk useDisk(hostDisk.get());
+    ignoreBrokenPipe();  // the listing ends quietly when its reader does
+    return listCatalogueFile(command, out.get(), err.get());
+  }
+  std::unique_ptr<Console> con = makeHostConsole();
+  std::unique_ptr<Disk> hostDisk = makeHostDisk();
+  std::unique_ptr<Launcher> hostLauncher = makeHostLauncher(hostDisk.get());
+  ScopedConsole useConsole(con.get());
+  ScopedDisk useDisk(hostDisk.get());
+  ScopedLauncher useLauncher(hostLauncher.get());
   // End of input anywhere shows the farewell and exits with status 0; the
   // console flushes and restores the terminal at exit.
-  con.setEndOfInputHandler(endAtEndOfInput);
+  con->setEndOfInputHandler(endAtEndOfInput);
+  if (command.action == Action::kView) {
+    return viewCatalogueFile(command, err.get());
+  }
   return runQuavrix();
 }

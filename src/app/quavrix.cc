@@ -2,28 +2,44 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "app/menu.h"
 #include "app/save_file.h"
 #include "browse/view_data.h"
 #include "catalogue/catalogue_file.h"
+#include "platform/dos/dos_path.h"
 #include "platform/platform.h"
 #include "scan/load_data.h"
 #include "scope/dir_prompt.h"
 #include "scope/dir_selection.h"
 #include "scope/search_mode.h"
 #include "scope/subdir_table.h"
+#include "screen/banner.h"
+#include "screen/key_wait.h"
 
 namespace {
 
-// "X:\" with the current drive's letter, then the current directory. Not cut
-// to 49 characters: the working catalogue lives here whatever its length.
+// The current drive and directory. Not cut to 49 characters: the working
+// catalogue lives here whatever its length.
 std::string buildHomeDir() {
-  std::string home = "X:\\";
-  home[0] = static_cast<char>('A' + disk().getDisk());
-  home += disk().getCurDir();
-  return home;
+  return fullDosPath(disk().getDisk(), disk().getCurDir());
+}
+
+// Commands 3 and 4 open the working catalogue by its bare name, so they run
+// only in the start directory: elsewhere they would browse or copy another
+// directory's catalogue. False, with the user told, when it cannot be made
+// current (it was removed or renamed meanwhile).
+bool enterHomeDir(const std::string& homeDir) {
+  if (disk().changeDir(homeDir.c_str())) return true;
+  printHeader();
+  cprintf(
+      "\n\tThe start directory %s cannot be entered, so its catalogue "
+      "cannot be reached.\n",
+      homeDir.c_str());
+  waitForKey("\n\tPress any key to return to main menu.\n\t");
+  return false;
 }
 
 }  // namespace
@@ -46,29 +62,38 @@ int runQuavrix() {
 
   while (menuChoice != 0) {
     menuChoice = mainMenu();
-    switch (menuChoice) {
-      case 1:
-        getDirInfo(myDir, homeDir.c_str());
-        numSubs = getSubs(myDir, mySubs);
-        mySearch = getSubInfo(numSubs, myDir, mySubs);
-        if (mySearch == 4) {
-          numSelect = chooseDirs(numSubs, myDir, mySubs, mySelect);
+    // The standard library says so by throwing: the command is given up,
+    // its memory freed on the way out, and the menu comes back.
+    try {
+      switch (menuChoice) {
+        case 1: {
+          getDirInfo(myDir, homeDir.c_str());
+          SubsListing listing;  // whether it was listed; subdirectories found
+          numSubs = getSubs(myDir, mySubs, &listing);
+          mySearch = getSubInfo(numSubs, myDir, mySubs, listing);
+          if (mySearch == 4) {
+            numSelect = chooseDirs(numSubs, myDir, mySubs, mySelect);
+          }
+          break;
         }
-        break;
-      case 2:
-        loadData(homeDir.c_str(), mySearch, numSubs, myDir, mySubs, numSelect,
-                 mySelect);
-        break;
-      case 3:
-        disk().changeDir(homeDir.c_str());  // the catalogue is opened by name
-        viewData(curFile);
-        break;
-      case 4:
-        disk().changeDir(homeDir.c_str());
-        saveFile();
-        break;
-      default:
-        break;  // other numbers redraw the menu
+        case 2:
+          loadData(homeDir.c_str(), mySearch, numSubs, myDir, mySubs, numSelect,
+                   mySelect);
+          break;
+        case 3:
+          if (enterHomeDir(homeDir)) viewData(curFile);
+          break;
+        case 4:
+          if (enterHomeDir(homeDir)) saveFile();
+          break;
+        default:
+          break;  // other numbers redraw the menu
+      }
+    } catch (const std::bad_alloc&) {
+      // A half-made choice must not reach a build run.
+      if (menuChoice == 1) mySearch = 0;
+      cputs("\n\n\tThere was not enough memory: the command was stopped.\n");
+      waitForKey("\tPress any key to return to the main menu.\n\t");
     }
   }
   exitMessage();

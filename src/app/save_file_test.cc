@@ -169,8 +169,10 @@ TEST(SaveFile, FailedCopyLeavesNoPartFileAndKeepsTheOlderOne) {
     void (*inject)(FaultDisk*);
   };
   constexpr const char* kFull = "the disk is full.";
-  constexpr const char* kDenied = "the disk is read-only or access is denied.";
-  constexpr const char* kOther = "the disk reported an error.";
+  constexpr const char* kDenied = "permission denied.";
+  constexpr const char* kReadOnly = "the disk is read-only.";
+  constexpr const char* kLimit = "the file-size limit was reached.";
+  constexpr const char* kOther = "the system reported an error.";
   const Case cases[] = {
       {"cannot create", kDenied,
        [](FaultDisk* d) {
@@ -187,7 +189,7 @@ TEST(SaveFile, FailedCopyLeavesNoPartFileAndKeepsTheOlderOne) {
          d->writing.writeRoom = 0;
          d->writing.error = PlatformError::kNoSpace;
        }},
-      {"over the file-size limit", kFull,
+      {"over the file-size limit", kLimit,
        [](FaultDisk* d) {
          d->writing.writeRoom = 100;
          d->writing.error = PlatformError::kTooLarge;
@@ -200,6 +202,11 @@ TEST(SaveFile, FailedCopyLeavesNoPartFileAndKeepsTheOlderOne) {
        [](FaultDisk* d) {
          d->failRename = true;
          d->error = PlatformError::kNoAccess;
+       }},
+      {"read-only disk", kReadOnly,
+       [](FaultDisk* d) {
+         d->failCreate = true;
+         d->error = PlatformError::kReadOnly;
        }},
   };
   for (const Case& c : cases) {

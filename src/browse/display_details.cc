@@ -1,11 +1,15 @@
 #include "browse/display_details.h"
 
 #include <cassert>
+#include <climits>
 #include <cstring>
+#include <memory>
 
 #include "browse/load_ten.h"
+#include "browse/pager.h"
 #include "mpeg/header_fields.h"
 #include "mpeg/rates.h"
+#include "mpeg/song_length.h"
 #include "platform/platform.h"
 #include "screen/banner.h"
 #include "screen/file_text.h"
@@ -14,8 +18,6 @@
 namespace {
 
 constexpr float kBytesPerMB = 1048576.0f;
-constexpr float kBitsPerMB = 8388608.0f;
-constexpr float kBitsPerKbit = 1000.0f;
 
 // Shown for a directory number that the catalogue's header does not list.
 constexpr const char* kUnknownDir = "(unknown directory)";
@@ -55,7 +57,11 @@ void drawDetails(int16_t listIndex, const MusicRecord& r, const DirList& dirs) {
   int bitRate = printBitRate(r.myFrame.byteTwo, version, layer);
   printSampRate(r.myFrame.byteTwo, version);
   printPadBit(r.myFrame.byteTwo);
-  int32_t seconds = songSeconds(r.sizeMB, bitRate);
+  // From the file the player would be handed, when the record names one.
+  char path[kFullPathSize];
+  int32_t seconds = buildSongPath(dirs, r, path)
+                        ? songLength(path, r.sizeMB, bitRate)
+                        : songSeconds(r.sizeMB, bitRate);
   cprintf("\t\tSong length:\t%d min %d sec\n", seconds / 60, seconds % 60);
   cputs("\n\t\t<-p   x h z c   n->");
 }
@@ -73,21 +79,28 @@ void showHelp() {
   waitForKey("press any key to exit this screen\n\t");
 }
 
-// Appends text to the path, or refuses when it would not fit.
-bool appendPiece(char* path, size_t* length, const char* text, size_t n) {
-  if (*length + n >= kFullPathSize) return false;
-  std::memcpy(path + *length, text, n);
-  *length += n;
-  path[*length] = '\0';
-  return true;
-}
-
-bool appendText(char* path, size_t* length, const char* text) {
-  return appendPiece(path, length, text, std::strlen(text));
+// The file at the song's path, when there is one, is the song the catalogue
+// describes: same size, same time. An 8.3 alias can move to another file
+// when files are added to the directory after the build. A missing file is
+// left to the player, which says so itself.
+bool isCataloguedSong(const char* fullPath, const MusicRecord& r) {
+  std::unique_ptr<File> file = disk().open(fullPath, OpenMode::kRead);
+  if (!file) return true;
+  int32_t size = file->seek(0, Whence::kEnd) ? file->tell() : -1;
+  if (size < 0) size = INT32_MAX;  // beyond 32 bits, as the search has it
+  FTime ft{0, 0};
+  const bool timed = file->getftime(&ft.time, &ft.date);
+  file->close();
+  return timed && size == r.sizeMB && ft.time == r.ft.time &&
+         ft.date == r.ft.date;
 }
 
 // Hands the song to the player ("/add" in front of it to enqueue) and waits.
-// What the launch gives back is not looked at.
+// A player that is missing or cannot be started is said below the key bar,
+// or the screen would be drawn again as if the song had played; queueing
+// without the player says that only the player keeps a queue (where no
+// player is installed a song may still be played by whatever opens its
+// type). The player's own exit status is its business.
 void launchPlayer(const char* fullPath, bool enqueue) {
   LaunchArg args[3];
   int numArgs = 0;
@@ -95,38 +108,17 @@ void launchPlayer(const char* fullPath, bool enqueue) {
   if (enqueue) args[numArgs++] = {"/add", false};
   args[numArgs++] = {fullPath, true};
   console().flush();  // the player takes over the terminal
-  launcher().spawnWait(kPlayerPath, args, numArgs);
+  const int result = launcher().spawnWait(kPlayerPath, args, numArgs);
+  if (enqueue && result == kLaunchNoProgram) {
+    waitForKey(
+        "\n\n\t\tQueueing needs Winamp, which is not installed. Press any "
+        "key.");
+  } else if (result < 0) {
+    waitForKey("\n\n\t\tThe player could not be started: press any key.");
+  }
 }
 
 }  // namespace
-
-int32_t songSeconds(int32_t sizeBytes, int bitRate) {
-  if (bitRate == kFreeRate) return 0;
-  // In double precision: a float would round big sizes by up to 64 bytes.
-  double songLen = sizeBytes / double{kBytesPerMB} * kBitsPerMB /
-                   (bitRate * double{kBitsPerKbit});
-  // Any 32-bit size over at least 1 kbit/s stays far inside 32 bits.
-  return static_cast<int32_t>(songLen);
-}
-
-bool buildSongPath(const DirList& dirs, const MusicRecord& record,
-                   char fullPath[kFullPathSize]) {
-  fullPath[0] = '\0';
-  const char* base = dirName(dirs, 0);
-  const char* sub = dirName(dirs, record.subDir);
-  if (base == nullptr || sub == nullptr) return false;
-  size_t length = 0;
-  bool ok = appendText(fullPath, &length, base) &&
-            appendText(fullPath, &length, "\\");
-  if (ok && record.subDir != 0) {
-    ok = appendText(fullPath, &length, sub) &&
-         appendText(fullPath, &length, "\\");
-  }
-  ok = ok && appendPiece(fullPath, &length, record.fileName,
-                         strnlen(record.fileName, kFileNameSize));
-  if (!ok) fullPath[0] = '\0';
-  return ok;
-}
 
 char displayDetails(File* fp, int16_t listIndex, int16_t i, int16_t* limit,
                     int16_t* offset, int16_t* numEntries, MusicRecord* oneRec,
@@ -148,12 +140,11 @@ char displayDetails(File* fp, int16_t listIndex, int16_t i, int16_t* limit,
         if (i + 1 < *limit) {
           ++i;
           ++listIndex;
-        } else if (*offset * 10 + *limit < *numEntries) {
+        } else if (!isLastPage({*offset, *limit}, *numEntries)) {
           // This page is full, so the position is at the next page's start.
-          ++*offset;
-          if ((*offset + 1) * 10 > *numEntries) {
-            *limit = static_cast<int16_t>(*numEntries - *offset * 10);
-          }
+          const PagePlace next = nextPage({*offset, *limit}, *numEntries);
+          *offset = next.offset;
+          *limit = next.limit;
           i = 0;
           ++listIndex;
           loadTen(*limit, fp, oneRec);
@@ -164,10 +155,10 @@ char displayDetails(File* fp, int16_t listIndex, int16_t i, int16_t* limit,
           --i;
           --listIndex;
         } else if (*offset > 0) {
-          fp->seek(-static_cast<int32_t>(kRecordSize * *limit + kPageSize),
-                   Whence::kCur);
-          --*offset;
-          *limit = kPageRecords;
+          fp->seek(-backToPreviousPage({*offset, *limit}), Whence::kCur);
+          const PagePlace previous = previousPage({*offset, *limit});
+          *offset = previous.offset;
+          *limit = previous.limit;
           i = kPageRecords - 1;
           --listIndex;
           loadTen(*limit, fp, oneRec);
@@ -177,7 +168,13 @@ char displayDetails(File* fp, int16_t listIndex, int16_t i, int16_t* limit,
       case 'c':
         // A record whose directory the header lacks gets no path and no play.
         if (buildSongPath(*subDir, oneRec[i], fullPath)) {
-          launchPlayer(fullPath, userIn == 'c');
+          if (isCataloguedSong(fullPath, oneRec[i])) {
+            launchPlayer(fullPath, userIn == 'c');
+          } else {
+            waitForKey(
+                "\n\n\t\tThis file has changed since the catalogue was "
+                "built: nothing was played; press any key.");
+          }
         }
         fullPath[0] = '\0';
         break;

@@ -6,12 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "browse/dir_list.h"
+#include "catalogue/dir_list.h"
 #include "catalogue/record.h"
+#include "catalogue/song_path.h"
 #include "platform/disk/file.h"
-
-constexpr const char* kPlayerPath = "C:\\Progra~1\\Winamp\\winamp.exe";
-constexpr size_t kFullPathSize = 80;
+#include "platform/launch/launcher.h"
 
 // Shows the song in slot i (0 to *limit - 1) of the page buffer `oneRec`,
 // numbered listIndex, until the user presses "x". "n" and "p" step through
@@ -21,15 +20,5 @@ constexpr size_t kFullPathSize = 80;
 char displayDetails(File* fp, int16_t listIndex, int16_t i, int16_t* limit,
                     int16_t* offset, int16_t* numEntries, MusicRecord* oneRec,
                     const DirList* subDir);
-
-// Joins base directory, "\", the record's subdirectory and "\" (unless its
-// subDir is 0) and its file name into fullPath. False, with fullPath empty,
-// when the record's directory is not in the table or the path would not fit.
-bool buildSongPath(const DirList& dirs, const MusicRecord& record,
-                   char fullPath[kFullPathSize]);
-
-// The playing time in whole seconds: 0 for the free format, a "Bad" rate
-// counting as 1 kbit/s. Not cut to 16 bits, so long estimates stay true.
-int32_t songSeconds(int32_t sizeBytes, int bitRate);
 
 #endif  // QUAVRIX_BROWSE_DISPLAY_DETAILS_H_

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/testing/launch_recorder.h"
 #include "platform/testing/memory_disk.h"
 #include "screen/banner.h"
+#include "support/records.h"
 
 namespace {
 
@@ -24,28 +26,23 @@ std::string bannerText() {
   return fake.screens().back();
 }
 
-DirList musicDirs() {
-  CatalogueHeader header;
-  header.numSubs = 2;
-  header.first = 2 + 9 + 5 + 5;
-  std::strcpy(header.baseDir, "D:\\MUSIC");
-  std::strcpy(header.subs[0], "ROCK");
-  std::strcpy(header.subs[1], "JAZZ");
-  DirList dirs;
-  fillDirList(header, &dirs);
-  return dirs;
-}
+DirList musicDirs() { return dirListOf("D:\\MUSIC", {"ROCK", "JAZZ"}); }
 
 // Shows `record` as the only song of a one-page catalogue, with the scripted
 // keys (which must leave with "x"). Returns the screens, banner cut off.
 struct Details {
   LaunchRecorder launcher;
+  MemoryDisk disk;  // where no song's file is: the lengths are estimates
   std::vector<std::string> screens;
   std::string pending;
   char result = 0;
 
   Details(const MusicRecord& record, const std::string& keys,
-          int16_t listIndex = 1, const DirList& dirs = musicDirs()) {
+          int16_t listIndex = 1, const DirList& dirs = musicDirs(),
+          int launchStatus = 0,
+          const std::map<std::string, std::string>& files = {}) {
+    launcher.status = launchStatus;
+    for (const auto& [name, bytes] : files) disk.file(name) = bytes;
     MemoryFile file(catalogueBytes("D:\\MUSIC", {"ROCK", "JAZZ"}, {record}));
     MusicRecord page[kPageRecords] = {};
     page[0] = record;
@@ -54,6 +51,7 @@ struct Details {
     FakeConsole fake(keys);
     ScopedConsole c(&fake);
     ScopedLauncher l(&launcher);
+    ScopedDisk scopedDisk(&disk);
     result = displayDetails(&file, listIndex, 0, &limit, &offset, &numEntries,
                             page, &dirs);
     std::string banner = bannerText();
@@ -214,46 +212,103 @@ TEST(DisplayDetails, PlayerHandOff) {
   }
 }
 
+// Queueing with no player installed says that queueing needs it; playing
+// with none (the host found nothing to open the song with either), or any
+// launch that cannot start, says the player could not be started.
+TEST(DisplayDetails, NoPlayerToQueueWithIsSaidApart) {
+  const std::string bar = "\n\t\t<-p   x h z c   n->";
+  const std::string queueing =
+      "\n\n\t\tQueueing needs Winamp, which is not installed. Press any key.";
+  const std::string notStarted =
+      "\n\n\t\tThe player could not be started: press any key.";
+  struct Case {
+    char key;
+    int status;
+    std::string said;
+  } cases[] = {
+      {'c', kLaunchNoProgram, queueing},
+      {'c', kLaunchFailed, notStarted},
+      {'z', kLaunchNoProgram, notStarted},
+      {'z', kLaunchFailed, notStarted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " " << c.status);
+    Details d(songRecord(1), std::string(1, c.key) + "qx", 1, musicDirs(),
+              c.status);
+    EXPECT_EQ(d.launcher.calls.size(), 1u);
+    ASSERT_EQ(d.screens.size(), 2u);
+    EXPECT_TRUE(d.screens[0].ends_with(bar + c.said)) << d.screens[0];
+    EXPECT_EQ(d.screens[1] + c.said, d.screens[0]);
+    EXPECT_EQ(d.pending, "");  // "q" was the key waited for
+  }
+}
+
+TEST(DisplayDetails, APlayerThatCannotStartIsSaidWithAKeyWait) {
+  const std::string bar = "\n\t\t<-p   x h z c   n->";
+  const std::string said =
+      bar + "\n\n\t\tThe player could not be started: press any key.";
+  // -1: missing or not startable; any other status is the player's own.
+  for (int status : {-1, 0, 1, 127}) {
+    SCOPED_TRACE(status);
+    Details d(songRecord(1), "zkcqx", 1, musicDirs(), status);
+    EXPECT_EQ(d.launcher.calls.size(), 2u);
+    ASSERT_EQ(d.screens.size(), status < 0 ? 3u : 5u);
+    if (status < 0) {
+      // One line below the key bar, one key ("k", "q") to go on, and the
+      // screen drawn again as before.
+      EXPECT_TRUE(d.screens[0].ends_with(said)) << d.screens[0];
+      EXPECT_TRUE(d.screens[1].ends_with(said)) << d.screens[1];
+      ASSERT_TRUE(d.screens[2].ends_with(bar));
+      EXPECT_EQ(d.screens[2].substr(0, d.screens[2].size() - bar.size()) + said,
+                d.screens[0]);
+    } else {
+      EXPECT_EQ(d.screens[0].find("could not be started"), std::string::npos);
+    }
+    EXPECT_EQ(d.result, 'x');
+    EXPECT_EQ(d.pending, "");
+  }
+}
+
+// The song's 8.3 name may have moved to another file since the build: the
+// file must have the record's size and time, or nothing is started.
+TEST(DisplayDetails, NoPlayerForAFileThatIsNotTheCataloguedSong) {
+  const MusicRecord song = songRecord(1);  // 4,000,000 bytes, 13:05:04
+  struct Case {
+    const char* what;
+    size_t size;
+    uint16_t time;
+    bool plays;
+  } cases[] = {
+      {"the same file", 4000000, song.ft.time, true},
+      {"another size", 3999999, song.ft.time, false},
+      {"another time", 4000000, static_cast<uint16_t>(song.ft.time + 1), false},
+  };
+  const std::string bar = "\n\t\t<-p   x h z c   n->";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MusicRecord r = song;
+    r.ft.time = c.time;
+    Details d(r, "zkx", 1, musicDirs(), 0,
+              {{"D:\\MUSIC\\SONG1.MP3", std::string(c.size, 'x')}});
+    EXPECT_EQ(d.launcher.calls.size(), c.plays ? 1u : 0u);
+    if (!c.plays) {
+      ASSERT_GE(d.screens.size(), 1u);
+      EXPECT_TRUE(d.screens[0].ends_with(
+          bar +
+          "\n\n\t\tThis file has changed since the catalogue was built: "
+          "nothing was played; press any key."))
+          << d.screens[0];
+      EXPECT_EQ(d.pending, "");
+    }
+  }
+}
+
 TEST(DisplayDetails, NoPlayerForAnUnknownDirectory) {
   MusicRecord r = songRecord(1);
   r.subDir = 99;
   Details d(r, "zcx");
   EXPECT_TRUE(d.launcher.calls.empty());
   EXPECT_EQ(d.screens.size(), 3u);
-}
-
-TEST(BuildSongPath, JoinsPiecesAndNeverOverflows) {
-  DirList dirs = musicDirs();
-  MusicRecord r = songRecord(1);
-  char fullPath[kFullPathSize];
-  r.subDir = 2;
-  EXPECT_TRUE(buildSongPath(dirs, r, fullPath));
-  EXPECT_STREQ(fullPath, "D:\\MUSIC\\JAZZ\\SONG1.MP3");
-
-  // The longest names a header can hold, with an unterminated file name.
-  CatalogueHeader header;
-  header.numSubs = 1;
-  std::memset(header.baseDir, 'B', kBaseDirSize - 1);
-  std::memset(header.subs[0], 'S', kSubNameSize - 1);
-  header.first = 2 + 50 + 9;  // both names whole
-  DirList longest;
-  fillDirList(header, &longest);
-  std::memset(r.fileName, 'F', sizeof r.fileName);
-  r.subDir = 1;
-  ASSERT_TRUE(buildSongPath(longest, r, fullPath));
-  EXPECT_EQ(std::string(fullPath), std::string(49, 'B') + "\\" +
-                                       std::string(8, 'S') + "\\" +
-                                       std::string(13, 'F'));
-
-  // A table filled some other way with a longer name is refused, not cut.
-  DirList tooLong;
-  tooLong.myDirs[0].reset(new char[80]);
-  std::memset(tooLong.myDirs[0].get(), 'X', 79);
-  tooLong.myDirs[0][79] = '\0';
-  tooLong.numDirs = 1;
-  r.subDir = 0;
-  EXPECT_FALSE(buildSongPath(tooLong, r, fullPath));
-  EXPECT_STREQ(fullPath, "");
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "catalogue/clean_record.h"
 #include "catalogue/record.h"
 #include "platform/disk/file.h"
 
@@ -14,10 +15,5 @@
 // reported: slots it did not fill keep their records, and the position stays
 // just past the last whole record read. Returns 0.
 int loadTen(int16_t limit, File* fp, MusicRecord* tenRec);
-
-// The clean-up of one record: a title, artist, album or comment that starts
-// with "UUUU", or whose first byte is not 0x30 to 0x7A, becomes its stand-in
-// text; then title, artist and album are cut at byte 29, the comment at 28.
-void cleanRecord(MusicRecord* record);
 
 #endif  // QUAVRIX_BROWSE_LOAD_TEN_H_

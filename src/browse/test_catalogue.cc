@@ -1,9 +1,14 @@
 #include "browse/test_catalogue.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <sstream>
+
+#include "platform/dos/dos_time.h"
 
 MusicRecord songRecord(int n) {
   MusicRecord r;
@@ -72,4 +77,16 @@ std::string shownPage(const std::string& screen) {
   }
   if (first == 0) return "";
   return std::to_string(first) + "-" + std::to_string(last);
+}
+
+void takeFileSizeAndTime(const std::string& hostPath, MusicRecord* record) {
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) != 0) return;
+  record->sizeMB = static_cast<int32_t>(st.st_size);
+  const time_t mtime = st.st_mtime;
+  // The test runs on one thread: localtime's static result is safe here,
+  // and it is there on every system.
+  const std::tm* local = std::localtime(&mtime);
+  if (local == nullptr) return;
+  packDosTime(*local, &record->ft.time, &record->ft.date);
 }

@@ -2,12 +2,14 @@
 
 #include <memory>
 
-#include "browse/dir_list.h"
 #include "browse/display_details.h"
 #include "browse/load_ten.h"
+#include "browse/pager.h"
 #include "catalogue/catalogue_file.h"
+#include "catalogue/dir_list.h"
 #include "platform/platform.h"
 #include "screen/banner.h"
+#include "screen/error_words.h"
 #include "screen/file_text.h"
 #include "screen/key_wait.h"
 
@@ -48,47 +50,39 @@ struct Browser {
 };
 
 void seekPage(const Browser& b) {
-  b.fp->seek(b.first + static_cast<int32_t>(kPageSize) * b.offset,
-             Whence::kSet);
+  b.fp->seek(pageStart(b.first, b.offset), Whence::kSet);
 }
 
 void loadPage(const Browser& b) { loadTen(b.limit, b.fp, b.dataArray); }
 
 void redraw(const Browser& b) { displayData(b.offset, b.limit, b.dataArray); }
 
-void nextPage(Browser* b) {
-  // The next page starts where this one ended: no seek.
-  if (b->limit == kPageRecords && 10 * (b->offset + 1) < b->numEntries) {
-    ++b->offset;
-  }
-  if (10 * (b->offset + 1) > b->numEntries) {
-    b->limit = static_cast<int16_t>(b->numEntries - 10 * b->offset);
-  }
+void place(Browser* b, PagePlace page) {
+  b->offset = page.offset;
+  b->limit = page.limit;
+}
+
+void turnForward(Browser* b) {
+  // The next page starts where this one ended: no seek. On the last page
+  // the load reads nothing and the buffer keeps the page.
+  place(b, nextPage({b->offset, b->limit}, b->numEntries));
   loadPage(*b);
 }
 
-void firstPage(Browser* b) {
-  if (b->limit < kPageRecords && b->offset > 0) b->limit = kPageRecords;
-  b->offset = 0;
+void turnToFirst(Browser* b) {
+  place(b, pageAt(0, b->numEntries));
   seekPage(*b);
   loadPage(*b);
 }
 
-void previousPage(Browser* b) {
-  if (b->offset == 0) return firstPage(b);
-  b->limit = kPageRecords;
-  --b->offset;
+void turnBack(Browser* b) {
+  place(b, previousPage({b->offset, b->limit}));
   seekPage(*b);
   loadPage(*b);
 }
 
-void lastPage(Browser* b) {
-  b->offset = static_cast<int16_t>(b->numEntries / 10);
-  b->limit = static_cast<int16_t>(b->numEntries % 10);
-  if (b->limit == 0 && b->offset > 0) {
-    --b->offset;
-    b->limit = kPageRecords;
-  }
+void turnToLast(Browser* b) {
+  place(b, lastPage(b->numEntries));
   seekPage(*b);
   loadPage(*b);
 }
@@ -102,10 +96,7 @@ void chooseSong(Browser* b, const DirList& myDirs, char* response) {
   // A reply without a number opens nothing; the list is drawn again.
   if (!console().readNumber(&i)) return;
   int16_t listIndex = i;
-  if (i < 1) i = 1;
-  i = static_cast<int16_t>(i - 1);
-  if (i > 9) i = i % 10;
-  if (i >= b->limit) i = static_cast<int16_t>(b->limit - 1);
+  i = slotOfNumber(i, b->limit);
   *response = displayDetails(b->fp, listIndex, i, &b->limit, &b->offset,
                              &b->numEntries, b->dataArray, &myDirs);
 }
@@ -116,7 +107,7 @@ int displayData(int16_t offset, int16_t limit, const MusicRecord* tenRec) {
   printHeader();
   for (int16_t k = 0; k < limit; ++k) {
     const Mp3Info& tag = tenRec[k].id3Data;
-    cprintf("%4d. %-29s %s \n", 10 * offset + k + 1,
+    cprintf("%4d. %-29s %s \n", kPageRecords * offset + k + 1,
             fileText(tag.mp3Artist).c_str(), fileText(tag.mp3Title).c_str());
   }
   cputs("\n\n    <<[s] <-[p] [m] [d] [h] [n]-> [l]>>\n  ");
@@ -134,7 +125,14 @@ int16_t viewData(const char* infoFile) {
   }
   auto header = std::make_unique<CatalogueHeader>();
   if (!readCatalogueHeader(fp.get(), header.get())) {
-    fp->close();  // a count above 100: back to the menu without a word
+    // A count above 100: back to the menu without a word. A catalogue that
+    // cannot be read is said, as no catalogue is.
+    if (fp->lastError() != PlatformError::kNone) {
+      cprintf("\tThe catalogue cannot be read: %s.\n",
+              describeError(fp->lastError()));
+      waitForKey("\n\tPress any key to continue...\n\t");
+    }
+    fp->close();
     return 0;
   }
   DirList myDirs;
@@ -143,7 +141,7 @@ int16_t viewData(const char* infoFile) {
   Browser b{fp.get(), header->first, header->numEntries, dataArray.get(),
             0,        kPageRecords};
   header.reset();
-  if (b.numEntries < kPageRecords) b.limit = b.numEntries;
+  place(&b, pageAt(0, b.numEntries));
   loadPage(b);  // the header reader left the position at first
   redraw(b);
 
@@ -154,19 +152,19 @@ int16_t viewData(const char* infoFile) {
     response = static_cast<char>(key);
     switch (response) {
       case 'n':
-        nextPage(&b);
+        turnForward(&b);
         redraw(b);
         break;
       case 'p':
-        previousPage(&b);
+        turnBack(&b);
         redraw(b);
         break;
       case 's':
-        firstPage(&b);
+        turnToFirst(&b);
         redraw(b);
         break;
       case 'l':
-        lastPage(&b);
+        turnToLast(&b);
         redraw(b);
         break;
       case 'x':

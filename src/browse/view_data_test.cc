@@ -10,6 +10,7 @@
 #include "platform/disk/posix_disk.h"
 #include "platform/platform.h"
 #include "platform/testing/fake_console.h"
+#include "platform/testing/fault_disk.h"
 #include "platform/testing/launch_recorder.h"
 #include "platform/testing/memory_disk.h"
 #include "platform/testing/scoped_temp_dir.h"
@@ -139,6 +140,33 @@ TEST(ViewData, PartialLastRecordIsNotCounted) {
   bytes.resize(bytes.size() + 100);
   Visit v(bytes, "nnnpm");
   EXPECT_EQ(v.pages(), (Pages{"1-10", "11-20", "21-21", "21-21", "11-20"}));
+}
+
+TEST(ViewData, AnUnreadableCatalogueIsSaidAndNotBrowsed) {
+  struct Case {
+    const char* what;
+    void (*inject)(FileFaults*);
+  };
+  const Case cases[] = {
+      {"seek fails", [](FileFaults* f) { f->failSeeks = true; }},
+      {"count unreadable", [](FileFaults* f) { f->readRoom = 1; }},
+      {"names unreadable", [](FileFaults* f) { f->readRoom = 8; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryDisk memory;
+    memory.file("temp.qvx") = songCatalogue(3);
+    FaultDisk disk(&memory);
+    c.inject(&disk.reading);
+    FakeConsole fake("zm");
+    ScopedConsole useConsole(&fake);
+    ScopedDisk useDisk(&disk);
+    viewData("temp.qvx");
+    EXPECT_NE(fake.output().find("The catalogue cannot be read"),
+              std::string::npos);
+    EXPECT_EQ(fake.output().find("<<[s]"), std::string::npos);
+    EXPECT_EQ(fake.pending(), "m");  // one key taken, nothing else
+  }
 }
 
 TEST(ViewData, NoCatalogueShowsANoteAndWaitsForAKey) {

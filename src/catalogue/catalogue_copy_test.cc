@@ -61,3 +61,30 @@ TEST_F(CatalogueCopyTest, AnUnwritableTargetLeavesNoPartFile) {
             CopyStatus::kOther);
   EXPECT_EQ(numFiles(), 1u);
 }
+
+// A part file planted as a link to another file, or left by an interrupted
+// copy: removed first, never written through; the target stays as it was.
+TEST_F(CatalogueCopyTest, PlantedOrStalePartFileIsReplacedNotFollowed) {
+  writeFile(dir_.file("temp.qvx"), catalogueBytes());
+  writeFile(dir_.file("VICTIM.TXT"), "someone else's file");
+  struct Case {
+    const char* what;
+    bool link;
+  } cases[] = {{"a link", true}, {"a stale part file", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir_.file("SAVED.QVX"));
+    if (c.link) {
+      std::filesystem::create_symlink(dir_.file("VICTIM.TXT"),
+                                      dir_.file("SAVED.$$$"));
+    } else {
+      writeFile(dir_.file("SAVED.$$$"), "half of an earlier copy");
+    }
+    EXPECT_EQ(copyCatalogue("temp.qvx", "SAVED.QVX"), CopyStatus::kNone);
+    EXPECT_EQ(readFile(dir_.file("VICTIM.TXT")), "someone else's file");
+    EXPECT_EQ(readFile(dir_.file("SAVED.QVX")), catalogueBytes());
+    EXPECT_FALSE(std::filesystem::is_symlink(dir_.file("SAVED.QVX")));
+    EXPECT_FALSE(std::filesystem::exists(
+        std::filesystem::symlink_status(dir_.file("SAVED.$$$"))));
+  }
+}

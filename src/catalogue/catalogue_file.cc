@@ -42,18 +42,26 @@ std::string cataloguePath(const char* home, const char* name) {
 
 std::unique_ptr<File> createCatalogue(const char* path, int16_t numSubs,
                                       const char* baseDir,
-                                      const char (*subs)[kSubNameSize]) {
+                                      const char (*subs)[kSubNameSize],
+                                      PlatformError* error) {
+  PlatformError ignored;
+  if (error == nullptr) error = &ignored;
   disk().remove(path);
-  // Truncating, not appending: where an old catalogue cannot be removed (a
-  // read-only directory), the new one must not be added behind it.
-  std::unique_ptr<File> file = disk().open(path, OpenMode::kWrite);
-  if (!file) return nullptr;
+  std::unique_ptr<File> file = disk().open(path, OpenMode::kCreateNew);
+  if (!file) {
+    *error = disk().lastError();
+    return nullptr;
+  }
   uint8_t count[2];
   putLe16(count, static_cast<uint16_t>(numSubs));
   bool ok = file->write(count, 2) == 2 && writeString(file.get(), baseDir);
   for (int i = 0; ok && i < numSubs; ++i) ok = writeString(file.get(), subs[i]);
   // On the disk at once: from here on the file is a valid catalogue.
-  if (!ok || !file->flush()) return nullptr;
+  if (!ok || !file->flush()) {
+    *error = file->lastError();
+    return nullptr;
+  }
+  *error = PlatformError::kNone;
   return file;
 }
 
@@ -64,11 +72,14 @@ bool appendRecord(File* file, const MusicRecord& record) {
 }
 
 bool readCatalogueHeader(File* file, CatalogueHeader* header) {
-  file->seek(0, Whence::kEnd);
+  if (!file->seek(0, Whence::kEnd)) return false;
   header->end = file->tell();
-  file->seek(0, Whence::kSet);
+  if (header->end < 0 || !file->seek(0, Whence::kSet)) return false;
   uint8_t count[2] = {0, 0};
-  file->read(count, 2);
+  // A file shorter than the count reads as zeros; a failed read is no count.
+  if (file->read(count, 2) < 2 && file->lastError() != PlatformError::kNone) {
+    return false;
+  }
   header->numSubs = static_cast<int16_t>(getLe16(count));
   if (header->numSubs > kMaxSubs) return false;
   readName(file, header->baseDir, kBaseDirSize);
@@ -76,6 +87,11 @@ bool readCatalogueHeader(File* file, CatalogueHeader* header) {
     readName(file, header->subs[k], kSubNameSize);
   }
   header->first = file->tell();
+  // The names' bytes were read with getc, which cannot tell an error from
+  // the end; the stream remembers it.
+  if (header->first < 0 || file->lastError() != PlatformError::kNone) {
+    return false;
+  }
   int32_t records =
       header->end > header->first
           ? (header->end - header->first) / static_cast<int32_t>(kRecordSize)

@@ -23,11 +23,15 @@ constexpr const char* kWorkingCatalogue = "temp.qvx";
 // `home`, one backslash unless home already ends in one, then `name`.
 std::string cataloguePath(const char* home, const char* name);
 
-// Removes any file at `path`, creates it empty and writes the header.
-// nullptr when the file cannot be created or the header not written.
+// Removes any file or link at `path` (a link's target is never touched),
+// creates the file new, never through a link, as a part file that a signal
+// ending the program removes (OpenMode::kCreateNew), and writes the header.
+// nullptr when the file cannot be created or the header not written; *error
+// (if given) then says why.
 std::unique_ptr<File> createCatalogue(const char* path, int16_t numSubs,
                                       const char* baseDir,
-                                      const char (*subs)[kSubNameSize]);
+                                      const char (*subs)[kSubNameSize],
+                                      PlatformError* error = nullptr);
 // Appends one record in one write; false when it was not written whole.
 bool appendRecord(File* file, const MusicRecord& record);
 
@@ -42,7 +46,9 @@ struct CatalogueHeader {
 
 // Reads the header of a catalogue open for reading and leaves the position at
 // `first`. Names are read as words and cut to their buffers. False when the
-// count is above 100 (the one check a reader makes).
+// count is above 100 (the one check of the contents a reader makes), or when
+// the file cannot be read: a failed seek, tell or read (file->lastError()
+// then says why).
 bool readCatalogueHeader(File* file, CatalogueHeader* header);
 
 #endif  // QUAVRIX_CATALOGUE_CATALOGUE_FILE_H_

@@ -4,25 +4,25 @@
 
 namespace {
 
-struct FieldLine {
-  const char* line;
+struct FieldValue {
+  const char* text;
   int code;
 };
 
 // Indexed by the two-bit version field.
-constexpr FieldLine kVersions[4] = {
-    {"\t\tMPEG version:\t2.5\n", kMpeg25},
-    {"\t\tMPEG version:\tInvalid\n", kVersionReserved},
-    {"\t\tMPEG version:\t2.0\n", kMpeg2},
-    {"\t\tMPEG version:\t1.0\n", kMpeg1},
+constexpr FieldValue kVersions[4] = {
+    {"2.5", kMpeg25},
+    {"Invalid", kVersionReserved},
+    {"2.0", kMpeg2},
+    {"1.0", kMpeg1},
 };
 
 // Indexed by the two-bit layer field.
-constexpr FieldLine kLayers[4] = {
-    {"\t\tMPEG layer:\tInvalid\n", kLayerReserved},
-    {"\t\tMPEG layer:\tIII\n", kLayer3},
-    {"\t\tMPEG layer:\tII\n", kLayer2},
-    {"\t\tMPEG layer:\tI\n", kLayer1},
+constexpr FieldValue kLayers[4] = {
+    {"Invalid", kLayerReserved},
+    {"III", kLayer3},
+    {"II", kLayer2},
+    {"I", kLayer1},
 };
 
 // Indexed by the protection bit: 0 means a CRC follows the header.
@@ -47,18 +47,38 @@ int getBits(uint8_t base, int16_t index, int16_t n) {
   return (base >> shift) & mask;
 }
 
+const char* versionText(uint8_t myByte) {
+  return kVersions[getBits(myByte, 5, 2)].text;
+}
+
+int versionCode(uint8_t myByte) {
+  return kVersions[getBits(myByte, 5, 2)].code;
+}
+
+const char* layerText(uint8_t myByte) {
+  return kLayers[getBits(myByte, 3, 2)].text;
+}
+
+int layerCode(uint8_t myByte) { return kLayers[getBits(myByte, 3, 2)].code; }
+
+bool crcFollows(uint8_t myByte) { return getBits(myByte, 1, 1) == 0; }
+
+bool paddingBit(uint8_t myByte) { return getBits(myByte, 2, 1) == 1; }
+
 int printVersion(uint8_t myByte) {
-  const FieldLine& v = kVersions[getBits(myByte, 5, 2)];
-  cputs(v.line);
-  return v.code;
+  cprintf("\t\tMPEG version:\t%s\n", versionText(myByte));
+  return versionCode(myByte);
 }
 
 int printLayer(uint8_t myByte) {
-  const FieldLine& l = kLayers[getBits(myByte, 3, 2)];
-  cputs(l.line);
-  return l.code;
+  cprintf("\t\tMPEG layer:\t%s\n", layerText(myByte));
+  return layerCode(myByte);
 }
 
-void printProtect(uint8_t myByte) { cputs(kProtect[getBits(myByte, 1, 1)]); }
+void printProtect(uint8_t myByte) {
+  cputs(kProtect[crcFollows(myByte) ? 0 : 1]);
+}
 
-void printPadBit(uint8_t myByte) { cputs(kPadding[getBits(myByte, 2, 1)]); }
+void printPadBit(uint8_t myByte) {
+  cputs(kPadding[paddingBit(myByte) ? 1 : 0]);
+}

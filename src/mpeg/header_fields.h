@@ -22,6 +22,17 @@ constexpr int kLayerReserved = 0, kLayer1 = 1, kLayer2 = 2, kLayer3 = 3;
 // `base` unchanged; an n of 8 or more keeps all eight bits.
 int getBits(uint8_t base, int16_t index, int16_t n);
 
+// The values of the lines below, without printing: the version as its line
+// shows it ("1.0", "2.0", "2.5", "Invalid") and its code; the layer ("I",
+// "II", "III", "Invalid") and its code; whether a CRC follows the header
+// (the protection bit clear, shown as "Set"); the padding bit.
+const char* versionText(uint8_t myByte);
+int versionCode(uint8_t myByte);
+const char* layerText(uint8_t myByte);
+int layerCode(uint8_t myByte);
+bool crcFollows(uint8_t myByte);
+bool paddingBit(uint8_t myByte);
+
 // byteOne: prints the version line and returns the version code.
 int printVersion(uint8_t myByte);
 // byteOne: prints the layer line and returns the layer code.

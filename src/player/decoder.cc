@@ -1,18 +1,11 @@
 #include "player/decoder.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/launch/posix_process.h"
 
 namespace {
 
 // In order of preference.
 constexpr const char* kDecoderNames[] = {"mpg123", "ffplay", "mpv", "cvlc"};
-
-bool isExecutableFile(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         access(path.c_str(), X_OK) == 0;
-}
 
 // "file://" and the path with every byte but the unreserved ones and '/'
 // percent-encoded.

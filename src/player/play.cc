@@ -4,16 +4,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <vector>
 
+#include "platform/launch/posix_process.h"
 #include "player/interrupt.h"
-
-extern char** environ;
 
 namespace {
 
@@ -73,35 +71,13 @@ PlayEnd playSong(const Decoder& decoder, const std::string& song,
   said->clear();
   std::vector<std::string> args =
       decoderArgs(decoder, song, isatty(STDIN_FILENO) != 0);
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
   // The decoder meets Ctrl-C as it does when run by hand, whatever the player
-  // or the program that started it does with the signal: an ignored one
-  // would be inherited through exec.
-  sigset_t defaults, none;
-  sigemptyset(&defaults);
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
-    sigaddset(&defaults, sig);
-  }
-  sigemptyset(&none);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr,
-                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  // or the program that started it does with the signal.
   const int log = scratchFile();
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  if (log >= 0) posix_spawn_file_actions_adddup2(&files, log, STDERR_FILENO);
-  pid_t pid;
-  const int failed = posix_spawn(&pid, decoder.path.c_str(), &files, &attr,
-                                 argv.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  posix_spawnattr_destroy(&attr);
-  if (failed != 0) {
+  const pid_t pid =
+      spawnProgram(decoder.path, args,
+                   {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}, log);
+  if (pid < 0) {
     if (log >= 0) close(log);
     return PlayEnd::kNotStarted;
   }

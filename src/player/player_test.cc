@@ -310,7 +310,7 @@ TEST(Player, SongNamesNeverReadAsOptions) {
     PlayerWorld world;
     makeFakeDecoder(world.bin(), c.decoder);
     touch(world.music(name));
-    world.run({name});
+    world.run({"--", name});  // a leading "-" after "--"
     const std::vector<Call> calls = world.calls();
     ASSERT_EQ(calls.size(), 1u);
     const std::string expected =
@@ -328,7 +328,7 @@ TEST(Player, AddQueuesAndPlayPlaysTheQueueInOrderAndEmptiesIt) {
   world.holdInput = true;  // stdin stays open: /add must not wait for it
   for (const char* song : {"two has blanks.mp3", "-three.mp3"}) {
     SCOPED_TRACE(song);
-    const Outcome outcome = world.run({"/add", song});
+    const Outcome outcome = world.run({"/add", "--", song});
     EXPECT_TRUE(outcome.exited) << "/add waited for a key";
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.output, "");
@@ -576,14 +576,14 @@ TEST(Player, ARelativeSongIsNeverAnOptionWithoutTheWorkingDirectory) {
   close(openat(levels.back(), "-h.mp3", O_CREAT | O_WRONLY, 0644));
   world.cwdFd = levels.back();
 
-  Outcome outcome = world.run({"-h.mp3"});
+  Outcome outcome = world.run({"--", "-h.mp3"});  // after "--": a song
   EXPECT_EQ(outcome.status, 0) << outcome.output;
   const std::vector<Call> calls = world.calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].back(), "./-h.mp3");
 
   world.lateKey = "k";
-  outcome = world.run({"/add", "-h.mp3"});
+  outcome = world.run({"/add", "--", "-h.mp3"});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_NE(outcome.output.find("too long"), std::string::npos)
       << outcome.output;

@@ -288,6 +288,9 @@ size_t readMemory(void* context, uint32_t pos, uint8_t* buf, size_t n) {
 
 bool readId3v2(const TagBytes& bytes, Mp3Info* block) {
   uint8_t h[kId3v2HeaderSize];
+  // Too short for a tag: nothing is read (a file of size 0 may be a kernel's
+  // view with bytes behind it).
+  if (bytes.size < sizeof h) return false;
   if (bytes.readAt(bytes.context, 0, h, sizeof h) != sizeof h) return false;
   const int32_t tagSize = id3v2TagSize(h);
   const int version = h[3];

@@ -1,19 +1,26 @@
 #include "scan/load_data.h"
 
+#include <exception>
 #include <memory>
 
 #include "platform/platform.h"
 #include "scan/probe_file.h"
+#include "scan/search_plan.h"
 #include "screen/banner.h"
+#include "screen/error_words.h"
 #include "screen/key_wait.h"
 
 namespace {
 
 constexpr const char* kPattern = "*.mp3";
-
-int16_t clampCount(int16_t n) {
-  return n < 0 ? 0 : (n > kMaxSubs ? static_cast<int16_t>(kMaxSubs) : n);
-}
+// The new catalogue is written under this name beside the working one and
+// renamed into its place only when the run has gone well, so that a reader
+// beside a run always sees a whole catalogue.
+constexpr const char* kPartCatalogue = "temp.$$$";
+constexpr int kNamesShown = 3;
+constexpr const char* kKept =
+    "\tThe catalogue is as it was before this run.\n";  // unread files named in
+                                                        // a directory's line
 
 bool stopped(const BuildRun& run) { return run.writeFailed || run.full; }
 
@@ -21,16 +28,33 @@ bool stopped(const BuildRun& run) { return run.writeFailed || run.full; }
 // run that went wrong waits until its words have been read.
 constexpr const char* kPressAnyKey = "\nPress any key to continue...\n";
 
+// One line naming what a directory held that could not be read.
+void noteUnread(BuildRun* run, const char* dirName, int numUnread,
+                const std::string& names, PlatformError why) {
+  std::string line = "\tCould not read " + std::to_string(numUnread) +
+                     (numUnread == 1 ? " file in " : " files in ") + dirName +
+                     " (" + names + "): " + describeError(why) + ".\n";
+  run->unread += line;
+}
+
 }  // namespace
 
 int16_t scanDirectory(BuildRun* run, int16_t dirNumber, const char* dirName) {
   FindBlock myFile;
   int done = disk().findFirst(kPattern, &myFile);
   if (done != 0) {
+    if (myFile.ff_error != PlatformError::kNone) {
+      run->unread += std::string("\tCould not list the files in ") + dirName +
+                     ": " + describeError(myFile.ff_error) + ".\n";
+      return 0;
+    }
     cprintf("\tNo mp3 files found in %s\n", dirName);
     return 0;
   }
   int16_t numSongs = 0;
+  int numUnread = 0;
+  std::string unreadNames;
+  PlatformError why = PlatformError::kNone;
   while (done == 0) {
     if (run->numRecords >= kMaxRecords) {
       run->full = true;
@@ -42,13 +66,24 @@ int16_t scanDirectory(BuildRun* run, int16_t dirNumber, const char* dirName) {
       run->writeFailed = true;
       break;
     }
-    // A file that vanished or cannot be read gets no record and no count.
+    // A file that vanished or cannot be read gets no record and no count,
+    // but is named when the run ends.
     if (result == ProbeResult::kWritten) {
       ++numSongs;
       ++run->numRecords;
+    } else {
+      if (numUnread == 0) why = disk().lastError();
+      if (numUnread < kNamesShown) {
+        unreadNames +=
+            (numUnread > 0 ? ", " : "") + std::string(myFile.ff_name);
+      } else if (numUnread == kNamesShown) {
+        unreadNames += ", ...";
+      }
+      ++numUnread;
     }
     done = disk().findNext(&myFile);
   }
+  if (numUnread > 0) noteUnread(run, dirName, numUnread, unreadNames, why);
   // The count is shown next: its records are on the disk first.
   if (!run->writeFailed && !run->outFile->flush()) run->writeFailed = true;
   return numSongs;
@@ -57,29 +92,34 @@ int16_t scanDirectory(BuildRun* run, int16_t dirNumber, const char* dirName) {
 int16_t loadData(const char* home, int16_t searchBit, int16_t numSubs,
                  const char* baseDir, const char (*subsDir)[kSubNameSize],
                  int16_t numSelect, const int16_t* mySelect) {
-  numSubs = clampCount(numSubs);
-  numSelect = clampCount(numSelect);
-  bool searchBase = false;
-  for (int i = 0; i < numSelect; ++i) {
-    if (mySelect[i] == 0) searchBase = true;
-  }
   if (searchBit == 0) return 0;
+  const SearchPlan plan = searchPlan(searchBit, numSubs, numSelect, mySelect);
+  numSubs = numSubs < 0 ? 0 : (numSubs > kMaxSubs ? kMaxSubs : numSubs);
 
   BuildRun run;
   const std::string backup = cataloguePath(home, kWorkingCatalogue);
+  const std::string part = cataloguePath(home, kPartCatalogue);
+  PlatformError createError;
   std::unique_ptr<File> outFile =
-      createCatalogue(backup.c_str(), numSubs, baseDir, subsDir);
+      createCatalogue(part.c_str(), numSubs, baseDir, subsDir, &createError);
   console().discardInput();
   printHeader();
   if (!outFile) {
-    cprintf(
-        "\tThe catalogue %s cannot be written, so nothing was "
-        "catalogued.\n",
-        backup.c_str());
+    disk().remove(part.c_str());
+    cprintf("\tThe catalogue %s cannot be written: %s.\n%s", backup.c_str(),
+            describeError(createError), kKept);
     waitForKey(kPressAnyKey);
     return 0;
   }
   run.outFile = outFile.get();
+  // Out of memory halfway, the run is given up by an exception: the part
+  // file goes with it.
+  struct PartGuard {
+    const std::string& path;
+    ~PartGuard() {
+      if (std::uncaught_exceptions() > 0) disk().remove(path.c_str());
+    }
+  } partGuard{part};
 
   // Subdirectory names are relative to the base directory: once it cannot be
   // entered (or re-entered), no name is tried, lest a namesake elsewhere be
@@ -87,58 +127,61 @@ int16_t loadData(const char* home, int16_t searchBit, int16_t numSubs,
   bool inBase = disk().changeDir(baseDir);
   bool trouble = !inBase;
   int16_t baseSongs = 0;
-  if (inBase &&
-      (searchBit == 1 || searchBit == 2 || (searchBit == 4 && searchBase))) {
+  if (inBase && plan.searchBase) {
     baseSongs = scanDirectory(&run, 0, baseDir);
     cputs("\n");
   }
   printHeader();
   cprintf("Number of files processed in %s: %d", baseDir, baseSongs);
-  if (!inBase) cprintf("\n\tCannot enter %s: nothing was searched\n", baseDir);
+  if (!inBase) {
+    cprintf("\n\tCannot enter %s (%s): nothing was searched\n", baseDir,
+            describeError(disk().lastError()));
+  }
 
-  auto searchSub = [&](int16_t number) {
+  for (int i = 0; inBase && i < plan.numDirs && !stopped(run); ++i) {
+    const int16_t number = plan.dirs[i];
     const char* name = subsDir[number - 1];
     int16_t numSongs = 0;
-    if (inBase && disk().changeDir(name)) {
+    if (disk().changeDir(name)) {
       numSongs = scanDirectory(&run, number, name);
       inBase = disk().changeDir(baseDir);
     } else {
-      cprintf("\tCannot enter %s: it was not searched\n", name);
+      cprintf("\tCannot enter %s (%s): it was not searched\n", name,
+              describeError(disk().lastError()));
       trouble = true;
     }
     cputs("\n");
     cprintf("Found %d files in %s\n", numSongs, name);
-  };
-  const bool searchable = inBase;
-  if (searchable && (searchBit == 1 || searchBit == 3)) {
-    for (int i = 0; i < numSubs && !stopped(run); ++i) {
-      searchSub(static_cast<int16_t>(i + 1));
-    }
-  }
-  if (inBase) inBase = disk().changeDir(baseDir);
-  if (searchable && searchBit == 4) {
-    for (int i = 0; i < numSelect && !stopped(run); ++i) {
-      int16_t k = mySelect[i];
-      // 0 is the base pass's; anything else outside the table names nothing.
-      if (k < 1 || k > numSubs) continue;
-      searchSub(k);
-    }
   }
 
   if (!outFile->close()) run.writeFailed = true;
+  const PlatformError writeError = outFile->lastError();
+  bool replaced = false;
+  if (!run.writeFailed) replaced = disk().rename(part.c_str(), backup.c_str());
   if (run.writeFailed) {
     // Wipe the counts: none of them stands for a catalogue on the disk.
     printHeader();
-    cprintf(
-        "\tWriting the catalogue %s failed: the disk may be full or "
-        "read-only.\n\tThe catalogue is incomplete.\n",
-        backup.c_str());
+    cprintf("\tWriting the catalogue %s failed: %s.\n", backup.c_str(),
+            describeError(writeError));
+  } else if (!replaced) {
+    printHeader();
+    cprintf("\tThe catalogue %s cannot be written: %s.\n", backup.c_str(),
+            describeError(disk().lastError()));
+  }
+  if (!replaced) {
+    disk().remove(part.c_str());
+    cputs(kKept);
     trouble = true;
   } else if (run.full) {
     cprintf(
         "\n\tThe catalogue is full at %d songs: no further files were "
         "added.\n",
         kMaxRecords);
+    trouble = true;
+  }
+  if (replaced && !run.unread.empty()) {
+    cputs("\n");
+    cputs(run.unread.c_str());
     trouble = true;
   }
   if (trouble) waitForKey(kPressAnyKey);

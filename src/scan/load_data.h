@@ -18,22 +18,25 @@ struct BuildRun {
   int32_t numRecords = 0;           // written so far, at most kMaxRecords
   bool writeFailed = false;         // the catalogue stopped taking records
   bool full = false;                // a file was left out at kMaxRecords
+  std::string unread;  // one line per directory with what could not be read
 };
 
 // Searches the current directory for "*.mp3" and appends one record per file
 // that can be read, with directory number dirNumber; dirName names it in the
-// no-files message. Returns the number of records written. Stops early when
-// the catalogue is full or a write fails (see *run).
+// no-files message. Files that cannot be read, or a directory that cannot
+// be listed, are noted in run->unread. Returns the number of records
+// written. Stops early when the catalogue is full or a write fails.
 int16_t scanDirectory(BuildRun* run, int16_t dirNumber, const char* dirName);
 
-// Menu command 2. Mode 0 does nothing at all. Otherwise the working catalogue
-// in `home` is recreated with a header naming every subdirectory, then
-// searchBit selects what is searched: 1 the base directory and every
-// subdirectory, 2 the base directory, 3 the subdirectories, 4 the picks in
-// mySelect (0 the base directory, k subsDir[k - 1]); any other mode writes the
-// header only. Reports a count per directory; a catalogue that could not be
-// written, a directory that could not be entered and a full catalogue are
-// said so, and the run then waits for a key. Leaves baseDir current.
+// Menu command 2. Mode 0 does nothing at all. Otherwise a new working
+// catalogue for `home` is written with a header naming every subdirectory,
+// then searchPlan says what is searched; any other mode writes the header
+// only. The new catalogue is written beside the old one and renamed into its
+// place when the run ends, so a failed run keeps the old one. Reports a count
+// per directory; a catalogue that could not be written (and why), a
+// directory that could not be entered, files or directories that could not
+// be read, and a full catalogue are said so, and the run then waits for a
+// key. Leaves baseDir current.
 int16_t loadData(const char* home, int16_t searchBit, int16_t numSubs,
                  const char* baseDir, const char (*subsDir)[kSubNameSize],
                  int16_t numSelect, const int16_t* mySelect);

@@ -103,12 +103,18 @@ Records asSet(const std::vector<std::pair<std::string, int>>& records) {
 TEST_F(LoadDataTest, FileThatCannotBeOpenedGetsNoRecordAndNoCount) {
   setSubs({"ONE"});
   disk_.unopenable = {"B.MP3"};
+  disk_.error = PlatformError::kNoAccess;
   run(1);
   EXPECT_EQ(asSet(records()),
             (Records{{"A.MP3", 0}, {"C.MP3", 0}, {"D.MP3", 1}}));
+  // The counts are those of the records; the file is named when the run
+  // ends, and the words wait for a key.
   EXPECT_EQ(lastScreen(), kBanner + "Number of files processed in " + baseDir_ +
-                              ": 2\nFound 1 files in ONE\n");
-  EXPECT_EQ(console_.pending(), "k");  // nothing went wrong: no key taken
+                              ": 2\nFound 1 files in ONE\n\n\tCould not read "
+                              "1 file in " +
+                              baseDir_ + " (B.MP3): permission denied.\n" +
+                              kPressKey);
+  EXPECT_EQ(console_.pending(), "");
 }
 
 TEST_F(LoadDataTest, SubdirectoryThatCannotBeEnteredIsNotReplaced) {
@@ -118,11 +124,13 @@ TEST_F(LoadDataTest, SubdirectoryThatCannotBeEnteredIsNotReplaced) {
   run(1);
   EXPECT_EQ(asSet(records()),
             (Records{{"A.MP3", 0}, {"B.MP3", 0}, {"C.MP3", 0}, {"D.MP3", 2}}));
-  EXPECT_EQ(lastScreen(), kBanner + "Number of files processed in " + baseDir_ +
-                              ": 3\tCannot enter GONE: it was not searched\n"
-                              "\nFound 0 files in GONE\n"
-                              "\nFound 1 files in ONE\n" +
-                              kPressKey);
+  EXPECT_EQ(lastScreen(),
+            kBanner + "Number of files processed in " + baseDir_ +
+                ": 3\tCannot enter GONE (it is not there any more): it "
+                "was not searched\n"
+                "\nFound 0 files in GONE\n"
+                "\nFound 1 files in ONE\n" +
+                kPressKey);
   EXPECT_EQ(console_.pending(), "");
   EXPECT_EQ(disk_.getCurDir(), baseCurDir_);
 }
@@ -138,21 +146,44 @@ TEST_F(LoadDataTest, BaseDirectoryThatCannotBeEnteredSearchesNothing) {
   EXPECT_TRUE(records().empty());
   EXPECT_EQ(lastScreen(), kBanner + "Number of files processed in " + baseDir_ +
                               ": 0\n\tCannot enter " + baseDir_ +
-                              ": nothing was searched\n" + kPressKey);
+                              " (it is not there any more): nothing was "
+                              "searched\n" +
+                              kPressKey);
 }
 
 TEST_F(LoadDataTest, CatalogueThatCannotBeCreatedIsSaidSoWithoutCounts) {
-  // A directory where the catalogue should be: it can be neither removed
-  // nor opened as a file.
+  // The new catalogue cannot be made: nothing is searched.
+  const std::string catalogue = cataloguePath(homeDir_.c_str(), "temp.qvx");
+  disk_.unopenable = {cataloguePath(homeDir_.c_str(), "temp.$$$")};
+  disk_.error = PlatformError::kReadOnly;
+  setSubs({"ONE"});
+  run(1);
+  EXPECT_EQ(lastScreen(), kBanner + "\tThe catalogue " + catalogue +
+                              " cannot be written: the disk is read-only.\n"
+                              "\tThe catalogue is as it was before this "
+                              "run.\n" +
+                              kPressKey);
+  EXPECT_EQ(console_.pending(), "");
+  for (const auto& [path, mode] : disk_.opens) {
+    EXPECT_EQ(path.find(".MP3"), std::string::npos) << path;
+  }
+}
+
+TEST_F(LoadDataTest, CatalogueThatCannotBeReplacedIsKeptAndSaidSo) {
+  // A directory where the catalogue should be: the new one, written whole,
+  // cannot take its place.
   mkdir(home_.file("temp.qvx").c_str(), 0755);
   setSubs({"ONE"});
   run(1);
-  const std::string screen = lastScreen();
-  EXPECT_EQ(screen, kBanner + "\tThe catalogue " +
-                        cataloguePath(homeDir_.c_str(), "temp.qvx") +
-                        " cannot be written, so nothing was catalogued.\n" +
-                        kPressKey);
+  EXPECT_EQ(lastScreen(), kBanner + "\tThe catalogue " +
+                              cataloguePath(homeDir_.c_str(), "temp.qvx") +
+                              " cannot be written: it is not a regular "
+                              "file.\n\tThe catalogue is as it was before "
+                              "this run.\n" +
+                              kPressKey);
   EXPECT_EQ(console_.pending(), "");
+  struct stat st;
+  EXPECT_NE(lstat(home_.file("temp.$$$").c_str(), &st), 0) << "part left";
 }
 
 TEST_F(LoadDataTest, CatalogueWriteFailureIsSaidSoWithoutCounts) {
@@ -169,6 +200,7 @@ TEST_F(LoadDataTest, CatalogueWriteFailureIsSaidSoWithoutCounts) {
     SCOPED_TRACE(c.name);
     disk_.writing.writeRoom = c.room;
     disk_.writing.failClose = c.failClose;
+    disk_.writing.error = PlatformError::kNoSpace;
     disk_.opens.clear();
     FakeConsole console("k");
     ScopedConsole useConsole(&console);
@@ -177,8 +209,8 @@ TEST_F(LoadDataTest, CatalogueWriteFailureIsSaidSoWithoutCounts) {
     const std::string screen = console.screens().back();
     EXPECT_EQ(screen, kBanner + "\tWriting the catalogue " +
                           cataloguePath(homeDir_.c_str(), "temp.qvx") +
-                          " failed: the disk may be full or read-only.\n"
-                          "\tThe catalogue is incomplete.\n" +
+                          " failed: the disk is full.\n"
+                          "\tThe catalogue is as it was before this run.\n" +
                           kPressKey);
     EXPECT_EQ(console.pending(), "");
     size_t numSongs = 0;

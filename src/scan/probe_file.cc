@@ -146,11 +146,18 @@ ProbeResult probeFile(const FindBlock& myFile, int16_t subDir, File* outFile,
                       uint8_t tempFile[kId3Size], MusicRecord* mp3File) {
   std::unique_ptr<File> file = disk().open(myFile.ff_name, OpenMode::kRead);
   if (!file) return ProbeResult::kUnreadable;
-  // The head first: one read-ahead then serves the search and, in a small
-  // file, the tag block too. The order changes no byte of the record.
-  findFrameSync(file.get(), myFile.ff_fsize, &mp3File->myFrame);
-  if (!readTagBlock(file.get(), myFile.ff_fsize, tempFile)) {
-    return ProbeResult::kUnreadable;
+  if (myFile.ff_fsize == 0) {
+    // The short-file rule with no bytes, without reading: a file that claims
+    // to be empty may be a kernel's view (procfs) with bytes behind it.
+    std::memset(tempFile, 0, kId3Size);
+    mp3File->myFrame = FrameData{1, 0xFF, 0xFF, 0xFF};
+  } else {
+    // The head first: one read-ahead then serves the search and, in a small
+    // file, the tag block too. The order changes no byte of the record.
+    findFrameSync(file.get(), myFile.ff_fsize, &mp3File->myFrame);
+    if (!readTagBlock(file.get(), myFile.ff_fsize, tempFile)) {
+      return ProbeResult::kUnreadable;
+    }
   }
   if (!hasId3v1(tempFile)) makeTagBlock(file.get(), myFile, tempFile);
 

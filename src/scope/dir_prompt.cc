@@ -4,6 +4,7 @@
 #include <string>
 
 #include "catalogue/catalogue_file.h"
+#include "platform/dos/dos_path.h"
 #include "platform/platform.h"
 #include "screen/banner.h"
 
@@ -25,11 +26,18 @@ bool isRelative(const char* path) {
   return !isSeparator(path[0]);
 }
 
+// The word and the rest of its line, less the blanks at its end.
+std::string wholeLine(const char* word, const std::string& rest) {
+  std::string line = word + rest;
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
+    line.pop_back();
+  }
+  return line;
+}
+
 // The current drive and directory as a full DOS path ("C:\" at a root).
 std::string currentDir() {
-  std::string dir = "X:\\";
-  dir[0] = static_cast<char>('A' + disk().getDisk());
-  return dir + disk().getCurDir();
+  return fullDosPath(disk().getDisk(), disk().getCurDir());
 }
 
 // Opens and closes each error block; the prompt follows below the block.
@@ -84,6 +92,7 @@ int16_t getDirInfo(char* dirInfo, const char* home) {
   while (myBool == 1) {
     printPrompt(home);
     size_t length = console().readWord(dirInfo, kBaseDirSize);
+    const std::string rest = console().restOfLine();
     console().discardInput();
     // An empty word only comes at the end of the input; leave as with "exit"
     // rather than prompt forever.
@@ -97,30 +106,43 @@ int16_t getDirInfo(char* dirInfo, const char* home) {
       reportTooLong(length);
       continue;
     }
-    const bool relative = isRelative(dirInfo);
-    const std::string before = relative ? currentDir() : std::string();
+    // What the user typed, and whether its absolute form is kept instead.
+    std::string typed = dirInfo;
+    bool keepFull = isRelative(dirInfo);
+    const std::string before = currentDir();
     if (!disk().changeDir(dirInfo)) {
-      reportNotFound(dirInfo);
-      continue;
+      // A name with blanks: the whole line, once the word alone is not
+      // found. Its absolute form of 8.3 names is kept, which has none.
+      const std::string line = wholeLine(dirInfo, rest);
+      if (line.size() == typed.size() || !disk().changeDir(line.c_str())) {
+        reportNotFound(dirInfo);
+        continue;
+      }
+      typed = line;
+      keepFull = true;
     }
     std::string full;
-    if (relative) {
+    if (keepFull) {
       full = currentDir();
       if (full.size() > kMaxPath) {
         // Refused as a whole: the directory it was taken from stays current.
-        disk().changeDir(before.c_str());
-        reportFullPathTooLong(dirInfo, full);
+        // Should that one have gone meanwhile, the start directory is the
+        // one place the prompt names; failing that there is nowhere better
+        // to be than here, and the prompt goes on.
+        if (!disk().changeDir(before.c_str())) disk().changeDir(home);
+        reportFullPathTooLong(typed.c_str(), full);
         dirInfo[0] = '\0';
         continue;
       }
     }
-    cprintf("\n\n\tYou chose %s.\n\tSearch this directory?\ty\n", dirInfo);
+    cprintf("\n\n\tYou chose %s.\n\tSearch this directory?\ty\n",
+            typed.c_str());
     cputs("\tOr try a different one?\tn\n\t");
     myAns = console().readChar();
     console().discardInput();
     if (myAns == 'y') {
       myBool = 0;
-      if (relative) std::memcpy(dirInfo, full.c_str(), full.size() + 1);
+      if (keepFull) std::memcpy(dirInfo, full.c_str(), full.size() + 1);
     } else {
       printHeader();
     }

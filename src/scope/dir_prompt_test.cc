@@ -163,3 +163,49 @@ TEST_F(GetDirInfoTest, RefusesPathsBeyondTheBuffer) {
     EXPECT_EQ(refusal.substr(refusal.size() - tail.size()), tail);
   }
 }
+
+TEST_F(GetDirInfoTest, TriesTheWholeLineForANameWithBlanks) {
+  ASSERT_EQ(mkdir(tmp_.file("music/The Midnight Owls").c_str(), 0755), 0);
+  ASSERT_TRUE(disk_.changeDir((base_ + "\\music\\The Midnight Owls").c_str()));
+  // The directory's absolute DOS path, of 8.3 names.
+  const std::string owls = "C:\\" + disk_.getCurDir();
+  ASSERT_EQ(owls.find(' '), std::string::npos);
+  const std::string music = base_ + "\\music";
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string dirInfo;
+    std::string curDir;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"absolute, trailing blanks dropped",
+       base_ + "\\music\\The Midnight Owls \t \ny\n", owls, owls,
+       kScreen + prompt() + question(base_ + "\\music\\The Midnight Owls") +
+           kScreen},
+      {"relative, with slashes", "music/The Midnight Owls\ny\n", owls, owls,
+       kScreen + prompt() + question("music/The Midnight Owls") + kScreen},
+      // Found as a word, the rest of the line is dropped as before.
+      {"the word first", "music The Midnight Owls\ny\n", music, music,
+       kScreen + prompt() + question("music") + kScreen},
+      // Neither found: the message names the word, as before.
+      {"not found", "The Midnight Owls\nexit\n", "", base_,
+       kScreen + prompt() + notFound("The") + prompt() + kScreen},
+      // Declined, the directory stays current as any other does.
+      {"declined", "music/The Midnight Owls\nn\nexit\n", "", owls,
+       kScreen + prompt() + question("music/The Midnight Owls") + kScreen +
+           prompt() + kScreen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(disk_.changeDir(base_.c_str()));
+    FakeConsole con(c.script);
+    ScopedConsole use(&con);
+    char dirInfo[kBaseDirSize];
+    EXPECT_EQ(getDirInfo(dirInfo, "C:\\HOME"), 0);
+    EXPECT_EQ(std::string(dirInfo), c.dirInfo);
+    EXPECT_EQ("C:\\" + disk_.getCurDir(), c.curDir);
+    EXPECT_EQ(con.output(), c.output);
+    EXPECT_EQ(con.pending(), "");
+  }
+}

@@ -4,15 +4,25 @@
 #include "screen/banner.h"
 
 int16_t getSubInfo(int16_t numSubs, const char* baseDir,
-                   const char (*subsDir)[kSubNameSize]) {
+                   const char (*subsDir)[kSubNameSize],
+                   const SubsListing& listing) {
   int16_t mySearch = 0;
   console().discardInput();
   printHeader();
   cprintf("\tFound %d subdirectories in \"%s\":\n\n", numSubs, baseDir);
-  if (numSubs == 0) return 0;
+  // A directory without subdirectories still has its own songs to search.
+  if (numSubs == 0 && !listing.listed) return 0;
   for (int16_t i = 0; i < numSubs; ++i) {
     cprintf("%11s", subsDir[i]);
     if ((i + 7) % 6 == 0) cputs("\n");  // six names to a line
+  }
+  if (listing.numFound > numSubs) {
+    // A full last line has its line end already.
+    if (numSubs % 6 != 0) cputs("\n");
+    cprintf(
+        "\tThis directory has %d subdirectories; only the first %d are "
+        "searched.",
+        static_cast<int>(listing.numFound), static_cast<int>(numSubs));
   }
   cputs("\n\n\t\t1. Search base directory and subdirectories.\n");
   cputs("\t\t2. Search base directory only.\n");

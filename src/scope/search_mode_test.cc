@@ -95,11 +95,53 @@ TEST(GetSubInfo, DiscardsPendingInputBeforeDrawing) {
   EXPECT_EQ(getSubInfo(2, "C:\\M", table.subs), 4);
 }
 
-TEST(GetSubInfo, NoSubdirectoriesMeansNoMenuAndNoRead) {
+TEST(GetSubInfo, NoMenuWhenTheBaseDirectoryWasNotListed) {
   Table table(0);
   FakeConsole con("3\n");
   ScopedConsole use(&con);
   EXPECT_EQ(getSubInfo(0, "", table.subs), 0);
   EXPECT_EQ(con.output(), kBanner + "\tFound 0 subdirectories in \"\":\n\n");
   EXPECT_EQ(con.pending(), "3\n");
+}
+
+TEST(GetSubInfo, ListedWithoutSubdirectoriesTheMenuStill) {
+  Table table(0);
+  FakeConsole con("2\n");
+  ScopedConsole use(&con);
+  SubsListing listing;
+  listing.listed = true;
+  EXPECT_EQ(getSubInfo(0, "C:\\ALBUM", table.subs, listing), 2);
+  EXPECT_EQ(
+      con.output(),
+      kBanner + "\tFound 0 subdirectories in \"C:\\ALBUM\":\n\n" + kModeMenu);
+}
+
+TEST(GetSubInfo, SaysHowManyWereFoundWhenTheTableIsFull) {
+  struct Case {
+    int32_t numFound;
+    std::string line;  // between the names and the menu
+  } cases[] = {
+      {100, ""},
+      {120,
+       "\n\tThis directory has 120 subdirectories; only the first 100 are "
+       "searched."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.numFound);
+    Table table(kMaxSubs);
+    std::string names;
+    for (int i = 0; i < kMaxSubs; ++i) {
+      names += pad11("D" + std::to_string(i));
+      if ((i + 7) % 6 == 0) names += "\n";
+    }
+    FakeConsole con("1\n");
+    ScopedConsole use(&con);
+    SubsListing listing;
+    listing.listed = true;
+    listing.numFound = c.numFound;
+    EXPECT_EQ(getSubInfo(kMaxSubs, "C:\\M", table.subs, listing), 1);
+    EXPECT_EQ(con.output(), kBanner +
+                                "\tFound 100 subdirectories in \"C:\\M\":\n\n" +
+                                names + c.line + kModeMenu);
+  }
 }

@@ -4,14 +4,20 @@
 
 #include "platform/platform.h"
 
-int16_t getSubs(const char* baseDir, char (*subsDir)[kSubNameSize]) {
+int16_t getSubs(const char* baseDir, char (*subsDir)[kSubNameSize],
+                SubsListing* listing) {
   int16_t numSubs = 0;
   int16_t i = 0;
+  SubsListing unused;
+  if (listing == nullptr) listing = &unused;
+  *listing = SubsListing{};
   if (baseDir[0] == '\0') return 0;
   std::unique_ptr<DirListing> dirStream = disk().openDir(baseDir);
   if (!dirStream) return 0;
+  listing->listed = true;
   char entry[kDosNameSize];
-  while (i < kMaxSubs) {
+  // Past the table's end only a caller that asked for the count reads on.
+  while (i < kMaxSubs || listing != &unused) {
     if (!dirStream->next(entry)) break;
     // By name: a root has no "." or "..", and there every entry is real.
     if (std::strcmp(entry, ".") == 0 || std::strcmp(entry, "..") == 0) {
@@ -22,10 +28,17 @@ int16_t getSubs(const char* baseDir, char (*subsDir)[kSubNameSize]) {
     if (length >= kSubNameSize) continue;
     // Only a subdirectory can be entered; the name is relative to baseDir.
     if (!disk().changeDir(entry)) continue;
-    disk().changeDir(baseDir);
-    std::memcpy(subsDir[i], entry, length);
-    subsDir[i][length] = '\0';
-    ++i;
+    // Stuck inside the entry (the base went away meanwhile): the next names
+    // would be tried from in there, and a file of the base could pass for a
+    // subdirectory. The table keeps what was found.
+    const bool back = disk().changeDir(baseDir);
+    ++listing->numFound;
+    if (i < kMaxSubs) {
+      std::memcpy(subsDir[i], entry, length);
+      subsDir[i][length] = '\0';
+      ++i;
+    }
+    if (!back) break;
   }
   numSubs = i;
   return numSubs;

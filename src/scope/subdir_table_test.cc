@@ -14,7 +14,9 @@
 #include "platform/disk/posix_disk.h"
 #include "platform/dos/dos_name.h"
 #include "platform/platform.h"
+#include "platform/testing/fault_disk.h"
 #include "platform/testing/scoped_temp_dir.h"
+#include "support/files.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ void makeDir(const std::string& path) {
   ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
 }
 
-void makeFile(const std::string& path) { std::ofstream(path) << "x"; }
+void makeFile(const std::string& path) { writeFile(path, "x"); }
 
 struct Table {
   char subs[kMaxSubs][kSubNameSize];
@@ -68,10 +70,19 @@ TEST_F(GetSubsTest, KeepsTheFirstHundred) {
     std::snprintf(name, sizeof name, "d%03d", i % 1000);
     makeDir(tmp_.file(name));
   }
+  makeFile(tmp_.file("file"));
   Table table;
   ASSERT_EQ(getSubs(base_.c_str(), table.subs), 100);
   EXPECT_STREQ(table.subs[0], "d000");
   EXPECT_STREQ(table.subs[99], "d099");
+  // Asked for, the rest of the listing is counted.
+  Table again;
+  SubsListing listing;
+  ASSERT_EQ(getSubs(base_.c_str(), again.subs, &listing), 100);
+  EXPECT_EQ(again.names(100), table.names(100));
+  EXPECT_TRUE(listing.listed);
+  EXPECT_EQ(listing.numFound, 105);
+  EXPECT_EQ("C:\\" + disk_.getCurDir(), base_);
 }
 
 TEST_F(GetSubsTest, NothingToListGivesZero) {
@@ -79,17 +90,22 @@ TEST_F(GetSubsTest, NothingToListGivesZero) {
   struct Case {
     const char* name;
     std::string baseDir;
+    bool listed;  // a mode menu follows
   };
   const Case cases[] = {
-      {"left with exit", ""},
-      {"no subdirectories", base_},
-      {"cannot be listed", base_ + "\\nowhere"},
+      {"left with exit", "", false},
+      {"no subdirectories", base_, true},
+      {"cannot be listed", base_ + "\\nowhere", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Table table;
-    EXPECT_EQ(getSubs(c.baseDir.c_str(), table.subs), 0);
+    SubsListing listing;
+    listing.numFound = 7;
+    EXPECT_EQ(getSubs(c.baseDir.c_str(), table.subs, &listing), 0);
     EXPECT_EQ(table.subs[0][0], '#');  // nothing written
+    EXPECT_EQ(listing.listed, c.listed);
+    EXPECT_EQ(listing.numFound, 0);
   }
 }
 
@@ -115,4 +131,19 @@ TEST_F(GetSubsTest, RootLosesNoSubdirectory) {
   ASSERT_GE(getSubs("C:\\", table.subs), 2);
   EXPECT_EQ(table.names(2), firstTwo);
   EXPECT_EQ(disk_.getCurDir(), "");
+}
+
+// Stuck in a subdirectory, the next names would be tried from inside it:
+// here the file B would pass for a subdirectory, as A holds a directory B.
+TEST_F(GetSubsTest, StopsWhenTheBaseCannotBeEnteredAgain) {
+  makeDir(tmp_.file("A"));
+  makeDir(tmp_.file("A/B"));
+  makeFile(tmp_.file("B"));
+  makeDir(tmp_.file("C"));
+  FaultDisk faulty(&disk_);
+  faulty.unenterable = {base_};
+  ScopedDisk useFaulty(&faulty);
+  Table table;
+  EXPECT_EQ(getSubs(base_.c_str(), table.subs), 1);
+  EXPECT_STREQ(table.subs[0], "A");
 }

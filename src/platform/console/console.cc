@@ -80,6 +80,15 @@ int Console::readChar() {
   return static_cast<unsigned char>(line_[pos_++]);
 }
 
+std::string Console::restOfLine() const {
+  if (pos_ >= line_.size()) return "";
+  std::string rest = line_.substr(pos_);
+  while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) {
+    rest.pop_back();
+  }
+  return rest;
+}
+
 void Console::discardInput() {
   line_.clear();
   pos_ = 0;

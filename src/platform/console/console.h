@@ -37,6 +37,9 @@ class Console {
   // Character: the next character of the typed line; the line end itself on an
   // empty line. -1 once the input has ended.
   int readChar();
+  // What remains of the typed line after the last read, without its line
+  // end; "" once the line has been read to its end. Takes nothing from it.
+  std::string restOfLine() const;
   // Drops what remains of the typed line (and, on a terminal, keys typed
   // ahead).
   void discardInput();
@@ -69,8 +72,17 @@ class Console {
   EndOfInputHandler onEnd_ = nullptr;
 };
 
+// mingw's own printf archetype is the old runtime's; the program formats
+// with the C99 one there (__USE_MINGW_ANSI_STDIO), so the checks follow it.
+#if defined(__MINGW32__)
+#define QUAVRIX_PRINTF gnu_printf
+#else
+#define QUAVRIX_PRINTF printf
+#endif
+
 // printf-style output to the installed console.
-void cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void cprintf(const char* format, ...)
+    __attribute__((format(QUAVRIX_PRINTF, 1, 2)));
 // Writes a text as it stands.
 void cputs(const char* text);
 

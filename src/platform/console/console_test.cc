@@ -53,6 +53,21 @@ TEST(ConsoleWord, SkipsLinesAndCutsToTheBuffer) {
   EXPECT_STREQ(word, "more");
 }
 
+TEST(ConsoleRestOfLine, WhatFollowsTheLastReadOnItsLine) {
+  FakeConsole con("  The Midnight Owls  \r\nnext\n");
+  char word[16];
+  EXPECT_EQ(con.restOfLine(), "");  // nothing read yet
+  con.readWord(word, sizeof word);
+  EXPECT_EQ(con.restOfLine(), " Midnight Owls  ");
+  EXPECT_EQ(con.restOfLine(), " Midnight Owls  ");  // nothing taken
+  con.readWord(word, sizeof word);
+  con.readWord(word, sizeof word);
+  EXPECT_EQ(con.restOfLine(), "  ");
+  con.readWord(word, sizeof word);
+  EXPECT_STREQ(word, "next");
+  EXPECT_EQ(con.restOfLine(), "");
+}
+
 TEST(ConsoleChar, EmptyLineGivesTheLineEnd) {
   FakeConsole con("\nyes\n");
   EXPECT_EQ(con.readChar(), '\n');

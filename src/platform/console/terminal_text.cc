@@ -1,10 +1,6 @@
 #include "platform/console/terminal_text.h"
 
-#include <langinfo.h>
-
-#include <clocale>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -34,6 +30,16 @@ void appendUtf8(uint16_t code, std::string* out) {
 
 }  // namespace
 
+uint16_t shownCodePoint(unsigned char b) {
+  if ((b >= 0x20 && b < 0x7F) || b == '\t' || b == '\n') return b;
+  if (b < 0x80) return kReplacement;  // C0 controls and DEL
+  if (b < 0xA0) {
+    const uint16_t code = kCp1252High[b - 0x80];
+    return code != 0 ? code : kReplacement;
+  }
+  return b;  // ISO-8859-1 is the first 256 code points
+}
+
 void renderForTerminal(const char* data, size_t size, bool utf8,
                        std::string* out) {
   for (size_t i = 0; i < size; ++i) {
@@ -42,27 +48,15 @@ void renderForTerminal(const char* data, size_t size, bool utf8,
       out->push_back(static_cast<char>(b));
     } else if (!utf8) {
       out->push_back(b >= 0xA0 ? static_cast<char>(b) : '?');
-    } else if (b < 0x80) {
-      appendUtf8(kReplacement, out);  // C0 controls and DEL
-    } else if (b < 0xA0) {
-      const uint16_t code = kCp1252High[b - 0x80];
-      appendUtf8(code != 0 ? code : kReplacement, out);
     } else {
-      appendUtf8(b, out);  // ISO-8859-1 is the first 256 code points
+      appendUtf8(shownCodePoint(b), out);
     }
   }
 }
 
-bool localeIsUtf8() {
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  const std::string saved = current != nullptr ? current : "C";
-  bool utf8 = false;
-  if (std::setlocale(LC_CTYPE, "") != nullptr) {
-    const char* codeset = nl_langinfo(CODESET);
-    utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 ||
-                                  std::strcmp(codeset, "utf8") == 0);
+void renderForConsole(const char* data, size_t size, std::u16string* out) {
+  for (size_t i = 0; i < size; ++i) {
+    out->push_back(static_cast<char16_t>(
+        shownCodePoint(static_cast<unsigned char>(data[i]))));
   }
-  // The program's own character classes stay those of the C locale.
-  std::setlocale(LC_CTYPE, saved.c_str());
-  return utf8;
 }

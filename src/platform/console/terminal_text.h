@@ -4,6 +4,7 @@
 #define QUAVRIX_PLATFORM_CONSOLE_TERMINAL_TEXT_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Appends the terminal form of data[0..size) to *out, one column per byte.
@@ -15,6 +16,15 @@
 // 0xA0-0xFF pass.
 void renderForTerminal(const char* data, size_t size, bool utf8,
                        std::string* out);
+
+// The character a byte stands for on screen, by the rules above: the byte
+// itself for tab, line end and printable ASCII, its ISO-8859-1 / CP1252
+// meaning for 0x80-0xFF, U+FFFD for every control byte and unused slot.
+uint16_t shownCodePoint(unsigned char b);
+
+// Appends the UTF-16 form of data[0..size) to *out, one unit per byte, for a
+// console that takes wide characters (the Windows console).
+void renderForConsole(const char* data, size_t size, std::u16string* out);
 
 // True when the user's locale (LC_CTYPE from the environment) uses UTF-8.
 // Leaves the program's own locale as it was.

@@ -74,3 +74,31 @@ TEST(RenderForTerminal, EveryByteIsOneCharacterAndNoneIsAControl) {
     }
   }
 }
+
+// The wide form the Windows console gets shows each byte as the same
+// character as the UTF-8 form does: one set of rules for both.
+TEST(RenderForConsole, SameCharactersAsUtf8ForEveryByte) {
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const char byte = static_cast<char>(b);
+    std::u16string wide;
+    renderForConsole(&byte, 1, &wide);
+    ASSERT_EQ(wide.size(), 1u);
+    std::string fromWide;
+    const char16_t c = wide[0];
+    if (c < 0x80) {
+      fromWide.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      fromWide.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      fromWide.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      fromWide.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      fromWide.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      fromWide.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    EXPECT_EQ(fromWide, render(std::string(1, byte), true));
+  }
+  std::u16string wide;
+  renderForConsole("\x80\x1b\xe9", 3, &wide);
+  EXPECT_EQ(wide, (std::u16string{0x20AC, 0xFFFD, 0x00E9}));
+}

@@ -26,6 +26,9 @@ class DirListing {
 struct FindBlock {
   char ff_name[kDosNameSize] = {};
   int32_t ff_fsize = 0;  // bytes; 2 GiB or more reads as INT32_MAX
+  // After a findFirst that found nothing: why the directory could not be
+  // searched, or kNone when it simply holds no match.
+  PlatformError ff_error = PlatformError::kNone;
   std::shared_ptr<void> search_;
   uint32_t next_ = 0;
 };

@@ -7,12 +7,14 @@ enum class PlatformError {
   kNone,
   kNotFound,      // no such file, directory or level; or a dangling link
   kNoDrive,       // a drive letter that does not exist
-  kNoAccess,      // permission denied, read-only file system
+  kNoAccess,      // permission denied
+  kReadOnly,      // a read-only file system
   kNotDirectory,  // a level that is not a directory
   kNotFile,       // a directory, FIFO, socket or device where a file is meant
   kNoSpace,       // disk or quota full
   kTooLarge,      // over the file-size limit or the 32-bit position range
   kNoMemory,      // the host ran out of memory for the operation
+  kNoHandles,     // too many files open, in the program or the system
   kOther,
 };
 

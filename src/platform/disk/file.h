@@ -11,6 +11,10 @@ enum class OpenMode {
   kRead,        // "rb": an existing file, read only
   kWrite,       // "wb": created or truncated, write only
   kAppendRead,  // "a+b": created if missing; writes go to the end
+  // A part file, written whole before it is renamed into place: created
+  // new, write only, never through a link (a file or link of that name is
+  // an error), and removed if a signal ends the program before the rename.
+  kCreateNew,
 };
 
 enum class Whence { kSet, kCur, kEnd };

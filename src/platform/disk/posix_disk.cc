@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/disk/part_files.h"
 #include "platform/disk/posix_file.h"
 #include "platform/dos/dos_path.h"
 
@@ -74,6 +75,8 @@ struct PosixDisk::Search {
         pattern(std::move(pat)),
         cwdChanges(changes) {
     dirFd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Checked once here, not for every file the search opens.
+    pseudoFs = dirFd >= 0 && PosixFile::onPseudoFs(dirFd);
   }
   ~Search() {
     if (dirFd >= 0) ::close(dirFd);
@@ -93,6 +96,7 @@ struct PosixDisk::Search {
   std::string pattern;
   uint64_t cwdChanges;
   int dirFd = -1;
+  bool pseudoFs = false;
   // The file found last, while nobody has taken it.
   std::unique_ptr<PosixFile> found;
   const DirEntry* foundEntry = nullptr;
@@ -235,9 +239,11 @@ std::unique_ptr<DirListing> PosixDisk::openDir(const char* path) {
 int PosixDisk::findFirst(const char* pattern, FindBlock* block) {
   block->search_.reset();
   block->next_ = 0;
+  block->ff_error = PlatformError::kNone;
   std::shared_ptr<const DirTable> table = tableOf(cwd_);
   if (table == nullptr) {
     failWith(errorFromErrno(errno));
+    block->ff_error = error_;
     return -1;
   }
   std::string hostDir = joinHost(cwd_);
@@ -262,9 +268,9 @@ int PosixDisk::findNext(FindBlock* block) {
     }
     struct stat st;
     std::unique_ptr<PosixFile> file;
-    if (entry.isFile && search->dirFd >= 0) {
+    if (entry.isFile && search->dirFd >= 0 && !search->pseudoFs) {
       file = PosixFile::openAt(search->dirFd, entry.host.c_str(),
-                               OpenMode::kRead, nullptr, &st);
+                               OpenMode::kRead, nullptr, &st, true);
     }
     // Not opened here (a link, or it cannot be read): looked at without
     // opening, so that open() reports what is wrong with it.
@@ -314,9 +320,10 @@ std::unique_ptr<File> PosixDisk::open(const char* path, OpenMode mode) {
     return nullptr;
   }
   PlatformError error;
-  std::unique_ptr<PosixFile> file =
-      PosixFile::open(joinHost(levels), mode, &error);
+  const std::string host = joinHost(levels);
+  std::unique_ptr<PosixFile> file = PosixFile::open(host, mode, &error);
   if (!exists) cache_.forget(joinHost(levels, levels.size() - 1));
+  if (file && mode == OpenMode::kCreateNew) notePartFile(host);
   error_ = error;
   return file;
 }
@@ -329,6 +336,7 @@ bool PosixDisk::remove(const char* path) {
   if (unlink(joinHost(levels).c_str()) != 0) {
     return failWith(errorFromErrno(errno));
   }
+  forgetPartFile(joinHost(levels));
   cache_.forget(joinHost(levels, levels.size() - 1));
   return true;
 }
@@ -343,6 +351,7 @@ bool PosixDisk::rename(const char* from, const char* to) {
   if (::rename(joinHost(source).c_str(), joinHost(target).c_str()) != 0) {
     return failWith(errorFromErrno(errno));
   }
+  forgetPartFile(joinHost(source));
   cache_.forget(joinHost(source, source.size() - 1));
   cache_.forget(joinHost(target, target.size() - 1));
   return true;

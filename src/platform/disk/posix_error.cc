@@ -12,8 +12,9 @@ PlatformError errorFromErrno(int err) {
       return PlatformError::kNotFound;
     case EACCES:
     case EPERM:
-    case EROFS:
       return PlatformError::kNoAccess;
+    case EROFS:
+      return PlatformError::kReadOnly;
     case ENOTDIR:
       return PlatformError::kNotDirectory;
     case EISDIR:
@@ -28,6 +29,9 @@ PlatformError errorFromErrno(int err) {
       return PlatformError::kTooLarge;
     case ENOMEM:
       return PlatformError::kNoMemory;
+    case EMFILE:
+    case ENFILE:
+      return PlatformError::kNoHandles;
     default:
       return PlatformError::kOther;
   }

@@ -1,8 +1,10 @@
 #include "platform/disk/posix_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +30,8 @@ int openFlags(OpenMode mode) {
       return flags | O_WRONLY | O_CREAT;
     case OpenMode::kAppendRead:
       return flags | O_RDWR | O_CREAT | O_APPEND;
+    case OpenMode::kCreateNew:
+      return flags | O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
   }
   return flags | O_RDONLY;
 }
@@ -109,10 +113,31 @@ std::unique_ptr<PosixFile> PosixFile::open(const std::string& hostPath,
   return openAt(AT_FDCWD, hostPath.c_str(), mode, error);
 }
 
+bool PosixFile::onPseudoFs(int fd) {
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case 0x62656570:  // configfs
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::unique_ptr<PosixFile> PosixFile::openAt(int dirFd, const char* name,
                                              OpenMode mode,
                                              PlatformError* error,
-                                             struct stat* stOut) {
+                                             struct stat* stOut, bool realFs) {
   PlatformError ignored;
   if (error == nullptr) error = &ignored;
   int fd;
@@ -129,6 +154,8 @@ std::unique_ptr<PosixFile> PosixFile::openAt(int dirFd, const char* name,
     err = errno;
   } else if (!S_ISREG(st.st_mode)) {
     err = EISDIR;
+  } else if (mode == OpenMode::kRead && !realFs && onPseudoFs(fd)) {
+    err = EISDIR;  // a kernel view, not a file: reported as no file
   } else if (mode == OpenMode::kWrite) {
     // Truncated only now that it is known to be a regular file.
     while (ftruncate(fd, 0) != 0) {

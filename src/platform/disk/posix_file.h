@@ -29,10 +29,16 @@ class PosixFile : public File {
                                          OpenMode mode,
                                          PlatformError* error = nullptr);
   // The same for a name relative to an open directory; *st (if given)
-  // receives what the open file is.
+  // receives what the open file is. A file of a pseudo file system (procfs,
+  // sysfs...) is never opened for reading: its "regular" files are the
+  // kernel's views, the program's own environment among them. realFs says
+  // the caller has checked dirFd's file system already.
   static std::unique_ptr<PosixFile> openAt(int dirFd, const char* name,
                                            OpenMode mode, PlatformError* error,
-                                           struct stat* st = nullptr);
+                                           struct stat* st = nullptr,
+                                           bool realFs = false);
+  // True when the open file or directory fd lies on a pseudo file system.
+  static bool onPseudoFs(int fd);
   ~PosixFile() override;
   // One stream's memory is kept for the next, as a run opens file after file.
   static void* operator new(size_t size);

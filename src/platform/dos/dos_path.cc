@@ -82,3 +82,10 @@ bool matchDosPattern(std::string_view pattern, std::string_view name) {
   }
   return false;
 }
+
+std::string fullDosPath(int drive, std::string_view curDir) {
+  std::string path = "X:\\";
+  path[0] = static_cast<char>('A' + drive);
+  path += curDir;
+  return path;
+}

@@ -22,4 +22,9 @@ bool parseDosPath(std::string_view text, DosPath* path);
 // extension, as "*.*" takes every name.
 bool matchDosPattern(std::string_view pattern, std::string_view name);
 
+// The full DOS path of a drive's current directory, from the drive's number
+// (A is 0) and the directory as the disk reports it (no drive, no leading
+// '\', empty at the root): "C:\" at a root, else with no '\' at the end.
+std::string fullDosPath(int drive, std::string_view curDir);
+
 #endif  // QUAVRIX_PLATFORM_DOS_DOS_PATH_H_

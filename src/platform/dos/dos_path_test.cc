@@ -56,3 +56,9 @@ TEST(MatchDosPattern, StarsAndQuestionMarksWithoutRegardToCase) {
 }
 
 }  // namespace
+
+TEST(FullDosPath, DriveLetterThenTheDirectory) {
+  EXPECT_EQ(fullDosPath(2, ""), "C:\\");
+  EXPECT_EQ(fullDosPath(0, "MUSIC\\ROCK"), "A:\\MUSIC\\ROCK");
+  EXPECT_EQ(fullDosPath(25, "X"), "Z:\\X");
+}

@@ -9,13 +9,22 @@ struct LaunchArg {
   bool isPath;
 };
 
+// The player's fixed DOS path: the Winamp player, or on a host without it
+// the stand-in that the launcher starts in its place.
+constexpr const char* kPlayerPath = "C:\\Progra~1\\Winamp\\winamp.exe";
+
+// What spawnWait returns when no program ran; an exit status is 0 or more.
+constexpr int kLaunchFailed = -1;     // the program is there but won't start
+constexpr int kLaunchNoProgram = -2;  // there is no program at that path
+
 class Launcher {
  public:
   virtual ~Launcher() = default;
   // Starts the program at a DOS path with args[0..numArgs) as its argument
   // vector (args[0] is argument 0), with no shell, and waits until it ends.
   // The terminal is in its normal mode meanwhile. Returns the program's exit
-  // status, or -1 at once when it cannot be started.
+  // status, or at once kLaunchNoProgram when there is nothing to start and
+  // kLaunchFailed when it cannot be started.
   virtual int spawnWait(const char* program, const LaunchArg* args,
                         int numArgs) = 0;
 };

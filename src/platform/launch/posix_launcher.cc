@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,9 +10,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/platform.h"
-
-extern char** environ;
+#include "platform/launch/posix_process.h"
 
 namespace {
 
@@ -25,12 +22,6 @@ std::string executableDir() {
   size_t slash = buf.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : buf.substr(0, slash);
-}
-
-bool isExecutableFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-         access(path.c_str(), X_OK) == 0;
 }
 
 // Ignores SIGINT and SIGQUIT for the guard's lifetime, as system() does.
@@ -95,37 +86,18 @@ constexpr int kEndingGraceMs = 3000;
 
 // Starts the program and waits; -1 when it cannot be started.
 int spawnAndWait(const std::string& exe, std::vector<std::string>& argv) {
-  std::vector<char*> argp;
-  for (std::string& arg : argv) argp.push_back(arg.data());
-  argp.push_back(nullptr);
-
-  // The child gets back the default actions that the parent ignores while
-  // it waits, and an empty signal mask.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults, empty;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  sigemptyset(&empty);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &empty);
-  posix_spawnattr_setflags(&attr,
-                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
   PassOnEndings passOn;
   IgnoreInterrupts guard;
-  pid_t pid;
-  int rc = posix_spawn(&pid, exe.c_str(), nullptr, &attr, argp.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) return -1;
+  // The child meets Ctrl-C as it would when run by hand.
+  const pid_t pid = spawnProgram(exe, argv, {SIGINT, SIGQUIT});
+  if (pid < 0) return kLaunchFailed;
   int status = 0;
   bool passedOn = false;
   int waitedMs = 0;
   for (;;) {
     const pid_t done = waitpid(pid, &status, passedOn ? WNOHANG : 0);
     if (done == pid) break;
-    if (done < 0 && errno != EINTR) return -1;
+    if (done < 0 && errno != EINTR) return kLaunchFailed;
     if (gEnding != 0 && !passedOn) {
       kill(pid, gEnding);
       passedOn = true;
@@ -137,34 +109,41 @@ int spawnAndWait(const std::string& exe, std::vector<std::string>& argv) {
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
+  return kLaunchFailed;
 }
 
 }  // namespace
 
-PosixLauncher::PosixLauncher(std::string standInDir)
-    : standInDir_(standInDir.empty() ? executableDir()
+PosixLauncher::PosixLauncher(Disk* disk, std::string standInDir)
+    : disk_(disk),
+      standInDir_(standInDir.empty() ? executableDir()
                                      : std::move(standInDir)) {}
 
 int PosixLauncher::spawnWait(const char* program, const LaunchArg* args,
                              int numArgs) {
-  if (program == nullptr) return -1;
+  if (program == nullptr) return kLaunchNoProgram;
   std::string exe;
   std::vector<std::string> argv;
+  // The stand-in comes with the program, so without it the player is not
+  // missing but broken: it cannot be started.
+  int missing = kLaunchFailed;
   if (strcasecmp(program, kPlayerPath) == 0) {
     exe = standInDir_ + "/" + kStandInName;
     argv.emplace_back(kPlayerPath);
   } else {
-    if (!disk().hostPath(program, &exe)) return -1;
+    if (!disk_->hostPath(program, &exe)) return kLaunchNoProgram;
     argv.emplace_back(numArgs > 0 && args[0].text ? args[0].text : program);
+    missing = kLaunchNoProgram;
   }
-  if (!isExecutableFile(exe)) return -1;
+  struct stat st;
+  if (stat(exe.c_str(), &st) != 0) return missing;
+  if (!isExecutableFile(exe)) return kLaunchFailed;
   // Argument 0 is the program's own name; the others are handed over, path
   // arguments in their host form.
   for (int i = 1; i < numArgs; ++i) {
     const char* text = args[i].text ? args[i].text : "";
     std::string host;
-    if (args[i].isPath && disk().hostPath(text, &host)) {
+    if (args[i].isPath && disk_->hostPath(text, &host)) {
       argv.push_back(std::move(host));
     } else {
       argv.emplace_back(text);

@@ -7,24 +7,26 @@
 
 #include <string>
 
+#include "platform/disk/disk.h"
 #include "platform/launch/launcher.h"
 
 // The player's fixed DOS path runs the stand-in player "quavrix-player"
 // from standInDir instead, with the DOS path as its argument 0. Any other
-// program is found through disk(). Path arguments become host paths through
-// disk() as well.
+// program is found through the disk it is given, and path arguments become
+// host paths through it as well.
 class PosixLauncher : public Launcher {
  public:
-  // An empty standInDir means the directory of the running executable.
-  explicit PosixLauncher(std::string standInDir = "");
+  // `disk` is not owned and must outlive the launcher. An empty standInDir
+  // means the directory of the running executable.
+  explicit PosixLauncher(Disk* disk, std::string standInDir = "");
 
   int spawnWait(const char* program, const LaunchArg* args,
                 int numArgs) override;
 
-  static constexpr const char* kPlayerPath = "C:\\Progra~1\\Winamp\\winamp.exe";
   static constexpr const char* kStandInName = "quavrix-player";
 
  private:
+  Disk* disk_;
   std::string standInDir_;
 };
 

@@ -48,10 +48,10 @@ class PosixLauncherTest : public testing::Test {
 
 TEST_F(PosixLauncherTest, PlayerPathRunsTheStandInWithHostPaths) {
   install("bin/quavrix-player");
-  PosixLauncher launcher(tmp_.file("bin"));
+  PosixLauncher launcher(&disk_, tmp_.file("bin"));
   const char* odd = "a b; $(touch gotcha) 'q' \"z\" * | > ~";
   LaunchArg args[] = {
-      {PosixLauncher::kPlayerPath, false},
+      {kPlayerPath, false},
       {"/add", false},
       {"MYMUSI~1\\01FIRS~1.MP3", true},
       {odd, false},
@@ -65,21 +65,22 @@ TEST_F(PosixLauncherTest, PlayerPathRunsTheStandInWithHostPaths) {
 }
 
 TEST_F(PosixLauncherTest, MissingStandInReturnsAtOnce) {
-  PosixLauncher launcher(tmp_.file("bin"));
-  LaunchArg args[] = {{PosixLauncher::kPlayerPath, false}};
-  EXPECT_EQ(launcher.spawnWait(PosixLauncher::kPlayerPath, args, 1), -1);
+  PosixLauncher launcher(&disk_, tmp_.file("bin"));
+  LaunchArg args[] = {{kPlayerPath, false}};
+  EXPECT_EQ(launcher.spawnWait(kPlayerPath, args, 1), kLaunchFailed);
   EXPECT_TRUE(recorded().empty());
 }
 
 TEST_F(PosixLauncherTest, OtherProgramsAreFoundThroughTheDisk) {
   install("bin/Some Tool");
-  PosixLauncher launcher(tmp_.file("bin"));
+  PosixLauncher launcher(&disk_, tmp_.file("bin"));
   LaunchArg args[] = {{"tool", false}, {"My Music", true}};
   EXPECT_EQ(launcher.spawnWait("BIN\\SOMETO~1", args, 2), 7);
   EXPECT_EQ(recorded(), (std::vector<std::string>{"tool", tmp_.file("My Music"),
                                                   "SIGINT default"}));
-  EXPECT_EQ(launcher.spawnWait("bin\\absent.exe", args, 2), -1);
-  EXPECT_EQ(launcher.spawnWait("My Music", args, 2), -1);  // not a program
+  EXPECT_EQ(launcher.spawnWait("bin\\absent.exe", args, 2), kLaunchNoProgram);
+  // There, but not a program it can start.
+  EXPECT_EQ(launcher.spawnWait("My Music", args, 2), kLaunchFailed);
 }
 
 }  // namespace

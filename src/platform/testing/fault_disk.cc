@@ -56,6 +56,11 @@ PlatformError FaultFile::lastError() const {
   return failed_ ? faults_->error : ForwardingFile::lastError();
 }
 
+bool FaultDisk::changeDir(const char* path) {
+  injected_ = unenterable.count(path) != 0;
+  return !injected_ && ForwardingDisk::changeDir(path);
+}
+
 std::unique_ptr<File> FaultDisk::open(const char* path, OpenMode mode) {
   opens.push_back({path, mode});
   const bool reads = mode == OpenMode::kRead;

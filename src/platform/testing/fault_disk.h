@@ -48,8 +48,9 @@ class FaultDisk : public ForwardingDisk {
  public:
   explicit FaultDisk(Disk* disk) : ForwardingDisk(disk) {}
 
-  std::set<std::string> unopenable;  // paths, exactly as opened
-  bool failCreate = false;           // every open but for reading fails
+  std::set<std::string> unopenable;   // paths, exactly as opened
+  std::set<std::string> unenterable;  // paths, exactly as changeDir has them
+  bool failCreate = false;            // every open but for reading fails
   bool failRename = false;
   PlatformError error = PlatformError::kOther;  // what a failed call reports
   FileFaults reading;  // the faults of files opened for reading
@@ -57,6 +58,7 @@ class FaultDisk : public ForwardingDisk {
   // Every open, in order: the path and the mode.
   std::vector<std::pair<std::string, OpenMode>> opens;
 
+  bool changeDir(const char* path) override;
   std::unique_ptr<File> open(const char* path, OpenMode mode) override;
   bool rename(const char* from, const char* to) override;
   PlatformError lastError() const override;

@@ -16,7 +16,9 @@ std::string upper(const char* name) {
 }  // namespace
 
 size_t MemoryFile::read(void* buf, size_t size) {
-  if (closed_ || mode_ == OpenMode::kWrite) return 0;
+  if (closed_ || mode_ == OpenMode::kWrite || mode_ == OpenMode::kCreateNew) {
+    return 0;
+  }
   int64_t have = static_cast<int64_t>(bytes_->size()) - pos_;
   size_t n = have <= 0 ? 0 : std::min(size, static_cast<size_t>(have));
   if (n > 0) std::memcpy(buf, bytes_->data() + pos_, n);
@@ -78,6 +80,7 @@ bool MemoryDisk::changeDir(const char* path) {
 std::unique_ptr<File> MemoryDisk::open(const char* path, OpenMode mode) {
   std::string key = upper(path);
   auto it = files_.find(key);
+  if (mode == OpenMode::kCreateNew && it != files_.end()) return nullptr;
   if (it == files_.end()) {
     if (mode == OpenMode::kRead) return nullptr;
     it = files_.emplace(key, std::string()).first;

@@ -1,4 +1,4 @@
-#include "browse/dir_list.h"
+#include "catalogue/dir_list.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // The directory names of a catalogue's header, as the browser keeps them:
 // entry 0 the base directory, entry k the k-th subdirectory name, so that a
 // record's subDir selects its directory.
-#ifndef QUAVRIX_BROWSE_DIR_LIST_H_
-#define QUAVRIX_BROWSE_DIR_LIST_H_
+#ifndef QUAVRIX_CATALOGUE_DIR_LIST_H_
+#define QUAVRIX_CATALOGUE_DIR_LIST_H_
 
 #include <cstdint>
 #include <memory>
@@ -24,4 +24,4 @@ void fillDirList(const CatalogueHeader& header, DirList* table);
 // name was too long, as in a damaged catalogue.
 const char* dirName(const DirList& table, int16_t subDir);
 
-#endif  // QUAVRIX_BROWSE_DIR_LIST_H_
+#endif  // QUAVRIX_CATALOGUE_DIR_LIST_H_

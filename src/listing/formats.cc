@@ -1,0 +1,172 @@
+#include "listing/formats.h"
+
+#include <cstdio>
+
+#include "mpeg/rates.h"
+
+namespace {
+
+constexpr const char* kFieldNames[] = {
+    "number",     "directory", "file",    "size",    "time",
+    "title",      "artist",    "album",   "year",    "comment",
+    "track",      "genre",     "version", "layer",   "bitrate",
+    "samplerate", "crc",       "padding", "seconds",
+};
+
+std::string bitRateText(int bitRate) {
+  if (bitRate == kFreeRate) return "Free";
+  if (bitRate == kBadRate) return "Bad";
+  return std::to_string(bitRate);
+}
+
+// kHz as the detail screen writes them: 44.1, 48, 11.025.
+std::string kHzText(int hz) {
+  std::string text = std::to_string(hz / 1000);
+  if (hz % 1000 != 0) {
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03d", hz % 1000);
+    text += fraction;
+    while (text.back() == '0') text.pop_back();
+  }
+  return text;
+}
+
+std::string numberOrEmpty(int value) {
+  return value < 0 ? "" : std::to_string(value);
+}
+
+std::string numberOrNull(int value) {
+  return value < 0 ? "null" : std::to_string(value);
+}
+
+}  // namespace
+
+std::string listingStart(ListFormat format) {
+  switch (format) {
+    case ListFormat::kTsv: {
+      std::string header;
+      for (const char* name : kFieldNames) {
+        if (!header.empty()) header += '\t';
+        header += name;
+      }
+      return header + "\n";
+    }
+    case ListFormat::kJson:
+      return "[";
+    case ListFormat::kM3u:
+      return "#EXTM3U\n";
+  }
+  return "";
+}
+
+std::string listingSeparator(ListFormat format) {
+  return format == ListFormat::kJson ? "," : "";
+}
+
+std::string listingEnd(ListFormat format) {
+  return format == ListFormat::kJson ? "\n]\n" : "";
+}
+
+std::string tsvLine(const SongFields& s) {
+  const std::string fields[] = {
+      std::to_string(s.number),
+      s.directory,
+      s.file,
+      std::to_string(s.size),
+      s.time,
+      s.title,
+      s.artist,
+      s.album,
+      s.year,
+      s.comment,
+      numberOrEmpty(s.track),
+      numberOrEmpty(s.genre),
+      s.version,
+      s.layer,
+      bitRateText(s.bitRate),
+      s.sampleRate > 0 ? kHzText(s.sampleRate) : "",
+      s.crc ? "yes" : "no",
+      std::to_string(s.padding),
+      std::to_string(s.seconds),
+  };
+  static_assert(std::size(fields) == std::size(kFieldNames));
+  std::string line = fields[0];
+  for (size_t k = 1; k < std::size(fields); ++k) line += "\t" + fields[k];
+  return line + "\n";
+}
+
+std::string jsonString(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (b < 0x20 || b == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", b);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string jsonObject(const SongFields& s) {
+  const std::string bitRate = s.bitRate == kFreeRate || s.bitRate == kBadRate
+                                  ? jsonString(bitRateText(s.bitRate))
+                                  : std::to_string(s.bitRate);
+  const std::string values[] = {
+      std::to_string(s.number),
+      s.knownDirectory ? jsonString(s.directory) : "null",
+      jsonString(s.file),
+      std::to_string(s.size),
+      s.time.empty() ? "null" : jsonString(s.time),
+      jsonString(s.title),
+      jsonString(s.artist),
+      jsonString(s.album),
+      jsonString(s.year),
+      jsonString(s.comment),
+      numberOrNull(s.track),
+      numberOrNull(s.genre),
+      jsonString(s.version),
+      jsonString(s.layer),
+      bitRate,
+      s.sampleRate > 0 ? kHzText(s.sampleRate) : "null",
+      s.crc ? "true" : "false",
+      std::to_string(s.padding),
+      std::to_string(s.seconds),
+  };
+  static_assert(std::size(values) == std::size(kFieldNames));
+  std::string object = "\n{";
+  for (size_t k = 0; k < std::size(values); ++k) {
+    if (k > 0) object += ", ";
+    object += "\"" + std::string(kFieldNames[k]) + "\": " + values[k];
+  }
+  return object + "}";
+}
+
+std::string m3uEntry(const SongFields& s, const std::string& location) {
+  return "#EXTINF:" + std::to_string(s.seconds) + "," + s.artist + " - " +
+         s.title + "\n" + location + "\n";
+}
+
+std::string m3uLocation(const std::string& hostPath) {
+  if (hostPath.find_first_of("\r\n") == std::string::npos) return hostPath;
+  std::string url = "file://";
+  for (char c : hostPath) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
+                       (b >= '0' && b <= '9') || c == '/' || c == '-' ||
+                       c == '_' || c == '.' || c == '~';
+    if (plain) {
+      url += c;
+    } else {
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "%%%02X", b);
+      url += escape;
+    }
+  }
+  return url;
+}

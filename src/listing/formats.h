@@ -1,0 +1,32 @@
+// The three listing formats, one song at a time:
+//   tsv   a header line, then one line per song, fields split by tabs
+//   json  one array of objects with the same fields
+//   m3u   #EXTM3U, then per song #EXTINF:seconds,artist - title and its path
+#ifndef QUAVRIX_LISTING_FORMATS_H_
+#define QUAVRIX_LISTING_FORMATS_H_
+
+#include <string>
+
+#include "listing/song_fields.h"
+
+enum class ListFormat { kTsv, kJson, kM3u };
+
+// What goes before the first song, between two songs and after the last.
+std::string listingStart(ListFormat format);
+std::string listingSeparator(ListFormat format);
+std::string listingEnd(ListFormat format);
+
+// One song. For m3u, `location` is the line that names the file.
+std::string tsvLine(const SongFields& song);
+std::string jsonObject(const SongFields& song);
+std::string m3uEntry(const SongFields& song, const std::string& location);
+
+// A JSON string literal of UTF-8 text: quotes, backslashes and control
+// characters escaped.
+std::string jsonString(const std::string& text);
+
+// The line of an m3u entry for a host path: the path itself, or, when it
+// holds a line break, a file:// URL with the path percent-encoded.
+std::string m3uLocation(const std::string& hostPath);
+
+#endif  // QUAVRIX_LISTING_FORMATS_H_

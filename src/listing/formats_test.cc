@@ -1,0 +1,113 @@
+#include "listing/formats.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "mpeg/rates.h"
+
+namespace {
+
+SongFields oneSong() {
+  SongFields s;
+  s.number = 12;
+  s.directory = "C:\\MUSIC\\ROCK";
+  s.knownDirectory = true;
+  s.file = "SONG.MP3";
+  s.size = 4000000;
+  s.time = "2001-07-04T13:05:04";
+  s.title = "Say \"Hi\"";
+  s.artist = "A\\B";
+  s.album = "Caf\xC3\xA9";
+  s.year = "1976";
+  s.comment = "No comment";
+  s.track = 7;
+  s.genre = 17;
+  s.version = "1.0";
+  s.layer = "III";
+  s.bitRate = 128;
+  s.sampleRate = 44100;
+  s.crc = true;
+  s.padding = 0;
+  s.seconds = 250;
+  return s;
+}
+
+TEST(Tsv, HeaderAndOneLinePerSong) {
+  EXPECT_EQ(listingStart(ListFormat::kTsv),
+            "number\tdirectory\tfile\tsize\ttime\ttitle\tartist\talbum\tyear\t"
+            "comment\ttrack\tgenre\tversion\tlayer\tbitrate\tsamplerate\tcrc\t"
+            "padding\tseconds\n");
+  EXPECT_EQ(tsvLine(oneSong()),
+            "12\tC:\\MUSIC\\ROCK\tSONG.MP3\t4000000\t2001-07-04T13:05:04\t"
+            "Say \"Hi\"\tA\\B\tCaf\xC3\xA9\t1976\tNo comment\t7\t17\t1.0\tIII\t"
+            "128\t44.1\tyes\t0\t250\n");
+  SongFields odd = oneSong();
+  odd.time = "";
+  odd.track = odd.genre = -1;
+  odd.bitRate = kFreeRate;
+  odd.sampleRate = 0;
+  odd.crc = false;
+  const std::string line = tsvLine(odd);
+  EXPECT_NE(line.find("\tNo comment\t\t\t1.0\tIII\tFree\t\tno\t0\t250\n"),
+            std::string::npos)
+      << line;
+  odd.bitRate = kBadRate;
+  EXPECT_NE(tsvLine(odd).find("\tBad\t"), std::string::npos);
+
+  // Sampling rates in kHz as the detail screen writes them.
+  const std::pair<int, const char*> rates[] = {{48000, "\t48\t"},
+                                               {22050, "\t22.05\t"},
+                                               {11025, "\t11.025\t"},
+                                               {8000, "\t8\t"}};
+  for (const auto& [hz, text] : rates) {
+    odd.sampleRate = hz;
+    EXPECT_NE(tsvLine(odd).find(std::string("Bad") + text), std::string::npos)
+        << hz;
+  }
+}
+
+TEST(Json, StringsEscapedAndValuesTyped) {
+  EXPECT_EQ(jsonString("plain"), "\"plain\"");
+  EXPECT_EQ(jsonString("q\"b\\s/"), "\"q\\\"b\\\\s/\"");
+  EXPECT_EQ(jsonString(std::string("\x01\x1f\x7f\0", 4)),
+            "\"\\u0001\\u001f\\u007f\\u0000\"");
+  EXPECT_EQ(jsonString("\xE2\x82\xAC"), "\"\xE2\x82\xAC\"");
+
+  EXPECT_EQ(jsonObject(oneSong()),
+            "\n{\"number\": 12, \"directory\": \"C:\\\\MUSIC\\\\ROCK\", "
+            "\"file\": \"SONG.MP3\", \"size\": 4000000, "
+            "\"time\": \"2001-07-04T13:05:04\", \"title\": \"Say \\\"Hi\\\"\", "
+            "\"artist\": \"A\\\\B\", \"album\": \"Caf\xC3\xA9\", "
+            "\"year\": \"1976\", \"comment\": \"No comment\", \"track\": 7, "
+            "\"genre\": 17, \"version\": \"1.0\", \"layer\": \"III\", "
+            "\"bitrate\": 128, \"samplerate\": 44.1, \"crc\": true, "
+            "\"padding\": 0, \"seconds\": 250}");
+  SongFields odd = oneSong();
+  odd.knownDirectory = false;
+  odd.time = "";
+  odd.track = odd.genre = -1;
+  odd.bitRate = kBadRate;
+  odd.sampleRate = 0;
+  const std::string object = jsonObject(odd);
+  for (const char* part :
+       {"\"directory\": null", "\"time\": null", "\"track\": null",
+        "\"genre\": null", "\"bitrate\": \"Bad\"", "\"samplerate\": null"}) {
+    EXPECT_NE(object.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(listingStart(ListFormat::kJson) + listingEnd(ListFormat::kJson),
+            "[\n]\n");
+}
+
+TEST(M3u, ExtinfAndTheLocation) {
+  EXPECT_EQ(listingStart(ListFormat::kM3u), "#EXTM3U\n");
+  EXPECT_EQ(m3uEntry(oneSong(), "/music/rock/Song One.mp3"),
+            "#EXTINF:250,A\\B - Say \"Hi\"\n/music/rock/Song One.mp3\n");
+  EXPECT_EQ(m3uLocation("/music/Caf\xC3\xA9 #1.mp3"),
+            "/music/Caf\xC3\xA9 #1.mp3");
+  // A line break in a host name would end the entry: a URL has none.
+  EXPECT_EQ(m3uLocation("/m/two\nlines %.mp3"),
+            "file:///m/two%0Alines%20%25.mp3");
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// Listing a whole catalogue for other programs: a spreadsheet (tsv), a script
+// (json) or a player (m3u).
+#ifndef QUAVRIX_LISTING_LIST_CATALOGUE_H_
+#define QUAVRIX_LISTING_LIST_CATALOGUE_H_
+
+#include "catalogue/catalogue_file.h"
+#include "listing/formats.h"
+#include "platform/disk/file.h"
+#include "platform/stream/output.h"
+
+// Writes every whole record of the catalogue `file`, whose header has been
+// read into `header`, in catalogue order and in `format`, on `out`. M3U
+// paths are resolved through the installed Disk. Stops at the first failed
+// write or read; returns false when a write failed (out says why). A failed
+// read ends the listing early, and file->lastError() tells it.
+bool listCatalogue(File* file, const CatalogueHeader& header, ListFormat format,
+                   Output* out);
+
+#endif  // QUAVRIX_LISTING_LIST_CATALOGUE_H_

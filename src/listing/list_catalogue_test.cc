@@ -1,0 +1,137 @@
+#include "listing/list_catalogue.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue_check.h"
+#include "platform/disk/posix_disk.h"
+#include "platform/platform.h"
+#include "platform/testing/scoped_temp_dir.h"
+#include "platform/testing/string_output.h"
+
+namespace {
+
+MusicRecord song(const char* fileName, int16_t subDir, const char* title) {
+  MusicRecord r;
+  std::memset(&r, 0, sizeof r);
+  std::strcpy(r.fileName, fileName);
+  r.subDir = subDir;
+  r.sizeMB = 160000;
+  std::memcpy(r.id3Data.tagID, "TAG", 3);
+  std::strcpy(r.id3Data.mp3Title, title);
+  std::strcpy(r.id3Data.mp3Artist, "Band");
+  r.myFrame = {0, 0xFB, 0x90, 0};  // 128 kbit/s: 10 seconds
+  return r;
+}
+
+// A catalogue in `dir` whose base directory is `base` (a DOS path), with one
+// subdirectory ROCK, the records, and `tail` bytes of a record cut short.
+std::string writeCatalogue(const std::string& dir, const std::string& base,
+                           const std::vector<MusicRecord>& records,
+                           size_t tail = 0) {
+  std::string bytes("\x01\x00", 2);
+  bytes += base + '\0' + "ROCK" + '\0';
+  for (const MusicRecord& r : records) {
+    uint8_t raw[kRecordSize];
+    encodeRecord(r, raw);
+    bytes.append(reinterpret_cast<const char*>(raw), kRecordSize);
+  }
+  bytes += std::string(tail, 'x');
+  std::ofstream(dir + "/LIST.QVX", std::ios::binary) << bytes;
+  return "LIST.QVX";
+}
+
+// C:\ and the host path's levels, as the Disk sees the host's root.
+std::string dosPathOf(const std::string& host) {
+  std::string dos = "C:";
+  for (char c : host) dos += c == '/' ? '\\' : c;
+  return dos;
+}
+
+struct Listed {
+  bool ok = false;
+  std::string text;
+};
+
+Listed listIn(const std::string& dir, const std::string& name,
+              ListFormat format, StringOutput* out) {
+  PosixDisk posixDisk(dir);
+  ScopedDisk useDisk(&posixDisk);
+  CatalogueHeader header;
+  CatalogueCheck check;
+  std::unique_ptr<File> file = openCatalogue(name.c_str(), &header, &check);
+  EXPECT_NE(file, nullptr);
+  Listed listed;
+  if (file) listed.ok = listCatalogue(file.get(), header, format, out);
+  listed.text = out->text();
+  return listed;
+}
+
+TEST(ListCatalogue, EveryWholeRecordInOrder) {
+  ScopedTempDir dir;
+  std::vector<MusicRecord> records;
+  for (int k = 1; k <= 23; ++k) {  // across three reads of ten
+    records.push_back(song("S.MP3", 0, ("Song " + std::to_string(k)).c_str()));
+  }
+  const std::string name = writeCatalogue(dir.path(), "C:\\M", records, 100);
+  StringOutput out;
+  Listed tsv = listIn(dir.path(), name, ListFormat::kTsv, &out);
+  ASSERT_TRUE(tsv.ok);
+  std::vector<std::string> lines;
+  size_t start = 0, end;
+  while ((end = tsv.text.find('\n', start)) != std::string::npos) {
+    lines.push_back(tsv.text.substr(start, end - start));
+    start = end + 1;
+  }
+  EXPECT_EQ(start, tsv.text.size());
+  ASSERT_EQ(lines.size(), 24u);  // the header and 23 songs, not the tail
+  for (int k = 1; k <= 23; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(lines[k].substr(0, lines[k].find('\t')), std::to_string(k));
+    EXPECT_NE(lines[k].find("\tSong " + std::to_string(k) + "\t"),
+              std::string::npos);
+  }
+}
+
+TEST(ListCatalogue, M3uGivesHostPathsWhereTheFilesAre) {
+  ScopedTempDir dir;
+  mkdir(dir.file("Rock").c_str(), 0755);
+  std::ofstream(dir.file("Rock/Song One.mp3")) << "x";
+  std::ofstream(dir.file("base.mp3")) << "x";
+  const std::string name = writeCatalogue(
+      dir.path(), dosPathOf(dir.path()),
+      {song("SONGON~1.MP3", 1, "One"), song("BASE.MP3", 0, "Two"),
+       song("GONE.MP3", 1, "Gone"), song("LOST.MP3", 9, "Lost"),
+       song("#HASH.MP3", 9, "Hash")});
+  StringOutput out;
+  Listed m3u = listIn(dir.path(), name, ListFormat::kM3u, &out);
+  ASSERT_TRUE(m3u.ok);
+  EXPECT_EQ(m3u.text,
+            "#EXTM3U\n#EXTINF:10,Band - One\n" + dir.file("Rock/Song One.mp3") +
+                "\n#EXTINF:10,Band - Two\n" + dir.file("base.mp3") +
+                "\n#EXTINF:10,Band - Gone\n" + dosPathOf(dir.path()) +
+                "\\ROCK\\GONE.MP3\n" + "#EXTINF:10,Band - Lost\nLOST.MP3\n" +
+                // a path, not a comment line
+                "#EXTINF:10,Band - Hash\n./#HASH.MP3\n");
+}
+
+TEST(ListCatalogue, ReportsAFailedWriteAndWhy) {
+  ScopedTempDir dir;
+  std::vector<MusicRecord> records(500, song("S.MP3", 0, "Song"));
+  const std::string name = writeCatalogue(dir.path(), "C:\\M", records);
+  for (StringOutput::Fault fault :
+       {StringOutput::Fault::kReaderGone, StringOutput::Fault::kNoSpace}) {
+    StringOutput out(1000, fault);
+    Listed json = listIn(dir.path(), name, ListFormat::kJson, &out);
+    EXPECT_FALSE(json.ok);
+    EXPECT_EQ(json.text.size(), 1000u);
+    EXPECT_EQ(out.readerGone(), fault == StringOutput::Fault::kReaderGone);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,544 @@
+#include "platform/disk/windows_disk.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "platform/disk/windows_error.h"
+#include "platform/disk/windows_file.h"
+#include "platform/dos/dos_name.h"
+#include "platform/dos/dos_path.h"
+#include "platform/windows_unicode.h"
+
+// One directory as read: entries in host-name order with their aliases.
+struct WindowsDisk::Table {
+  struct Entry {
+    std::string host;  // UTF-8
+    std::string dos;
+    bool isDir = false;
+    bool hidden = false;  // hidden or system: not found by a search
+  };
+  std::vector<Entry> entries;
+  std::unordered_map<std::string, size_t> byHost;
+  std::unordered_map<std::wstring, size_t> byUpper;  // case as NTFS ignores it
+  std::unordered_map<std::string, size_t> byDos;     // folded
+  uint64_t written = 0;  // the directory's last-write time when read
+  uint64_t readAt = 0;   // the clock when reading began
+
+  const Entry* find(const std::string& level) const;
+};
+
+namespace {
+
+uint64_t ticksOf(const FILETIME& t) {
+  return static_cast<uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime;
+}
+
+uint64_t now() {
+  FILETIME t;
+  GetSystemTimeAsFileTime(&t);
+  return ticksOf(t);
+}
+
+// Two seconds, in FILETIME's 100 ns ticks: FAT keeps times that coarse, so a
+// change less than that after the last one may leave the time as it was.
+constexpr uint64_t kTrustTicks = 20'000'000;
+
+std::wstring upperOf(std::wstring_view name) {
+  std::wstring upper(name);
+  if (!upper.empty()) {
+    CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+  }
+  return upper;
+}
+
+bool directoryTime(const std::wstring& path, uint64_t* written) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+    return false;
+  }
+  *written = ticksOf(data.ftLastWriteTime);
+  return true;
+}
+
+std::shared_ptr<WindowsDisk::Table> readTable(
+    const std::wstring& dirPath, const WindowsDisk::Table* previous) {
+  auto table = std::make_shared<WindowsDisk::Table>();
+  table->readAt = now();
+  if (!directoryTime(dirPath, &table->written)) return nullptr;
+  std::wstring pattern = dirPath;
+  if (pattern.back() != L'\\') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                              FindExSearchNameMatch, nullptr,
+                              FIND_FIRST_EX_LARGE_FETCH);
+  struct Listed {
+    std::string name;
+    bool isDir;
+    bool hidden;
+  };
+  std::vector<Listed> listed;
+  if (h == INVALID_HANDLE_VALUE) {
+    // An empty root lists nothing at all.
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) return nullptr;
+  } else {
+    do {
+      std::wstring_view name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      listed.push_back(
+          {utf8FromWide(name),
+           (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+           (found.dwFileAttributes &
+            (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0});
+    } while (FindNextFileW(h, &found));
+    const DWORD err = GetLastError();
+    FindClose(h);
+    if (err != ERROR_NO_MORE_FILES) {
+      SetLastError(err);
+      return nullptr;
+    }
+  }
+  std::stable_sort(listed.begin(), listed.end(),
+                   [](const Listed& a, const Listed& b) {
+                     return hostNameLess(a.name, b.name);
+                   });
+  std::vector<HostEntry> hosts;
+  hosts.reserve(listed.size());
+  for (const Listed& l : listed) {
+    HostEntry host{l.name, l.isDir, ""};
+    if (previous != nullptr) {
+      auto it = previous->byHost.find(l.name);
+      if (it != previous->byHost.end()) {
+        host.previous = previous->entries[it->second].dos;
+      }
+    }
+    hosts.push_back(std::move(host));
+  }
+  std::vector<std::string> dosNames = makeDosNames(hosts);
+  table->entries.reserve(listed.size());
+  for (size_t i = 0; i < listed.size(); ++i) {
+    table->entries.push_back({std::move(listed[i].name), std::move(dosNames[i]),
+                              listed[i].isDir, listed[i].hidden});
+    const WindowsDisk::Table::Entry& e = table->entries.back();
+    table->byHost.emplace(e.host, i);
+    table->byUpper.emplace(upperOf(wideFromUtf8(e.host)), i);
+    table->byDos.emplace(foldDosName(e.dos), i);
+  }
+  return table;
+}
+
+class WindowsDirListing : public DirListing {
+ public:
+  WindowsDirListing(std::shared_ptr<const WindowsDisk::Table> table,
+                    bool atRoot)
+      : table_(std::move(table)), numDots_(atRoot ? 0 : 2) {}
+
+  bool next(char name[kDosNameSize]) override {
+    if (next_ < numDots_) {
+      std::strcpy(name, next_ == 0 ? "." : "..");
+      ++next_;
+      return true;
+    }
+    const size_t index = next_ - numDots_;
+    if (index >= table_->entries.size()) return false;
+    copyName(table_->entries[index].dos, name);
+    ++next_;
+    return true;
+  }
+
+  static void copyName(const std::string& dos, char name[kDosNameSize]) {
+    const size_t n = std::min(dos.size(), size_t{kDosNameSize - 1});
+    std::memcpy(name, dos.data(), n);
+    name[n] = '\0';
+  }
+
+ private:
+  std::shared_ptr<const WindowsDisk::Table> table_;
+  size_t numDots_;
+  size_t next_ = 0;
+};
+
+std::string joinHost(char drive, const std::vector<std::string>& levels,
+                     size_t count) {
+  std::string host(1, drive);
+  host += ":\\";
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) host += '\\';
+    host += levels[i];
+  }
+  return host;
+}
+
+}  // namespace
+
+const WindowsDisk::Table::Entry* WindowsDisk::Table::find(
+    const std::string& level) const {
+  auto exact = byHost.find(level);
+  if (exact != byHost.end()) return &entries[exact->second];
+  auto upper = byUpper.find(upperOf(wideFromUtf8(level)));
+  if (upper != byUpper.end()) return &entries[upper->second];
+  auto dos = byDos.find(foldDosName(level));
+  if (dos != byDos.end()) return &entries[dos->second];
+  return nullptr;
+}
+
+std::wstring systemPath(char drive, const std::vector<std::string>& levels,
+                        size_t count) {
+  return L"\\\\?\\" + wideFromUtf8(joinHost(drive, levels, count));
+}
+
+bool isDeviceName(const std::string& name) {
+  // The part before the first dot, trailing blanks dropped, is what counts.
+  std::string base = foldDosName(name.substr(0, name.find('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  static const char* const kDevices[] = {"CON",    "PRN",     "AUX",   "NUL",
+                                         "CONIN$", "CONOUT$", "CLOCK$"};
+  for (const char* device : kDevices) {
+    if (base == device) return true;
+  }
+  return base.size() == 4 &&
+         (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+         base[3] >= '0' && base[3] <= '9';
+}
+
+struct WindowsDisk::Search {
+  std::shared_ptr<const Table> table;
+  char drive;
+  Levels levels;
+  std::string pattern;
+};
+
+WindowsDisk::WindowsDisk() {
+  std::wstring here(MAX_PATH, L'\0');
+  DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(here.size()), here.data());
+  if (n >= here.size()) {
+    here.resize(n);
+    n = GetCurrentDirectoryW(static_cast<DWORD>(here.size()), here.data());
+  }
+  here.resize(n < here.size() ? n : 0);
+  startIn(here);
+}
+
+WindowsDisk::WindowsDisk(const std::string& hostDir) {
+  startIn(wideFromUtf8(hostDir));
+}
+
+namespace {
+
+// "X:\a\b" (any separators) as its drive and its levels in their long form.
+bool splitHostDir(std::wstring dir, char* drive,
+                  std::vector<std::string>* levels) {
+  if (dir.compare(0, 4, L"\\\\?\\") == 0) dir.erase(0, 4);
+  std::replace(dir.begin(), dir.end(), L'/', L'\\');
+  std::wstring longDir(MAX_PATH, L'\0');
+  DWORD n = GetLongPathNameW(dir.c_str(), longDir.data(),
+                             static_cast<DWORD>(longDir.size()));
+  if (n >= longDir.size()) {
+    longDir.resize(n);
+    n = GetLongPathNameW(dir.c_str(), longDir.data(),
+                         static_cast<DWORD>(longDir.size()));
+  }
+  if (n > 0 && n < longDir.size()) {
+    longDir.resize(n);
+    dir = longDir;
+  }
+  if (dir.size() < 2 || dir[1] != L':') return false;
+  const wchar_t letter = dir[0];
+  if (letter >= L'a' && letter <= L'z') {
+    *drive = static_cast<char>(letter - L'a' + 'A');
+  } else if (letter >= L'A' && letter <= L'Z') {
+    *drive = static_cast<char>(letter);
+  } else {
+    return false;
+  }
+  levels->clear();
+  size_t start = 2;
+  while (start <= dir.size()) {
+    size_t end = dir.find(L'\\', start);
+    if (end == std::wstring::npos) end = dir.size();
+    if (end > start) {
+      levels->push_back(utf8FromWide(dir.substr(start, end - start)));
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+void WindowsDisk::startIn(const std::wstring& hostDir) {
+  char drive = 'C';
+  Levels levels;
+  // A directory without a drive letter (a network share) leaves the program
+  // at the root of C:.
+  if (!splitHostDir(hostDir, &drive, &levels)) levels.clear();
+  drive_ = drive;
+  cwd_[drive - 'A'] = std::move(levels);
+  known_[drive - 'A'] = true;
+}
+
+WindowsDisk::Levels& WindowsDisk::cwdOf(char drive) {
+  const int d = drive - 'A';
+  if (!known_[d]) {
+    known_[d] = true;
+    // The drive's current directory as the system keeps it for the process
+    // (the "=X:" variable a command prompt sets), else its root.
+    const wchar_t spec[] = {static_cast<wchar_t>(drive), L':', L'\0'};
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD n = GetFullPathNameW(spec, static_cast<DWORD>(full.size()),
+                               full.data(), nullptr);
+    char got = drive;
+    Levels levels;
+    if (n > 0 && n < full.size()) {
+      full.resize(n);
+      if (splitHostDir(full, &got, &levels) && got == drive) {
+        cwd_[d] = std::move(levels);
+      }
+    }
+  }
+  return cwd_[d];
+}
+
+bool WindowsDisk::failWith(PlatformError error) {
+  error_ = error;
+  return false;
+}
+
+std::shared_ptr<const WindowsDisk::Table> WindowsDisk::tableOf(
+    char drive, const Levels& levels, size_t count) {
+  const std::wstring path = systemPath(drive, levels, count);
+  const std::wstring key = upperOf(path);
+  auto it = cache_.find(key);
+  const Table* previous = nullptr;
+  if (it != cache_.end()) {
+    const Table& old = *it->second.table;
+    uint64_t written = 0;
+    if (!it->second.stale && directoryTime(path, &written) &&
+        written == old.written && old.readAt > old.written + kTrustTicks) {
+      return it->second.table;
+    }
+    previous = &old;
+  }
+  std::shared_ptr<const Table> table = readTable(path, previous);
+  if (table == nullptr) {
+    const DWORD err = GetLastError();
+    cache_.erase(key);
+    SetLastError(err);
+    return nullptr;
+  }
+  if (it == cache_.end() && cache_.size() >= 1024) cache_.clear();
+  cache_[key] = Slot{table, false};
+  return table;
+}
+
+void WindowsDisk::forget(char drive, const Levels& levels, size_t count) {
+  auto it = cache_.find(upperOf(systemPath(drive, levels, count)));
+  if (it != cache_.end()) it->second.stale = true;
+}
+
+bool WindowsDisk::resolve(const char* path, bool mayCreate, Place* place,
+                          bool* exists, bool* isDir) {
+  DosPath dos;
+  if (path == nullptr || !parseDosPath(path, &dos)) {
+    return failWith(PlatformError::kNotFound);
+  }
+  const char drive = dos.drive != 0 ? dos.drive : drive_;
+  if ((GetLogicalDrives() & (1u << (drive - 'A'))) == 0) {
+    return failWith(PlatformError::kNoDrive);
+  }
+  Levels out = dos.absolute ? Levels() : cwdOf(drive);
+  bool lastExists = true;
+  bool lastDir = true;
+  for (size_t i = 0; i < dos.levels.size(); ++i) {
+    const std::string& level = dos.levels[i];
+    const bool last = i + 1 == dos.levels.size();
+    lastExists = lastDir = true;
+    if (level == ".") continue;
+    if (level == "..") {
+      if (out.empty()) return failWith(PlatformError::kNotFound);
+      out.pop_back();
+      continue;
+    }
+    std::shared_ptr<const Table> table = tableOf(drive, out, out.size());
+    if (table == nullptr) return failWith(errorFromWin32(GetLastError()));
+    const Table::Entry* entry = table->find(level);
+    if (entry != nullptr) {
+      if (!last && !entry->isDir) return failWith(PlatformError::kNotDirectory);
+      out.push_back(entry->host);
+      lastDir = entry->isDir;
+    } else if (last && mayCreate) {
+      out.push_back(level);
+      lastExists = lastDir = false;
+    } else {
+      return failWith(PlatformError::kNotFound);
+    }
+  }
+  place->drive = drive;
+  place->levels = std::move(out);
+  if (exists != nullptr) *exists = lastExists;
+  if (isDir != nullptr) *isDir = lastDir;
+  error_ = PlatformError::kNone;
+  return true;
+}
+
+int WindowsDisk::getDisk() { return drive_ - 'A'; }
+
+std::string WindowsDisk::getCurDir() {
+  const Levels& cwd = cwdOf(drive_);
+  std::string dos;
+  for (size_t i = 0; i < cwd.size(); ++i) {
+    if (i > 0) dos += '\\';
+    std::shared_ptr<const Table> table = tableOf(drive_, cwd, i);
+    const Table::Entry* entry = table ? table->find(cwd[i]) : nullptr;
+    // A level removed behind our back keeps its host name.
+    dos += entry ? entry->dos : cwd[i];
+  }
+  return dos;
+}
+
+bool WindowsDisk::changeDir(const char* path) {
+  Place place;
+  bool isDir = false;
+  if (!resolve(path, false, &place, nullptr, &isDir)) return false;
+  if (!isDir) return failWith(PlatformError::kNotDirectory);
+  // A directory that cannot be listed cannot be worked in.
+  if (tableOf(place.drive, place.levels, place.levels.size()) == nullptr) {
+    return failWith(errorFromWin32(GetLastError()));
+  }
+  drive_ = place.drive;
+  cwd_[drive_ - 'A'] = std::move(place.levels);
+  known_[drive_ - 'A'] = true;
+  return true;
+}
+
+std::unique_ptr<DirListing> WindowsDisk::openDir(const char* path) {
+  Place place;
+  bool isDir = false;
+  if (!resolve(path, false, &place, nullptr, &isDir)) return nullptr;
+  if (!isDir) {
+    failWith(PlatformError::kNotDirectory);
+    return nullptr;
+  }
+  std::shared_ptr<const Table> table =
+      tableOf(place.drive, place.levels, place.levels.size());
+  if (table == nullptr) {
+    failWith(errorFromWin32(GetLastError()));
+    return nullptr;
+  }
+  return std::make_unique<WindowsDirListing>(std::move(table),
+                                             place.levels.empty());
+}
+
+int WindowsDisk::findFirst(const char* pattern, FindBlock* block) {
+  block->search_.reset();
+  block->next_ = 0;
+  const Levels& cwd = cwdOf(drive_);
+  std::shared_ptr<const Table> table = tableOf(drive_, cwd, cwd.size());
+  if (table == nullptr) {
+    failWith(errorFromWin32(GetLastError()));
+    return -1;
+  }
+  auto search = std::make_shared<Search>();
+  search->table = std::move(table);
+  search->drive = drive_;
+  search->levels = cwd;
+  search->pattern = pattern ? pattern : "";
+  block->search_ = std::move(search);
+  return findNext(block);
+}
+
+int WindowsDisk::findNext(FindBlock* block) {
+  auto* search = static_cast<Search*>(block->search_.get());
+  if (search == nullptr) return -1;
+  const std::vector<Table::Entry>& entries = search->table->entries;
+  while (block->next_ < entries.size()) {
+    const Table::Entry& entry = entries[block->next_++];
+    // Hidden and system files are not found, as DOS's search had it; a name
+    // starting with a dot is hidden on POSIX, and so here.
+    if (entry.isDir || entry.hidden || entry.host[0] == '.' ||
+        !matchDosPattern(search->pattern, entry.dos)) {
+      continue;
+    }
+    search->levels.push_back(entry.host);
+    const std::wstring path =
+        systemPath(search->drive, search->levels, search->levels.size());
+    search->levels.pop_back();
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      continue;  // gone, or become a directory, since the listing
+    }
+    WindowsDirListing::copyName(entry.dos, block->ff_name);
+    const uint64_t size =
+        static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    block->ff_fsize = size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
+    return 0;
+  }
+  block->search_.reset();
+  return -1;
+}
+
+std::unique_ptr<File> WindowsDisk::open(const char* path, OpenMode mode) {
+  Place place;
+  bool exists = false;
+  bool isDir = false;
+  if (!resolve(path, mode != OpenMode::kRead, &place, &exists, &isDir)) {
+    return nullptr;
+  }
+  if (isDir || place.levels.empty() ||
+      (!exists && isDeviceName(place.levels.back()))) {
+    failWith(PlatformError::kNotFile);
+    return nullptr;
+  }
+  PlatformError error;
+  std::unique_ptr<WindowsFile> file = WindowsFile::open(
+      systemPath(place.drive, place.levels, place.levels.size()), mode, &error);
+  if (!exists) forget(place.drive, place.levels, place.levels.size() - 1);
+  error_ = error;
+  return file;
+}
+
+bool WindowsDisk::remove(const char* path) {
+  Place place;
+  bool isDir = false;
+  if (!resolve(path, false, &place, nullptr, &isDir)) return false;
+  if (isDir || place.levels.empty()) return failWith(PlatformError::kNotFile);
+  if (!DeleteFileW(
+          systemPath(place.drive, place.levels, place.levels.size()).c_str())) {
+    return failWith(errorFromWin32(GetLastError()));
+  }
+  forget(place.drive, place.levels, place.levels.size() - 1);
+  return true;
+}
+
+bool WindowsDisk::rename(const char* from, const char* to) {
+  Place source, target;
+  bool isDir = false;
+  bool exists = false;
+  if (!resolve(from, false, &source, nullptr, &isDir)) return false;
+  if (isDir || source.levels.empty()) return failWith(PlatformError::kNotFile);
+  if (!resolve(to, true, &target, &exists, &isDir)) return false;
+  if (isDir || target.levels.empty() ||
+      (!exists && isDeviceName(target.levels.back()))) {
+    return failWith(PlatformError::kNotFile);
+  }
+  if (!MoveFileExW(
+          systemPath(source.drive, source.levels, source.levels.size()).c_str(),
+          systemPath(target.drive, target.levels, target.levels.size()).c_str(),
+          MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+    return failWith(errorFromWin32(GetLastError()));
+  }
+  forget(source.drive, source.levels, source.levels.size() - 1);
+  forget(target.drive, target.levels, target.levels.size() - 1);
+  return true;
+}
+
+bool WindowsDisk::hostPath(const char* path, std::string* host) {
+  Place place;
+  if (!resolve(path, false, &place)) return false;
+  *host = joinHost(place.drive, place.levels, place.levels.size());
+  return true;
+}

@@ -1,0 +1,57 @@
+// A File over a Windows file handle.
+#ifndef QUAVRIX_PLATFORM_DISK_WINDOWS_FILE_H_
+#define QUAVRIX_PLATFORM_DISK_WINDOWS_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/disk/file.h"
+
+// Reads go through a buffer; writes go straight to the handle, so a failed
+// write shows in its own result. In kAppendRead mode the handle may only
+// append, so every write lands at the end whatever the position. Only disk
+// files are opened: a device name (a console, a serial port) is refused.
+class WindowsFile : public File {
+ public:
+  // path: a wide host path. nullptr when the file cannot be opened in that
+  // mode; *error (if given) then says why.
+  static std::unique_ptr<WindowsFile> open(const std::wstring& path,
+                                           OpenMode mode,
+                                           PlatformError* error = nullptr);
+  ~WindowsFile() override;
+  WindowsFile(const WindowsFile&) = delete;
+  WindowsFile& operator=(const WindowsFile&) = delete;
+
+  size_t read(void* buf, size_t size) override;
+  size_t write(const void* buf, size_t size) override;
+  bool flush() override { return !writeFailed_; }
+  int getc() override;
+  bool seek(int32_t offset, Whence whence) override;
+  int32_t tell() override;
+  bool getftime(uint16_t* time, uint16_t* date) override;
+  bool close() override;
+  PlatformError lastError() const override { return error_; }
+
+ private:
+  WindowsFile(void* handle, bool append) : handle_(handle), append_(append) {}
+  void fail(uint32_t err);
+  // Reads at pos_ into the buffer; false at the end of the file or on error.
+  bool refill();
+  int64_t fileSize();
+
+  static constexpr size_t kBufferSize = 16 * 1024;
+
+  void* handle_;
+  bool append_;
+  bool closed_ = false;
+  bool writeFailed_ = false;
+  int64_t pos_ = 0;  // the stream's position
+  PlatformError error_ = PlatformError::kNone;
+  std::unique_ptr<unsigned char[]> buffer_;
+  int64_t bufStart_ = 0;  // file offset of buffer_[0]
+  size_t bufLen_ = 0;
+};
+
+#endif  // QUAVRIX_PLATFORM_DISK_WINDOWS_FILE_H_

@@ -1,0 +1,151 @@
+#include "platform/launch/windows_launcher.h"
+
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+#include <strings.h>
+
+#include <vector>
+
+#include "platform/windows_unicode.h"
+
+namespace {
+
+bool isFile(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// While the program runs Ctrl-C and Ctrl-Break are its own: this process
+// passes them over. Other events (a closed window) go on to the console's
+// handler.
+BOOL WINAPI passOverInterrupts(DWORD event) {
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+}
+
+class IgnoreInterrupts {
+ public:
+  IgnoreInterrupts() { SetConsoleCtrlHandler(passOverInterrupts, TRUE); }
+  ~IgnoreInterrupts() { SetConsoleCtrlHandler(passOverInterrupts, FALSE); }
+  IgnoreInterrupts(const IgnoreInterrupts&) = delete;
+  IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
+};
+
+int waitFor(HANDLE process) {
+  WaitForSingleObject(process, INFINITE);
+  DWORD code = 0;
+  const BOOL got = GetExitCodeProcess(process, &code);
+  CloseHandle(process);
+  return got ? static_cast<int>(code & 0x7fffffff) : kLaunchFailed;
+}
+
+int createAndWait(const std::wstring& exe, std::wstring commandLine) {
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  IgnoreInterrupts guard;
+  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                      0, nullptr, nullptr, &startup, &info)) {
+    return kLaunchFailed;
+  }
+  CloseHandle(info.hThread);
+  return waitFor(info.hProcess);
+}
+
+// The song opened by the program associated with its type.
+int openAndWait(const std::wstring& song) {
+  SHELLEXECUTEINFOW exec = {};
+  exec.cbSize = sizeof exec;
+  exec.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  exec.lpFile = song.c_str();
+  exec.nShow = SW_SHOWNORMAL;
+  IgnoreInterrupts guard;
+  if (!ShellExecuteExW(&exec)) {
+    const DWORD err = GetLastError();
+    return err == ERROR_NO_ASSOCIATION || err == SE_ERR_NOASSOC ||
+                   err == ERROR_FILE_NOT_FOUND
+               ? kLaunchNoProgram
+               : kLaunchFailed;
+  }
+  // A program already running may take the song over: nothing to wait for.
+  if (exec.hProcess == nullptr) return 0;
+  return waitFor(exec.hProcess);
+}
+
+}  // namespace
+
+void appendQuoted(const std::wstring& arg, std::wstring* commandLine) {
+  commandLine->push_back(L'"');
+  size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == L'"') backslashes = backslashes * 2 + 1;
+    commandLine->append(backslashes, L'\\');
+    backslashes = 0;
+    commandLine->push_back(c);
+  }
+  // Before the closing quote every backslash is doubled.
+  commandLine->append(backslashes * 2, L'\\');
+  commandLine->push_back(L'"');
+}
+
+int WindowsLauncher::spawnWait(const char* program, const LaunchArg* args,
+                               int numArgs) {
+  if (program == nullptr) return kLaunchNoProgram;
+  // The arguments after argument 0, path arguments as long host paths.
+  std::vector<std::wstring> rest;
+  std::vector<bool> quote;
+  int numPaths = 0;
+  for (int i = 1; i < numArgs; ++i) {
+    const char* text = args[i].text ? args[i].text : "";
+    std::string host;
+    if (args[i].isPath && disk_->hostPath(text, &host)) {
+      rest.push_back(wideFromUtf8(host));
+      quote.push_back(true);
+      ++numPaths;
+    } else {
+      rest.push_back(wideFromUtf8(text));
+      // A switch such as "/add" goes bare, as players expect to see it.
+      quote.push_back(rest.back().empty() ||
+                      rest.back().find_first_of(L" \t\"") !=
+                          std::wstring::npos);
+    }
+  }
+
+  std::wstring exe;
+  std::wstring arg0;
+  if (strcasecmp(program, kPlayerPath) == 0) {
+    for (const char* candidate : {kPlayerPath, kPlayerFallback}) {
+      if (isFile(wideFromUtf8(candidate))) {
+        exe = wideFromUtf8(candidate);
+        break;
+      }
+    }
+    if (exe.empty()) {
+      if (rest.size() == 1 && numPaths == 1) return openAndWait(rest[0]);
+      return kLaunchNoProgram;
+    }
+    arg0 = exe;
+  } else {
+    std::string host;
+    if (!disk_->hostPath(program, &host)) return kLaunchNoProgram;
+    exe = wideFromUtf8(host);
+    if (!isFile(exe)) return kLaunchFailed;
+    arg0 = wideFromUtf8(numArgs > 0 && args[0].text ? args[0].text : program);
+  }
+  std::wstring commandLine;
+  appendQuoted(arg0, &commandLine);
+  for (size_t i = 0; i < rest.size(); ++i) {
+    commandLine.push_back(L' ');
+    if (quote[i]) {
+      appendQuoted(rest[i], &commandLine);
+    } else {
+      commandLine += rest[i];
+    }
+  }
+  return createAndWait(exe, std::move(commandLine));
+}

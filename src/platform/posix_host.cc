@@ -1,0 +1,19 @@
+#include "platform/console/posix_console.h"
+#include "platform/disk/posix_disk.h"
+#include "platform/host.h"
+#include "platform/launch/posix_launcher.h"
+#include "platform/stream/posix_output.h"
+
+std::unique_ptr<Console> makeHostConsole() {
+  return std::make_unique<PosixConsole>(0, 1);
+}
+
+std::unique_ptr<Disk> makeHostDisk() { return std::make_unique<PosixDisk>(); }
+
+std::unique_ptr<Launcher> makeHostLauncher(Disk* disk) {
+  return std::make_unique<PosixLauncher>(disk);
+}
+
+std::unique_ptr<Output> makeHostOutput(int stream) {
+  return std::make_unique<PosixOutput>(stream);
+}
