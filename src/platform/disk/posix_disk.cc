@@ -357,6 +357,16 @@ bool PosixDisk::rename(const char* from, const char* to) {
   return true;
 }
 
+bool PosixDisk::foundHostName(const FindBlock& block, std::string* name) {
+  const auto* search = static_cast<const Search*>(block.search_.get());
+  if (search == nullptr || search->foundEntry == nullptr ||
+      search->foundEntry->dos != block.ff_name) {
+    return false;
+  }
+  *name = search->foundEntry->host;
+  return true;
+}
+
 bool PosixDisk::hostPath(const char* path, std::string* host) {
   // The file a search has just found needs no lookup.
   if (Search* search = lastFound(path)) {

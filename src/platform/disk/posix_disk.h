@@ -29,6 +29,7 @@ class PosixDisk : public Disk {
   bool remove(const char* path) override;
   bool rename(const char* from, const char* to) override;
   bool hostPath(const char* path, std::string* host) override;
+  bool foundHostName(const FindBlock& block, std::string* name) override;
 
   // Why the last failed call failed.
   PlatformError lastError() const override { return error_; }
