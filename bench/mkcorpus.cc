@@ -3,9 +3,12 @@
 // Everything is drawn from one seeded generator, so a seed gives the same
 // bytes every time.
 //
-//   mkcorpus small DIR COUNT SUBDIRS SEED   COUNT small files; SUBDIRS > 0
+//   mkcorpus small DIR COUNT SUBDIRS SEED [TAGS]
+//                                           COUNT small files; SUBDIRS > 0
 //                                           spreads them over D01..Dnn,
-//                                           0 puts them all in DIR
+//                                           0 puts them all in DIR; TAGS is
+//                                           mixed (the default), none, or
+//                                           v2 (ID3v2 only, 100 KB picture)
 //   mkcorpus large DIR COUNT SEED           COUNT files of 3 to 8 MB; two in
 //                                           five begin with an ID3v2 tag
 //                                           holding a 300 KB picture
@@ -14,8 +17,10 @@
 // Small files: 2 to 10 KB of frames, cycling through MPEG 1, 2 and 2.5 and
 // layers I, II and III, with bit-rate and sampling-rate indices, padding and
 // protection drawn at random; 85 in 100 end in an ID3v1 tag, 1 in 10 begin
-// with a short ID3v2 tag. The audio bytes never hold 0xFF, and neither does
-// the picture, so the first sync the search meets is the first frame's.
+// with a short ID3v2 tag (or, as TAGS says, none has a tag, or every one
+// begins with an ID3v2 tag holding a picture and none has an ID3v1 tag). The
+// audio bytes never hold 0xFF, and neither does the picture, so the first sync
+// the search meets is the first frame's.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -191,7 +196,10 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
-int makeSmall(const std::string& dir, int count, int subdirs, uint64_t seed) {
+enum class Tags { kMixed, kNone, kV2 };
+
+int makeSmall(const std::string& dir, int count, int subdirs, uint64_t seed,
+              Tags tags) {
   Rng rng(seed);
   mkdir(dir.c_str(), 0755);
   std::vector<uint8_t> bytes;
@@ -207,7 +215,13 @@ int makeSmall(const std::string& dir, int count, int subdirs, uint64_t seed) {
     char name[24];
     std::snprintf(name, sizeof name, "/S%05d.MP3", i);
     bytes.clear();
-    if (rng.below(10) == 0) appendId3v2(rng, i, 0, &bytes);
+    // Drawn whatever the tags, so the mixed corpus keeps its bytes.
+    const bool shortV2 = rng.below(10) == 0;
+    if (tags == Tags::kV2) {
+      appendId3v2(rng, i, 100 * 1024, &bytes);
+    } else if (tags == Tags::kMixed && shortV2) {
+      appendId3v2(rng, i, 0, &bytes);
+    }
     Frame proto{};
     proto.version = kVersions[i % 3];
     proto.layer = i / 3 % 3 + 1;
@@ -215,7 +229,7 @@ int makeSmall(const std::string& dir, int count, int subdirs, uint64_t seed) {
     proto.srIndex = rng.below(3);
     proto.protection = rng.below(2);
     appendFrames(rng, proto, rng.between(2000, 10000), &bytes);
-    if (rng.below(100) < 85) appendId3v1(i, &bytes);
+    if (rng.below(100) < 85 && tags == Tags::kMixed) appendId3v1(i, &bytes);
     if (!writeFile(where + name, bytes)) return 1;
   }
   return 0;
@@ -259,16 +273,22 @@ int makeCatalogue(const std::string& path, int records) {
 
 int main(int argc, char** argv) {
   std::string what = argc > 1 ? argv[1] : "";
-  if (what == "small" && argc == 6)
+  const std::string tags = argc > 6 ? argv[6] : "mixed";
+  if (what == "small" && (argc == 6 || argc == 7) &&
+      (tags == "mixed" || tags == "none" || tags == "v2")) {
     return makeSmall(argv[2], std::atoi(argv[3]), std::atoi(argv[4]),
-                     std::strtoull(argv[5], nullptr, 10));
+                     std::strtoull(argv[5], nullptr, 10),
+                     tags == "none" ? Tags::kNone
+                     : tags == "v2" ? Tags::kV2
+                                    : Tags::kMixed);
+  }
   if (what == "large" && argc == 5)
     return makeLarge(argv[2], std::atoi(argv[3]),
                      std::strtoull(argv[4], nullptr, 10));
   if (what == "catalogue" && argc == 4)
     return makeCatalogue(argv[2], std::atoi(argv[3]));
   std::fprintf(stderr,
-               "usage: mkcorpus small DIR COUNT SUBDIRS SEED\n"
+               "usage: mkcorpus small DIR COUNT SUBDIRS SEED [mixed|none|v2]\n"
                "       mkcorpus large DIR COUNT SEED\n"
                "       mkcorpus catalogue FILE RECORDS\n");
   return 2;

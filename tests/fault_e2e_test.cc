@@ -196,7 +196,8 @@ TEST(Faults, DiskFillsDuringTheExport) {
     ASSERT_FALSE(r.signaled) << "signal " << r.status;
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(contains(r, "Could not write"));
-    EXPECT_TRUE(contains(r, "the disk is full")) << r.output;
+    // The limit stands in for a full disk, and is named for what it is.
+    EXPECT_TRUE(contains(r, "the file-size limit was reached")) << r.output;
     const std::string target = home.file(std::string(c.name) + ".QVX");
     if (c.before == nullptr) {
       EXPECT_FALSE(fileExists(target));

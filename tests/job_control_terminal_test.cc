@@ -14,6 +14,7 @@
 #include "e2e.h"
 #include "platform/testing/scoped_temp_dir.h"
 #include "robust_tree.h"
+#include "support/command.h"
 
 using namespace robust;
 
@@ -41,14 +42,7 @@ class TmuxShell {
     system(("tmux -L " + socket_ + " send-keys -t qx " + args).c_str());
   }
   std::string pane() {
-    std::string text;
-    FILE* p =
-        popen(("tmux -L " + socket_ + " capture-pane -p -t qx").c_str(), "r");
-    if (p == nullptr) return text;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-    pclose(p);
-    return text;
+    return commandOutput("tmux -L " + socket_ + " capture-pane -p -t qx");
   }
   // Polls the pane until pred holds; false after ten seconds.
   bool waitFor(const std::function<bool(const std::string&)>& pred) {

@@ -230,3 +230,152 @@ TEST(RealMp3Files, RecordsHoldTheFirstFrameAndTheTagText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tag block as the record holds it: texts to their first zero.
+struct Block {
+  std::string title, artist, album, year, comment;
+  int track = -1;  // -1: no ID3v1.1 track number
+  int genre = -1;
+};
+
+Block blockOf(const MusicRecord& rec) {
+  const std::string b(reinterpret_cast<const char*>(&rec.id3Data), 128);
+  Block out;
+  out.title = textField(b, 3);
+  out.artist = textField(b, 33);
+  out.album = textField(b, 63);
+  out.year = b.substr(93, 4).substr(0, b.substr(93, 4).find('\0'));
+  out.comment = textField(b, 97);
+  if (b[125] == '\0' && b[126] != '\0')
+    out.track = static_cast<uint8_t>(b[126]);
+  out.genre = static_cast<uint8_t>(b[127]);
+  return out;
+}
+
+}  // namespace
+
+// Files tagged with ID3v2 only, the ways Debian's taggers write it (eyeD3's
+// 2.4 in UTF-8 and 2.3 in UTF-16, id3v2's 2.3 in Latin-1, lame's own): the
+// block holds their texts in the catalogue's one-byte set, and ffprobe reads
+// the same texts from the files.
+TEST(RealMp3Files, Id3v2TextsBecomeTheTagBlock) {
+  for (const char* tool : {"lame", "ffmpeg", "ffprobe", "eyeD3", "id3v2"}) {
+    if (!haveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  ScopedTempDir home;
+  const std::string music = home.file("music");
+  mkdir(music.c_str(), 0755);
+  mkdir((music + "/EMPTY").c_str(), 0755);
+  const std::string wav = home.file("tone.wav");
+  ASSERT_EQ(commandOutput("ffmpeg -nostdin -v error -y -f lavfi -i "
+                          "sine=frequency=440:duration=1 '" +
+                          wav + "' && echo ok"),
+            "ok\n");
+  // The texts in UTF-8 on the command lines, and as the block must hold them
+  // (ISO-8859-1, Windows-1252 for the euro sign).
+  auto eyeTexts = [](const std::string& date) {
+    return "-t 'Caf\xC3\xA9 No\xC3\xABl' -a 'Mot\xC3\xB6rhead' "
+           "-A '\xE2\x82\xAC"
+           "uro \xC3\x9C"
+           "ber' -c 'Nice one' -n 7 -G Rock " +
+           date;
+  };
+  const Block eyeBlock = {"Caf\xE9 No\xEBl",
+                          "Mot\xF6rhead",
+                          "\x80uro \xDC"
+                          "ber",
+                          "1999",
+                          "Nice one",
+                          7,
+                          17};
+  struct Case {
+    const char* name;
+    std::string tagger;  // %f: the file
+    Block want;
+    std::string ffTitle;  // what ffprobe reads as the title, in UTF-8
+  } cases[] = {
+      // The release year, as eyeD3 writes it in 2.4, stands in for the
+      // recording year.
+      {"EYE24.MP3",
+       "eyeD3 --quiet --to-v2.4 --encoding utf8 " + eyeTexts("-Y 1999"),
+       eyeBlock, "Caf\xC3\xA9 No\xC3\xABl"},
+      {"EYE23.MP3",
+       "eyeD3 --quiet --to-v2.3 --encoding utf16 " +
+           eyeTexts("--recording-date 1999"),
+       eyeBlock, "Caf\xC3\xA9 No\xC3\xABl"},
+      // A title of 40 characters, one without a one-byte form.
+      {"EYELONG.MP3",
+       "eyeD3 --quiet --encoding utf8 -t 'Twenty characters \xE6\x97\xA5 and "
+       "twenty more' -G 'Hip Hop'",
+       {"Twenty characters ? and twenty", "", "", "", "", -1, 7},
+       "Twenty characters \xE6\x97\xA5 and twenty more"},
+      // id3v2 stores the bytes it is given: Latin-1 here.
+      {"ID3V2T.MP3",
+       "id3v2 -2 -t 'Caf\xE9' -a 'Band' -A 'Album' -y 2001 -c 'Hi' -T 3/9 "
+       "-g 52",
+       {"Caf\xE9", "Band", "Album", "2001", "Hi", 3, 52},
+       "Caf\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = music + "/" + c.name;
+    ASSERT_EQ(commandOutput("lame --quiet -t -b 64 '" + wav + "' '" + file +
+                            "' && echo ok"),
+              "ok\n");
+    std::string tagger = c.tagger;
+    ASSERT_EQ(commandOutput(tagger + " '" + file + "' >/dev/null && echo ok"),
+              "ok\n");
+    const std::string tags = commandOutput(
+        "ffprobe -v error -show_entries format_tags=title -of "
+        "default=noprint_wrappers=1 '" +
+        file + "'");
+    ASSERT_EQ(tagValue(tags, "title"), c.ffTitle);
+  }
+  // lame's own tag, 2.3 without an ID3v1 tag.
+  ASSERT_EQ(commandOutput("lame --quiet -t -b 64 --id3v2-only --tt 'Lame Song' "
+                          "--ta 'Lame Band' --tl 'Lame Album' --ty 2005 "
+                          "--tc 'From lame' --tn 12 --tg Jazz '" +
+                          wav + "' '" + music + "/LAMEV2.MP3' && echo ok"),
+            "ok\n");
+
+  // No tag at all: the Linux name (UTF-8) without its extension is the
+  // title, though the catalogue knows the file by its 8.3 alias.
+  for (const char* name :
+       {"The Owls - Night Song.mp3", "Caf\xC3\xA9 Noir.mp3"}) {
+    ASSERT_EQ(commandOutput("lame --quiet -t -b 64 '" + wav + "' '" + music +
+                            "/" + name + "' && echo ok"),
+              "ok\n");
+  }
+
+  const RunResult r = runQuavrix(home.path(), "1\nmusic\ny\n2\n2\n5\n");
+  ASSERT_FALSE(r.signaled);
+  ASSERT_EQ(r.status, 0);
+  const CatalogueDump cat = readCatalogue(home.file("temp.qvx"));
+  ASSERT_EQ(cat.records.size(), 7u);
+  for (const MusicRecord& rec : cat.records) {
+    const std::string name(rec.fileName);
+    SCOPED_TRACE(name);
+    Block want = {
+        "Lame Song", "Lame Band", "Lame Album", "2005", "From lame", 12, 8};
+    for (const Case& c : cases) {
+      if (name == c.name) want = c.want;
+    }
+    if (name.compare(0, 6, "THEOWL") == 0) {
+      want = {"The Owls - Night Song", "", "", "", "", -1, 255};
+    }
+    if (name.compare(0, 4, "CAF_") == 0) {
+      want = {"Caf\xE9 Noir", "", "", "", "", -1, 255};
+    }
+    const Block got = blockOf(rec);
+    EXPECT_EQ(std::string(rec.id3Data.tagID, 3), "TAG");
+    EXPECT_EQ(got.title, want.title);
+    EXPECT_EQ(got.artist, want.artist);
+    EXPECT_EQ(got.album, want.album);
+    EXPECT_EQ(got.year, want.year);
+    EXPECT_EQ(got.comment, want.comment);
+    EXPECT_EQ(got.track, want.track);
+    EXPECT_EQ(got.genre, want.genre);
+  }
+}

@@ -14,6 +14,7 @@
 #include "e2e.h"
 #include "platform/disk/posix_disk.h"
 #include "platform/testing/scoped_temp_dir.h"
+#include "support/files.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void makeDir(const std::string& path) {
   ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
 }
 
-void makeFile(const std::string& path) { std::ofstream(path) << "x"; }
+void makeFile(const std::string& path) { writeFile(path, "x"); }
 
 std::string pad(const std::string& text, size_t width) {
   return text.size() >= width ? text

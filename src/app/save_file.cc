@@ -7,6 +7,7 @@
 #include "platform/dos/dos_name.h"
 #include "platform/platform.h"
 #include "screen/banner.h"
+#include "screen/error_words.h"
 #include "screen/key_wait.h"
 
 namespace {
@@ -64,18 +65,6 @@ const char* refuseName(const char* name, size_t length) {
   return nullptr;
 }
 
-// The words for a copy that failed, after "Could not write NAME: ".
-const char* reason(CopyStatus status) {
-  switch (status) {
-    case CopyStatus::kNoSpace:
-      return "the disk is full.";
-    case CopyStatus::kNoAccess:
-      return "the disk is read-only or access is denied.";
-    default:
-      return "the disk reported an error.";
-  }
-}
-
 }  // namespace
 
 int16_t saveFile() {
@@ -102,7 +91,8 @@ int16_t saveFile() {
     workingName[i] = upper(kWorkingCatalogue[i]);
     if (workingName[i] == '\0') break;
   }
-  const CopyStatus status = copyCatalogue(kWorkingCatalogue, fileName);
+  PlatformError why = PlatformError::kNone;
+  const CopyStatus status = copyCatalogue(kWorkingCatalogue, fileName, &why);
   if (status == CopyStatus::kNone) {
     cprintf("\n\tFile \"%s\" copied to \"%s\". ", workingName, fileName);
     waitForKey(kPressAnyKey);
@@ -113,7 +103,7 @@ int16_t saveFile() {
     waitForKey("");
     return 0;
   }
-  cprintf("\n\tCould not write \"%s\": %s\n", fileName, reason(status));
+  cprintf("\n\tCould not write \"%s\": %s.\n", fileName, describeError(why));
   cprintf("\tNothing was saved; an older \"%s\" is unchanged.", fileName);
   waitForKey(kPressAnyKey);
   return 0;

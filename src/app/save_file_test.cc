@@ -11,6 +11,7 @@
 #include "platform/testing/fake_console.h"
 #include "platform/testing/fault_disk.h"
 #include "platform/testing/memory_disk.h"
+#include "support/records.h"
 
 namespace {
 
@@ -22,15 +23,6 @@ std::string upperCase(std::string name) {
 const std::string kPrompt =
     "\n\tPlease enter a file name: \n\t[MAX 8 LETTERS]\n"
     "\t[type \"exit\" to return to main menu]\n\n\t";
-
-// Every byte value, 0x1A and CR LF included, over more than one 4 KiB block.
-std::string catalogueBytes() {
-  std::string bytes =
-      "\x02\x00"
-      "C:\\MUSIC\0ROCK\0POP\0";
-  for (int i = 0; i < 9000; ++i) bytes += static_cast<char>(i * 7 % 256);
-  return bytes;
-}
 
 // What saveFile printed after the banner and the prompt.
 std::string afterPrompt(const FakeConsole& con) {
@@ -49,7 +41,7 @@ struct SaveRun {
   std::map<std::string, std::string>& files = memory.files();
   FakeConsole con;
   explicit SaveRun(std::string script) : con(std::move(script)) {
-    files["TEMP.QVX"] = catalogueBytes();
+    files["TEMP.QVX"] = everyByteCatalogue(60);
   }
   void save() {
     ScopedDisk useDisk(&disk);
@@ -81,8 +73,8 @@ TEST(SaveFile, CopiesUnderTheTypedNameWithTheSuffix) {
               std::string("\n\tFile \"TEMP.QVX\" copied to \"") + c.fileName +
                   "\". \n\n\tPress any key to return to main menu.\n\t");
     ASSERT_EQ(run.files.size(), 2u);  // no temporary file left behind
-    EXPECT_EQ(run.files[upperCase(c.fileName)], catalogueBytes());
-    EXPECT_EQ(run.files["TEMP.QVX"], catalogueBytes());
+    EXPECT_EQ(run.files[upperCase(c.fileName)], everyByteCatalogue(60));
+    EXPECT_EQ(run.files["TEMP.QVX"], everyByteCatalogue(60));
     EXPECT_EQ(run.con.pending(), "");  // the key was read
   }
 }
@@ -91,7 +83,7 @@ TEST(SaveFile, ReplacesAnOlderCopy) {
   SaveRun run("old\nk");
   run.files["OLD.QVX"] = "an older, longer catalogue of other songs";
   run.save();
-  EXPECT_EQ(run.files["OLD.QVX"], catalogueBytes());
+  EXPECT_EQ(run.files["OLD.QVX"], everyByteCatalogue(60));
   EXPECT_EQ(run.files.size(), 2u);
 }
 
@@ -148,7 +140,7 @@ TEST(SaveFile, RefusesNamesThatAreNotPlain) {
     EXPECT_NE(said.find("Nothing was saved."), std::string::npos) << said;
     EXPECT_EQ(said.find("copied"), std::string::npos) << said;
     EXPECT_EQ(run.files.size(), 1u);
-    EXPECT_EQ(run.files["TEMP.QVX"], catalogueBytes());
+    EXPECT_EQ(run.files["TEMP.QVX"], everyByteCatalogue(60));
     EXPECT_EQ(run.con.pending(), "");
   }
 }
@@ -169,8 +161,10 @@ TEST(SaveFile, FailedCopyLeavesNoPartFileAndKeepsTheOlderOne) {
     void (*inject)(FaultDisk*);
   };
   constexpr const char* kFull = "the disk is full.";
-  constexpr const char* kDenied = "the disk is read-only or access is denied.";
-  constexpr const char* kOther = "the disk reported an error.";
+  constexpr const char* kDenied = "permission denied.";
+  constexpr const char* kReadOnly = "the disk is read-only.";
+  constexpr const char* kLimit = "the file-size limit was reached.";
+  constexpr const char* kOther = "the system reported an error.";
   const Case cases[] = {
       {"cannot create", kDenied,
        [](FaultDisk* d) {
@@ -187,7 +181,7 @@ TEST(SaveFile, FailedCopyLeavesNoPartFileAndKeepsTheOlderOne) {
          d->writing.writeRoom = 0;
          d->writing.error = PlatformError::kNoSpace;
        }},
-      {"over the file-size limit", kFull,
+      {"over the file-size limit", kLimit,
        [](FaultDisk* d) {
          d->writing.writeRoom = 100;
          d->writing.error = PlatformError::kTooLarge;
@@ -200,6 +194,11 @@ TEST(SaveFile, FailedCopyLeavesNoPartFileAndKeepsTheOlderOne) {
        [](FaultDisk* d) {
          d->failRename = true;
          d->error = PlatformError::kNoAccess;
+       }},
+      {"read-only disk", kReadOnly,
+       [](FaultDisk* d) {
+         d->failCreate = true;
+         d->error = PlatformError::kReadOnly;
        }},
   };
   for (const Case& c : cases) {
@@ -214,7 +213,7 @@ TEST(SaveFile, FailedCopyLeavesNoPartFileAndKeepsTheOlderOne) {
                   "unchanged.\n\n\tPress any key to return to main menu.\n\t");
     EXPECT_EQ(run.files.size(), 2u);
     EXPECT_EQ(run.files["KEEP.QVX"], "the older copy");
-    EXPECT_EQ(run.files["TEMP.QVX"], catalogueBytes());
+    EXPECT_EQ(run.files["TEMP.QVX"], everyByteCatalogue(60));
     EXPECT_EQ(run.con.pending(), "");
   }
 }

@@ -15,6 +15,7 @@
 #include "platform/testing/launch_recorder.h"
 #include "platform/testing/memory_disk.h"
 #include "screen/banner.h"
+#include "support/records.h"
 
 namespace {
 
@@ -25,17 +26,7 @@ std::string bannerText() {
   return fake.screens().back();
 }
 
-DirList musicDirs() {
-  CatalogueHeader header;
-  header.numSubs = 2;
-  header.first = 2 + 9 + 5 + 5;
-  std::strcpy(header.baseDir, "D:\\MUSIC");
-  std::strcpy(header.subs[0], "ROCK");
-  std::strcpy(header.subs[1], "JAZZ");
-  DirList dirs;
-  fillDirList(header, &dirs);
-  return dirs;
-}
+DirList musicDirs() { return dirListOf("D:\\MUSIC", {"ROCK", "JAZZ"}); }
 
 // Shows `record` as the only song of a one-page catalogue, with the scripted
 // keys (which must leave with "x"). Returns the screens, banner cut off.

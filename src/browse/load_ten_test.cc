@@ -9,21 +9,9 @@
 #include "browse/test_catalogue.h"
 #include "platform/testing/counting_disk.h"
 #include "platform/testing/memory_disk.h"
+#include "support/records.h"
 
 namespace {
-
-// A record with a real tag whose title is `title` (up to 30 bytes).
-MusicRecord taggedRecord(const std::string& title) {
-  MusicRecord r;
-  std::memset(&r, 0, sizeof r);
-  std::strcpy(r.fileName, "SONG.MP3");
-  std::memcpy(r.id3Data.tagID, "TAG", 3);
-  std::memcpy(r.id3Data.mp3Title, title.data(), title.size());
-  std::memcpy(r.id3Data.mp3Artist, "Artist", 6);
-  std::memcpy(r.id3Data.mp3Album, "Album", 5);
-  std::memcpy(r.id3Data.mp3Comment, "Comment", 7);
-  return r;
-}
 
 std::string fileOf(const std::vector<MusicRecord>& records) {
   std::string bytes;

@@ -9,6 +9,7 @@
 #include "catalogue/dir_list.h"
 #include "platform/platform.h"
 #include "screen/banner.h"
+#include "screen/error_words.h"
 #include "screen/file_text.h"
 #include "screen/key_wait.h"
 
@@ -127,7 +128,8 @@ int16_t viewData(const char* infoFile) {
     // A count above 100: back to the menu without a word. A catalogue that
     // cannot be read is said, as no catalogue is.
     if (fp->lastError() != PlatformError::kNone) {
-      cputs("\tThe catalogue cannot be read: the disk reported an error.\n");
+      cprintf("\tThe catalogue cannot be read: %s.\n",
+              describeError(fp->lastError()));
       waitForKey("\n\tPress any key to continue...\n\t");
     }
     fp->close();

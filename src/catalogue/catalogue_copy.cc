@@ -21,8 +21,15 @@ std::string partName(const char* to) {
   return name + kPartExtension;
 }
 
+// A failure the platform could not name is still a failure.
+PlatformError failure(PlatformError error) {
+  return error == PlatformError::kNone ? PlatformError::kOther : error;
+}
+
 CopyStatus statusOf(PlatformError error) {
   switch (error) {
+    case PlatformError::kNone:
+      return CopyStatus::kNone;
     case PlatformError::kNoSpace:
     case PlatformError::kTooLarge:
       return CopyStatus::kNoSpace;
@@ -34,19 +41,20 @@ CopyStatus statusOf(PlatformError error) {
   }
 }
 
-// Copies every byte of `input` into a new file `to`.
-CopyStatus copyTo(File* input, const char* to) {
+// Copies every byte of `input` into a new file `to`; what went wrong, or
+// kNone.
+PlatformError copyTo(File* input, const char* to) {
   int32_t size = -1;
   if (input->seek(0, Whence::kEnd)) size = input->tell();
   if (size < 0 || !input->seek(0, Whence::kSet)) {
-    return statusOf(input->lastError());
+    return failure(input->lastError());
   }
   // A part file left by an interrupted copy, or a link planted in its place,
   // goes first (removing a link never touches its target); the new one is
   // then made afresh, never written through a link.
   disk().remove(to);
   std::unique_ptr<File> output = disk().open(to, OpenMode::kCreateNew);
-  if (output == nullptr) return statusOf(disk().lastError());
+  if (output == nullptr) return failure(disk().lastError());
   char block[4096];
   int64_t copied = 0;
   bool written = true;
@@ -55,24 +63,28 @@ CopyStatus copyTo(File* input, const char* to) {
     copied += n;
   }
   const bool closed = output->close();
-  if (!written || !closed) return statusOf(output->lastError());
+  if (!written || !closed) return failure(output->lastError());
   // A read error ends the loop early, like the end of the file: the count
   // tells them apart.
-  if (copied != size) return statusOf(input->lastError());
-  return CopyStatus::kNone;
+  if (copied != size) return failure(input->lastError());
+  return PlatformError::kNone;
 }
 
 }  // namespace
 
-CopyStatus copyCatalogue(const char* from, const char* to) {
+CopyStatus copyCatalogue(const char* from, const char* to, PlatformError* why) {
   std::unique_ptr<File> input = disk().open(from, OpenMode::kRead);
-  if (input == nullptr) return CopyStatus::kNoSource;
-  const std::string part = partName(to);
-  CopyStatus status = copyTo(input.get(), part.c_str());
-  input->close();
-  if (status == CopyStatus::kNone && !disk().rename(part.c_str(), to)) {
-    status = statusOf(disk().lastError());
+  if (input == nullptr) {
+    if (why != nullptr) *why = failure(disk().lastError());
+    return CopyStatus::kNoSource;
   }
-  if (status != CopyStatus::kNone) disk().remove(part.c_str());
-  return status;
+  const std::string part = partName(to);
+  PlatformError error = copyTo(input.get(), part.c_str());
+  input->close();
+  if (error == PlatformError::kNone && !disk().rename(part.c_str(), to)) {
+    error = failure(disk().lastError());
+  }
+  if (error != PlatformError::kNone) disk().remove(part.c_str());
+  if (why != nullptr) *why = error;
+  return statusOf(error);
 }

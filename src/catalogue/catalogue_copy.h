@@ -3,6 +3,8 @@
 #ifndef QUAVRIX_CATALOGUE_CATALOGUE_COPY_H_
 #define QUAVRIX_CATALOGUE_CATALOGUE_COPY_H_
 
+#include "platform/disk/error.h"
+
 // Which failure ended a copy.
 enum class CopyStatus {
   kNone,      // the copy was made
@@ -18,8 +20,11 @@ enum class CopyStatus {
 // a failed copy removes it and leaves an older `to` as it was. A file or
 // link already of the part's name is removed first, and the part is created
 // new, so nothing is ever written through a link; a signal that ends the
-// program removes it too. `to` must not
-// itself end in ".$$$", nor be `from`.
-CopyStatus copyCatalogue(const char* from, const char* to);
+// program removes it too. `to` must not itself end in ".$$$", nor be
+// `from`. *why, if given, receives the platform's own word for the failure
+// (kNone for a copy made), finer than the status: it tells read-only from
+// permission, for one.
+CopyStatus copyCatalogue(const char* from, const char* to,
+                         PlatformError* why = nullptr);
 
 #endif  // QUAVRIX_CATALOGUE_CATALOGUE_COPY_H_

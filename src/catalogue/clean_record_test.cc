@@ -5,20 +5,9 @@
 #include <cstring>
 #include <string>
 
-namespace {
+#include "support/records.h"
 
-// A record with a real tag whose title is `title` (up to 30 bytes).
-MusicRecord taggedRecord(const std::string& title) {
-  MusicRecord r;
-  std::memset(&r, 0, sizeof r);
-  std::strcpy(r.fileName, "SONG.MP3");
-  std::memcpy(r.id3Data.tagID, "TAG", 3);
-  std::memcpy(r.id3Data.mp3Title, title.data(), title.size());
-  std::memcpy(r.id3Data.mp3Artist, "Artist", 6);
-  std::memcpy(r.id3Data.mp3Album, "Album", 5);
-  std::memcpy(r.id3Data.mp3Comment, "Comment", 7);
-  return r;
-}
+namespace {
 
 TEST(CleanRecord, TitleTests) {
   struct Case {

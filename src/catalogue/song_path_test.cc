@@ -5,17 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "support/records.h"
+
 namespace {
 
 TEST(BuildSongPath, JoinsPiecesAndNeverOverflows) {
-  CatalogueHeader music;
-  music.numSubs = 2;
-  music.first = 2 + 9 + 5 + 5;
-  std::strcpy(music.baseDir, "D:\\MUSIC");
-  std::strcpy(music.subs[0], "ROCK");
-  std::strcpy(music.subs[1], "JAZZ");
-  DirList dirs;
-  fillDirList(music, &dirs);
+  DirList dirs = dirListOf("D:\\MUSIC", {"ROCK", "JAZZ"});
   MusicRecord r = {};
   std::strcpy(r.fileName, "SONG1.MP3");
   char fullPath[kFullPathSize];

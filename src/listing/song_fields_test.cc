@@ -8,6 +8,7 @@
 #include "mpeg/rates.h"
 #include "platform/platform.h"
 #include "platform/testing/memory_disk.h"
+#include "support/records.h"
 
 namespace {
 
@@ -62,16 +63,7 @@ TEST(IsoTime, RealTimesOnly) {
   }
 }
 
-DirList musicDirs() {
-  CatalogueHeader header;
-  header.numSubs = 1;
-  std::strcpy(header.baseDir, "C:\\MUSIC");
-  std::strcpy(header.subs[0], "ROCK");
-  header.first = 2 + 9 + 5;
-  DirList dirs;
-  fillDirList(header, &dirs);
-  return dirs;
-}
+DirList musicDirs() { return dirListOf("C:\\MUSIC", {"ROCK"}); }
 
 MusicRecord taggedSong() {
   MusicRecord r;

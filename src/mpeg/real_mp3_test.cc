@@ -19,6 +19,7 @@
 #include "platform/testing/fake_console.h"
 #include "platform/testing/scoped_temp_dir.h"
 #include "support/command.h"
+#include "support/files.h"
 
 namespace {
 
@@ -37,9 +38,8 @@ std::string run(const std::string& command) {
 // The three bytes after the first frame sync (0xFF then 0xE0 or more),
 // after an ID3v2 tag when the file starts with one.
 bool firstFrameHeader(const std::string& path, uint8_t header[3]) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)),
-                         std::istreambuf_iterator<char>());
+  const std::string bytes = readFile(path);
+  const std::vector<uint8_t> b(bytes.begin(), bytes.end());
   size_t p = 0;
   if (b.size() >= 10 && b[0] == 'I' && b[1] == 'D' && b[2] == '3') {
     // The tag's size is four bytes of seven bits each.

@@ -15,20 +15,33 @@ constexpr size_t kMaxFrameRead = 1024;
 // frames' places are known only once the stuffing bytes are taken out.
 constexpr uint32_t kMaxWholeTag = 1u << 20;
 
-enum Field { kTitle, kArtist, kAlbum, kYear, kComment, kTrack, kGenre };
-constexpr int kNumFields = 7;
+enum Field {
+  kTitle,
+  kArtist,
+  kAlbum,
+  kYear,
+  kOtherYear,  // release or original dates, when no recording year is given
+  kComment,
+  kTrack,
+  kGenre,
+};
+constexpr int kNumFields = 8;
 
 struct Wanted {
   const char* v22;  // the 2.2 frame id ("---": none)
   const char* v23;  // the 2.3 and 2.4 one
   Field field;
 };
+// clang-format off
 constexpr Wanted kWanted[] = {
-    {"TT2", "TIT2", kTitle}, {"TP1", "TPE1", kArtist},
-    {"TAL", "TALB", kAlbum}, {"TYE", "TYER", kYear},
-    {"---", "TDRC", kYear},  {"COM", "COMM", kComment},
-    {"TRK", "TRCK", kTrack}, {"TCO", "TCON", kGenre},
+    {"TT2", "TIT2", kTitle},     {"TP1", "TPE1", kArtist},
+    {"TAL", "TALB", kAlbum},     {"TYE", "TYER", kYear},
+    {"---", "TDRC", kYear},      {"---", "TDRL", kOtherYear},
+    {"TOR", "TORY", kOtherYear}, {"---", "TDOR", kOtherYear},
+    {"COM", "COMM", kComment},   {"TRK", "TRCK", kTrack},
+    {"TCO", "TCON", kGenre},
 };
+// clang-format on
 
 // The tag's body, after its ten-byte header: read from the file on demand,
 // or held whole when the unsynchronisation had to be undone first.
@@ -108,6 +121,7 @@ struct Texts {
   bool done[kNumFields] = {};
   int commentRank = 0;
   char title[30] = {}, artist[30] = {}, album[30] = {}, year[4] = {};
+  char otherYear[4] = {};
   char comment[30] = {};
   int track = 0;
   int genre = kNoGenre;
@@ -193,6 +207,9 @@ void takeFrame(Field field, const uint8_t* buf, size_t n, Texts* t) {
       break;
     case kYear:
       convertText(p, length, enc, t->year, sizeof t->year);
+      break;
+    case kOtherYear:
+      convertText(p, length, enc, t->otherYear, sizeof t->otherYear);
       break;
     case kTrack:
       t->track = trackOf(text, convertText(p, length, enc, text, sizeof text));
@@ -288,6 +305,9 @@ size_t readMemory(void* context, uint32_t pos, uint8_t* buf, size_t n) {
 
 bool readId3v2(const TagBytes& bytes, Mp3Info* block) {
   uint8_t h[kId3v2HeaderSize];
+  // Too short for a tag: nothing is read (a file of size 0 may be a kernel's
+  // view with bytes behind it).
+  if (bytes.size < sizeof h) return false;
   if (bytes.readAt(bytes.context, 0, h, sizeof h) != sizeof h) return false;
   const int32_t tagSize = id3v2TagSize(h);
   const int version = h[3];
@@ -319,7 +339,7 @@ bool readId3v2(const TagBytes& bytes, Mp3Info* block) {
   std::memcpy(out.mp3Title, t.title, 30);
   std::memcpy(out.mp3Artist, t.artist, 30);
   std::memcpy(out.mp3Album, t.album, 30);
-  std::memcpy(out.mp3Year, t.year, 4);
+  std::memcpy(out.mp3Year, t.done[kYear] ? t.year : t.otherYear, 4);
   std::memcpy(out.mp3Comment, t.comment, 30);
   if (t.track != 0) {  // the ID3v1.1 layout
     out.mp3Comment[28] = 0;

@@ -137,6 +137,16 @@ TEST(ReadId3v2, EveryVersionAndEncoding) {
                frame24("TDRC", text(3, "2004-05-01")) +
                frame24("TCON", text(3, "Hip Hop"))),
        "\x80 5", "\xE9?", "", "2004", "", -1, 7},
+      // A release or original year only when there is no recording year.
+      {"other years",
+       tag(4, 0,
+           frame24("TDRL", text(0, "2001-02")) +
+               frame24("TDOR", text(0, "1970"))),
+       "", "", "", "2001", "", -1, 255},
+      {"recording year first",
+       tag(3, 0,
+           frame23("TORY", text(0, "1970")) + frame23("TYER", text(0, "1985"))),
+       "", "", "", "1985", "", -1, 255},
       // 30 bytes kept; a comment of 28 before the track number.
       {"cut",
        tag(3, 0,

@@ -106,7 +106,8 @@ bool readTagBlock(File* file, int32_t size, uint8_t tag[kId3Size]) {
   return true;
 }
 
-void findFrameSync(File* file, int32_t size, FrameData* frame) {
+void findFrameSync(File* file, int32_t size, FrameData* frame,
+                   int32_t* tagsEnd) {
   uint8_t head[kId3HeaderSize];
   int32_t start = 0;
   bool lost = false;
@@ -125,6 +126,7 @@ void findFrameSync(File* file, int32_t size, FrameData* frame) {
     }
     got = static_cast<int>(file->read(head, kId3HeaderSize));
   }
+  if (tagsEnd != nullptr) *tagsEnd = start;
   // The bytes at `start` are already in head: the search takes them first.
   SyncSource source(file, head, got, lost);
 
@@ -146,6 +148,7 @@ ProbeResult probeFile(const FindBlock& myFile, int16_t subDir, File* outFile,
                       uint8_t tempFile[kId3Size], MusicRecord* mp3File) {
   std::unique_ptr<File> file = disk().open(myFile.ff_name, OpenMode::kRead);
   if (!file) return ProbeResult::kUnreadable;
+  int32_t tagsEnd = 0;
   if (myFile.ff_fsize == 0) {
     // The short-file rule with no bytes, without reading: a file that claims
     // to be empty may be a kernel's view (procfs) with bytes behind it.
@@ -154,12 +157,14 @@ ProbeResult probeFile(const FindBlock& myFile, int16_t subDir, File* outFile,
   } else {
     // The head first: one read-ahead then serves the search and, in a small
     // file, the tag block too. The order changes no byte of the record.
-    findFrameSync(file.get(), myFile.ff_fsize, &mp3File->myFrame);
+    findFrameSync(file.get(), myFile.ff_fsize, &mp3File->myFrame, &tagsEnd);
     if (!readTagBlock(file.get(), myFile.ff_fsize, tempFile)) {
       return ProbeResult::kUnreadable;
     }
   }
-  if (!hasId3v1(tempFile)) makeTagBlock(file.get(), myFile, tempFile);
+  if (!hasId3v1(tempFile)) {
+    makeTagBlock(file.get(), myFile, tagsEnd > 0, tempFile);
+  }
 
   std::memset(mp3File->fileName, 0, kFileNameSize);
   std::memcpy(mp3File->fileName, myFile.ff_name,

@@ -17,7 +17,9 @@
 // its steps count from there. The search goes byte by byte: a 0xFF followed
 // by 0xE0 or more is the sync, a byte below 0xE0 after a 0xFF is consumed,
 // and the end of the file reads as 0xFF for ever, so every search ends.
-void findFrameSync(File* file, int32_t size, FrameData* frame);
+// *tagsEnd, when asked for, is where the leading tags end: 0 without one.
+void findFrameSync(File* file, int32_t size, FrameData* frame,
+                   int32_t* tagsEnd = nullptr);
 
 // Reads the last 128 bytes of a file of `size` bytes into tag. A file shorter
 // than that gives its bytes followed by zeros. False when they cannot be read.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/platform.h"
 #include "platform/testing/counting_disk.h"
 #include "platform/testing/memory_disk.h"
 
@@ -143,6 +144,36 @@ TEST(ReadTagBlock, TakesTheLast128BytesOrTheBytesThenZeros) {
     ASSERT_TRUE(readTagBlock(&file, static_cast<int32_t>(c.file.size()), tag));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(tag), kId3Size), c.tag);
   }
+}
+
+// A file that says it is empty (a procfs view has bytes behind a size of 0)
+// gives the record of an empty file without one byte read.
+TEST(ProbeFile, AFileOfSizeZeroIsNeverRead) {
+  MemoryDisk memory;
+  memory.file("ENV.MP3") = "SECRET_TOKEN=x" + kFrame + std::string(200, 'y');
+  IoCounts counts;
+  CountingDisk counting(&memory, &counts);
+  ScopedDisk use(&counting);
+  FindBlock found;
+  std::strcpy(found.ff_name, "ENV.MP3");
+  found.ff_fsize = 0;
+  MemoryFile catalogue("", OpenMode::kAppendRead);
+  uint8_t tag[kId3Size];
+  MusicRecord record;
+  ASSERT_EQ(probeFile(found, 0, &catalogue, tag, &record),
+            ProbeResult::kWritten);
+  EXPECT_EQ(counts.reads + counts.getcs + counts.seeks, 0);
+  // The block an empty file gets: its name as the title, nothing of its
+  // bytes.
+  const std::string block(reinterpret_cast<const char*>(&record.id3Data),
+                          kId3Size);
+  EXPECT_EQ(block.substr(0, 6), "TAGENV");
+  EXPECT_EQ(block.find("SECRET"), std::string::npos);
+  EXPECT_EQ(record.myFrame.offset, 1u);
+  EXPECT_EQ(record.myFrame.byteOne, 0xFF);
+  EXPECT_EQ(record.myFrame.byteTwo, 0xFF);
+  EXPECT_EQ(record.myFrame.byteThree, 0xFF);
+  EXPECT_EQ(record.sizeMB, 0);
 }
 
 }  // namespace

@@ -18,13 +18,15 @@ size_t readFileAt(void* context, uint32_t pos, uint8_t* buf, size_t n) {
   return file->read(buf, n);
 }
 
-// The name the user knows the file by: the host's, else the 8.3 one; in
-// either case without its extension. Host names are taken as UTF-8.
+// The name the user knows the file by: the host's (from the search when it
+// has it at hand, else by asking the disk), else the 8.3 one; in either case
+// without its extension. Host names are taken as UTF-8.
 void titleFromName(const FindBlock& myFile, Mp3Info* block) {
   std::string name;
   TextEncoding encoding = TextEncoding::kUtf8;
   std::string host;
-  if (disk().hostPath(myFile.ff_name, &host) && !host.empty()) {
+  if (!disk().foundHostName(myFile, &name) &&
+      disk().hostPath(myFile.ff_name, &host)) {
     size_t slash = host.find_last_of("/\\");
     name = slash == std::string::npos ? host : host.substr(slash + 1);
   }
@@ -45,11 +47,12 @@ bool hasId3v1(const uint8_t tag[kId3Size]) {
   return std::memcmp(tag, "TAG", 3) == 0;
 }
 
-void makeTagBlock(File* file, const FindBlock& myFile, uint8_t tag[kId3Size]) {
+void makeTagBlock(File* file, const FindBlock& myFile, bool id3v2,
+                  uint8_t tag[kId3Size]) {
   Mp3Info block;
   const uint32_t size =
       myFile.ff_fsize < 0 ? 0 : static_cast<uint32_t>(myFile.ff_fsize);
-  if (!readId3v2(TagBytes{readFileAt, file, size}, &block)) {
+  if (!id3v2 || !readId3v2(TagBytes{readFileAt, file, size}, &block)) {
     std::memset(&block, 0, sizeof block);
     std::memcpy(block.tagID, "TAG", 3);
     block.mp3Genre = static_cast<char>(kNoGenre);

@@ -14,10 +14,12 @@
 bool hasId3v1(const uint8_t tag[kId3Size]);
 
 // Replaces tag with an ID3v1 block made from the ID3v2 tag at the start of
-// the open file that myFile describes (see scan/id3v2_tag.h). Without one,
-// or when it holds no title, the title is the file's host name without its
-// extension (its 8.3 name when the host name is unknown); zeros elsewhere,
-// genre 255. The file's position is left anywhere.
-void makeTagBlock(File* file, const FindBlock& myFile, uint8_t tag[kId3Size]);
+// the open file that myFile describes (see scan/id3v2_tag.h), when the sync
+// search found one there (id3v2); the file is not read otherwise. Without a
+// readable one, or when it holds no title, the title is the file's host
+// name without its extension (its 8.3 name when the host name is unknown);
+// zeros elsewhere, genre 255. The file's position is left anywhere.
+void makeTagBlock(File* file, const FindBlock& myFile, bool id3v2,
+                  uint8_t tag[kId3Size]);
 
 #endif  // QUAVRIX_SCAN_TAG_BLOCK_H_

@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "platform/testing/fault_disk.h"
 #include "platform/testing/scoped_temp_dir.h"
+#include "support/files.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void makeDir(const std::string& path) {
   ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
 }
 
-void makeFile(const std::string& path) { std::ofstream(path) << "x"; }
+void makeFile(const std::string& path) { writeFile(path, "x"); }
 
 struct Table {
   char subs[kMaxSubs][kSubNameSize];

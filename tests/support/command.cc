@@ -6,7 +6,8 @@
 std::string commandOutput(const std::string& command, bool* succeeded) {
   std::string out;
   if (succeeded != nullptr) *succeeded = false;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  // In a subshell, so that the command's own redirections stand.
+  FILE* pipe = popen(("(" + command + ") 2>/dev/null").c_str(), "r");
   if (pipe == nullptr) return out;
   char buf[4096];
   size_t n;

@@ -5,7 +5,8 @@
 
 #include <string>
 
-// The command's standard output; its standard error is thrown away. "" when
+// The command's standard output; its standard error is thrown away unless
+// the command itself sends it elsewhere (2>&1 joins it to the output). "" when
 // it cannot be started. *succeeded, if given, says whether it ran and exited
 // with status 0.
 std::string commandOutput(const std::string& command,

@@ -66,6 +66,10 @@ class Disk {
 
   // The host's path for a DOS path that names an existing file or directory.
   virtual bool hostPath(const char* path, std::string* host) = 0;
+  // The host's own name (no directory) of the file the search block found
+  // last: the long name behind an 8.3 alias. Asks the OS nothing; false when
+  // the disk cannot tell that way.
+  virtual bool foundHostName(const FindBlock&, std::string*) { return false; }
 
   // What the last failed operation ran into (an open that returned nullptr,
   // a false changeDir, remove or rename); kOther when the disk cannot tell.

@@ -29,6 +29,7 @@ class PosixDisk : public Disk {
   bool remove(const char* path) override;
   bool rename(const char* from, const char* to) override;
   bool hostPath(const char* path, std::string* host) override;
+  bool foundHostName(const FindBlock& block, std::string* name) override;
 
   // Why the last failed call failed.
   PlatformError lastError() const override { return error_; }
@@ -43,6 +44,9 @@ class PosixDisk : public Disk {
   bool resolve(const char* path, bool mayCreate, Levels* levels,
                bool* exists = nullptr, bool* isDir = nullptr);
   std::shared_ptr<const DirTable> tableOf(const Levels& levels);
+  // The search that found a file last, when path is the name it gave and
+  // the current directory is still the one it searched; else nullptr.
+  Search* lastFound(const char* path);
   bool failWith(PlatformError error);
 
   static std::string joinHost(const Levels& levels, size_t count);

@@ -191,16 +191,26 @@ TEST(PosixDiskSearch, FindsOrdinaryFilesOnly) {
   PosixDisk disk(tmp.path());
   std::vector<std::pair<std::string, int32_t>> found;
   FindBlock block;
+  std::vector<std::string> hostNames;
   for (int done = disk.findFirst("*.MP3", &block); done == 0;
        done = disk.findNext(&block)) {
     found.emplace_back(block.ff_name, block.ff_fsize);
+    std::string host;
+    EXPECT_TRUE(disk.foundHostName(block, &host));
+    hostNames.push_back(host);
   }
   EXPECT_EQ(found, (std::vector<std::pair<std::string, int32_t>>{
                        {"a.mp3", 3},
                        {"BIGFIL~1.MP3", INT32_MAX},
                        {"link.mp3", 5},
                        {"Upper.MP3", 4}}));
+  // The names behind the aliases, from the search itself.
+  EXPECT_EQ(hostNames, (std::vector<std::string>{"a.mp3", "Big File.mp3",
+                                                 "link.mp3", "Upper.MP3"}));
   EXPECT_NE(disk.findNext(&block), 0);  // stays exhausted
+  std::string host = "kept";
+  EXPECT_FALSE(disk.foundHostName(block, &host));
+  EXPECT_EQ(host, "kept");
 
   FindBlock none;
   EXPECT_NE(disk.findFirst("*.wav", &none), 0);
@@ -273,11 +283,16 @@ TEST(PosixDiskSearch, OpeningAFoundFileGivesTheFileOfThatPathNow) {
   ASSERT_EQ(disk.findFirst("*.MP3", &block), 0);
   EXPECT_EQ(contents(block.ff_name), "in one");
   EXPECT_EQ(contents(block.ff_name), "in one");  // and again, once taken
+  std::string host;
+  ASSERT_TRUE(disk.hostPath(block.ff_name, &host));
+  EXPECT_EQ(host, tmp.file("one/a.mp3"));
 
   FindBlock other;
   ASSERT_EQ(disk.findFirst("*.MP3", &other), 0);
   ASSERT_TRUE(disk.changeDir("..\\two"));
   EXPECT_EQ(contents(other.ff_name), "in two");
+  ASSERT_TRUE(disk.hostPath(other.ff_name, &host));
+  EXPECT_EQ(host, tmp.file("two/a.mp3"));
 
   // Opened for writing, it is the file on the disk, not the one held.
   ASSERT_EQ(disk.findFirst("*.MP3", &other), 0);
