@@ -1,12 +1,23 @@
 #!/bin/sh
 # The whole benchmark suite, as `make bench` runs it: makes the corpora in a
 # temporary directory, times Quavrix's build run through a pipe beside the
-# floor (bench/floor.cc) and the peers from Debian, measures the browser and
-# the 8.3 name layer, and writes bench/RESULTS.md and the PNG plots.
+# floors and the peers from Debian, warm and (as root) with the page cache
+# dropped before every run, measures the browser and the 8.3 name layer, and
+# writes bench/RESULTS.md and the PNG plots.
 #
 #   bench/run.sh                 RUNS=10 for the fast tools (default),
 #                                SLOW_RUNS=1 for exiftool, FFPROBE_RUNS=3,
-#                                EXIFTOOL=0 leaves exiftool out
+#                                EXIFTOOL=0 leaves exiftool out,
+#                                COLD_RUNS=5 rounds with the cache dropped
+#                                (0: none), BEFORE=/path/to/an/older/quavrix
+#                                to time it beside and compare catalogues,
+#                                SHARED_BENCH=dir of the shared yardsticks
+#
+# Two floors: bench/floor.cc (ours: stdio, one 4 KiB head read) and, when
+# SHARED_BENCH (default ../shared/bench beside the repository) holds them,
+# the shared floor.c (pread of the tail, 4 KiB reads until the sync, records
+# written with write(2)) and the shared corpus generator gen_corpus.py, whose
+# long, accented host names need 8.3 aliases as real collections do.
 #
 # mp3info ends with status 123 on the layer I and II files it does not read;
 # its time counts all the same. exiftool ends with 1 when a file lacks one of
@@ -19,6 +30,9 @@ runs=${RUNS:-10}
 slowRuns=${SLOW_RUNS:-1}
 ffprobeRuns=${FFPROBE_RUNS:-3}
 withExiftool=${EXIFTOOL:-1}  # 0 leaves it out, for a quick trial
+coldRuns=${COLD_RUNS:-5}
+before=${BEFORE:-}
+sharedBench=${SHARED_BENCH:-$repo/../shared/bench}
 for tool in cmake g++ hyperfine /usr/bin/time mp3info exiftool ffprobe gnuplot; do
   command -v "$tool" >/dev/null 2>&1 || { echo "missing: $tool" >&2; exit 1; }
 done
@@ -28,6 +42,14 @@ cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" \
   --target quavrix floor mkcorpus browse_bench resolve_bench >/dev/null
 quavrix=$build/quavrix
+# The shared yardsticks, built and run from where they are, never copied in.
+sfloor=
+if [ -f "$sharedBench/floor.c" ] && [ -f "$sharedBench/gen_corpus.py" ] &&
+  command -v gcc >/dev/null && command -v python3 >/dev/null; then
+  sfloor=$build/shared_floor
+  gcc -O2 -Wall -o "$sfloor" "$sharedBench/floor.c"
+fi
+[ -z "$before" ] || [ -x "$before" ] || { echo "BEFORE: no program $before" >&2; exit 1; }
 
 # The typed base directory has at most 49 characters: keep the path short.
 work=$(mktemp -d /tmp/qxb.XXXXXX)
@@ -51,6 +73,14 @@ for n in 1000 10000 30000; do
 done
 "$build/mkcorpus" large "$work/big" 200 42
 mkdir "$work/big/EMPTY"
+if [ -n "$sfloor" ]; then
+  gen() { python3 "$sharedBench/gen_corpus.py" "$@" --small --seed 7 2>/dev/null; }
+  gen "$work/g10000" 10000 --subdirs 20 &
+  gen "$work/h10000" 10000 --subdirs 0 &
+  gen "$work/g30000" 30000 --subdirs 20 &
+  wait
+  mkdir "$work/h10000/EMPTY"
+fi
 for n in 20 10000 32767; do
   mkdir "$work/b$n"
   "$build/mkcorpus" catalogue "$work/b$n/temp.qvx" "$n"
@@ -61,8 +91,10 @@ dosdir() { echo "C:$1" | tr / '\\'; }
 # count CORPUS: files in it.
 count() { case $1 in big) echo 200 ;; *) echo "${1#?}" ;; esac; }
 # mode CORPUS: 1 (base and subdirectories) for a tree, 2 (base only) else.
-mode() { case $1 in t*) echo 1 ;; *) echo 2 ;; esac; }
-for c in t1000 t10000 t30000 f1000 f10000 f30000 big; do
+mode() { case $1 in t* | g*) echo 1 ;; *) echo 2 ;; esac; }
+corpora="t1000 t10000 t30000 f1000 f10000 f30000 big"
+[ -n "$sfloor" ] && corpora="$corpora g10000 h10000 g30000"
+for c in $corpora; do
   typed=$(dosdir "$work/$c")
   [ ${#typed} -le 49 ] || { echo "path too long: $typed" >&2; exit 1; }
   printf '1\n%s\ny\n%s\n2\n5\n' "$typed" "$(mode $c)" >"$work/in.$c"
@@ -75,6 +107,8 @@ cmd() {  # cmd TOOL CORPUS
   case $1 in
     quavrix) printf '%s\n' "cd $work/home && $quavrix <$work/in.$2 >/dev/null" ;;
     floor) printf '%s\n' "$build/floor $work/$2 $work/floor.out >/dev/null" ;;
+    sfloor) printf '%s\n' "$sfloor $work/$2 $work/sfloor.out >/dev/null" ;;
+    before) printf '%s\n' "cd $work/before && $before <$work/in.$2 >/dev/null" ;;
     mp3info) printf '%s\n' "find $work/$2 -name '*.MP3' -print0 | xargs -0 mp3info -p '$mp3infoFormat' >/dev/null 2>&1 || true" ;;
     exiftool) printf '%s\n' "exiftool -fast -q -q -r -ext MP3 $exifTags $work/$2 >/dev/null || true" ;;
     ffprobe) printf '%s\n' "find $work/$2 -name '*.MP3' -print0 | xargs -0 -n1 ffprobe -v quiet -show_entries stream=codec_name,sample_rate,bit_rate:format=size:format_tags=title,artist -of compact >/dev/null" ;;
@@ -96,40 +130,86 @@ median3() {
           print m, v[1], v[NR] }'
 }
 
-# pair_it CORPUS ROUNDS: Quavrix and the floor in turn, each round one warm-up
-# and one timed run of each, so that both meet the same load as it drifts.
-# Their medians go into $times, and so does the median of the rounds' ratios
-# (as the tool "ratio").
+# round CORPUS [PREPARE]: one run of each program (after PREPARE, else after
+# a warm-up run), their times appended to $work/pairs as one line.
+round() {
+  c=$1
+  prep=${2:-}
+  set -- hyperfine --style none --runs 1 --export-csv "$work/hf.csv"
+  if [ -n "$prep" ]; then set -- "$@" --prepare "$prep"; else set -- "$@" --warmup 1; fi
+  set -- "$@" -n quavrix "$(cmd quavrix "$c")" -n floor "$(cmd floor "$c")"
+  [ -z "$sfloor" ] || set -- "$@" -n sfloor "$(cmd sfloor "$c")"
+  [ -z "$before" ] || set -- "$@" -n before "$(cmd before "$c")"
+  "$@" >/dev/null
+  awk -F, 'NR > 1 { t[$1] = $4 } END { print t["quavrix"], t["floor"], \
+    ("sfloor" in t ? t["sfloor"] : 0), ("before" in t ? t["before"] : 0) }' \
+    "$work/hf.csv" >>"$work/pairs"
+}
+
+# medians KEY...: from $work/pairs, "KEY tool median min max" lines for each
+# program and each ratio against Quavrix (ratio: ours, sratio: the shared
+# floor, bratio: the older program).
+medians() {
+  echo "$* quavrix $(cut -d' ' -f1 "$work/pairs" | median3)"
+  echo "$* floor $(cut -d' ' -f2 "$work/pairs" | median3)"
+  echo "$* ratio $(awk '{ print $1 / $2 }' "$work/pairs" | median3)"
+  if [ -n "$sfloor" ]; then
+    echo "$* sfloor $(cut -d' ' -f3 "$work/pairs" | median3)"
+    echo "$* sratio $(awk '{ print $1 / $3 }' "$work/pairs" | median3)"
+  fi
+  if [ -n "$before" ]; then
+    echo "$* before $(cut -d' ' -f4 "$work/pairs" | median3)"
+    echo "$* bratio $(awk '{ print $1 / $4 }' "$work/pairs" | median3)"
+  fi
+}
+
+# pair_it CORPUS ROUNDS: all in turn, round by round, so that they meet the
+# same load as it drifts; medians into $times, the runs' count as a column.
 pair_it() {
   : >"$work/pairs"
   i=0
   while [ $i -lt "$2" ]; do
-    hyperfine --style none --warmup 1 --runs 1 --export-csv "$work/hf.csv" \
-      -n quavrix "$(cmd quavrix "$1")" -n floor "$(cmd floor "$1")" >/dev/null
-    awk -F, 'NR == 2 { q = $4 } NR == 3 { print q, $4 }' "$work/hf.csv" \
-      >>"$work/pairs"
+    round "$1"
     i=$((i + 1))
   done
-  n=$(count "$1")
-  echo "$1 $n quavrix $2 $(cut -d' ' -f1 "$work/pairs" | median3)" >>"$times"
-  echo "$1 $n floor $2 $(cut -d' ' -f2 "$work/pairs" | median3)" >>"$times"
-  echo "$1 $n ratio $2 $(awk '{ print $1 / $2 }' "$work/pairs" | median3)" \
-    >>"$times"
+  medians "$1 $(count "$1")" | awk -v r="$2" '{ $3 = $3 " " r; print }' >>"$times"
 }
 
-# The build run must have written one record per file: check once.
-for c in t1000 t10000 t30000 f1000 f10000 f30000 big; do
+# The build run must have written one record per file: check once. Each
+# catalogue's checksum goes into RESULTS.md, so that runs before and after a
+# change can be compared; with BEFORE the older program's catalogue must be
+# the same, byte for byte.
+# headerSize CATALOGUE: the count of names (2 bytes, little-endian), then
+# the base directory and that many subdirectory names, each ended by a 0.
+headerSize() {
+  od -An -tu1 -v -N 1200 "$1" | awk '
+    { for (i = 1; i <= NF; ++i) b[n++] = $i }
+    END { want = b[0] + 256 * b[1] + 1; for (i = 2; i < n; ++i) if (b[i] == 0 && --want == 0) { print i + 1; exit } }'
+}
+mkdir "$work/before"
+sums=$work/sums.tsv  # corpus sha256 same-as-before
+: >"$sums"
+for c in $corpora; do
   (eval "$(cmd quavrix $c)")
   size=$(stat -c %s "$work/home/temp.qvx")
-  got=$((size / 158))  # the header is shorter than one record
+  got=$(( (size - $(headerSize "$work/home/temp.qvx")) / 158 ))
   [ "$got" -eq "$(count $c)" ] ||
     { echo "$c: catalogue holds $got records, not $(count $c)" >&2; exit 1; }
+  same=-
+  if [ -n "$before" ]; then
+    (eval "$(cmd before $c)")
+    cmp -s "$work/home/temp.qvx" "$work/before/temp.qvx" ||
+      { echo "$c: the catalogue differs from the one $before writes" >&2; exit 1; }
+    same=yes
+  fi
+  echo "$c $(sha256sum "$work/home/temp.qvx" | cut -c1-16) $same" >>"$sums"
 done
 
 # --- Build run beside the floor and the peers (warm cache) -------------------
-for c in t1000 t10000 t30000 f1000 f10000 f30000 big; do
+for c in $corpora; do
   say "timing $c"
   pair_it $c "$runs"
+  case $c in g* | h*) continue ;; esac  # the peers' find misses mixed-case names
   time_it $c mp3info "$runs" 1
   [ "$withExiftool" = 1 ] && case $c in
     t30000 | f30000 | f1000) ;;  # exiftool: the slowest by far
@@ -138,6 +218,30 @@ for c in t1000 t10000 t30000 f1000 f10000 f30000 big; do
   esac
   [ $c = big ] && time_it $c ffprobe "$ffprobeRuns" 1
 done
+
+# --- Build run with the page cache dropped before every run (root only) ----
+# Each round drops the cache before each program, in turn; the ratio is taken
+# round by round, as warm.
+cold=$work/cold.tsv  # corpus tool median min max; tool ratio/sratio/bratio
+: >"$cold"
+coldNote=
+if [ "$coldRuns" -gt 0 ] && [ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ]; then
+  coldCorpora="t10000 f10000 big"
+  [ -n "$sfloor" ] && coldCorpora="g10000 h10000 $coldCorpora"
+  drop='sync; echo 3 >/proc/sys/vm/drop_caches'
+  for c in $coldCorpora; do
+    say "cold $c"
+    : >"$work/pairs"
+    i=0
+    while [ $i -lt "$coldRuns" ]; do
+      round "$c" "$drop"
+      i=$((i + 1))
+    done
+    medians "$c" >>"$cold"
+  done
+else
+  coldNote="Not run: dropping the page cache needs root (or COLD_RUNS=0 was given)."
+fi
 
 # --- Peak memory -------------------------------------------------------------
 rss() {  # rss INPUT DIR: the program's peak RSS in KiB
@@ -148,6 +252,16 @@ rssBuild1k=$(rss "$work/in.t1000" "$work/home")
 rssBuild30k=$(rss "$work/in.t30000" "$work/home")
 rssFlat30k=$(rss "$work/in.f30000" "$work/home")
 rssFloor30k=$(/usr/bin/time -f %M "$build/floor" "$work/t30000" "$work/floor.out" 2>&1 >/dev/null)
+rssGen=-
+rssGenBefore=-
+if [ -n "$sfloor" ]; then
+  rssGen=$(rss "$work/in.g30000" "$work/home")
+  [ -z "$before" ] ||
+    rssGenBefore=$(cd "$work/before" && /usr/bin/time -f %M -o "$work/rss" "$before" <"$work/in.g30000" >/dev/null && cat "$work/rss")
+fi
+rssFlatBefore=-
+[ -z "$before" ] ||
+  rssFlatBefore=$(cd "$work/before" && /usr/bin/time -f %M -o "$work/rss" "$before" <"$work/in.f30000" >/dev/null && cat "$work/rss")
 
 # --- Browser: the real program through a pipe, and in process -----------------
 # "n" moves on at most 3,276 times on 32,767 records: five blocks of 3,000,
@@ -184,7 +298,7 @@ plotline() {  # plotline KEY TITLE STYLE
   echo "'< grep \"^$1 \" $work/fps.dat' using 2:3 with linespoints $3 title '$2'"
 }
 gnuplot <<EOF
-set terminal pngcairo size 900,650 font 'sans,11'
+set terminal pngcairo size 1000,800 font 'sans,11'
 set output '$repo/bench/files_per_second.png'
 set title 'Build run: files per second against corpus size (warm cache, medians)'
 set xlabel 'files in the corpus'
@@ -194,7 +308,7 @@ set xrange [700:45000]
 set yrange [100:1000000]
 set xtics ("1,000" 1000, "10,000" 10000, "30,000" 30000)
 set format y "%.0f"
-set key below maxrows 4 box
+set key below maxrows 7 box
 set grid
 plot $(plotline tquavrix 'Quavrix, 20 subdirectories' 'lw 3 pt 7 lc rgb "#1f77b4"'), \
      $(plotline fquavrix 'Quavrix, one directory' 'lw 3 pt 5 dt 2 lc rgb "#1f77b4"'), \
@@ -203,7 +317,17 @@ plot $(plotline tquavrix 'Quavrix, 20 subdirectories' 'lw 3 pt 7 lc rgb "#1f77b4
      $(plotline tmp3info 'mp3info -p, 20 subdirectories' 'lw 2 pt 7 lc rgb "#ff7f0e"'), \
      $(plotline fmp3info 'mp3info -p, one directory' 'lw 2 pt 5 dt 2 lc rgb "#ff7f0e"'), \
      $(plotline texiftool 'exiftool -fast, 20 subdirectories' 'lw 2 pt 7 lc rgb "#d62728"'), \
-     $(plotline fexiftool 'exiftool -fast, one directory' 'lw 2 pt 5 dt 2 lc rgb "#d62728"')
+     $(plotline fexiftool 'exiftool -fast, one directory' 'lw 2 pt 5 dt 2 lc rgb "#d62728"')$(
+  [ -z "$sfloor" ] || cat <<PLOT
+, \
+     $(plotline tsfloor 'shared floor, 20 subdirectories' 'lw 2 pt 7 lc rgb "#9467bd"'), \
+     $(plotline fsfloor 'shared floor, one directory' 'lw 2 pt 5 dt 2 lc rgb "#9467bd"'), \
+     $(plotline gquavrix 'Quavrix, gen\\_corpus, 20 subdirectories' 'lw 3 pt 9 ps 1.6 lc rgb "#17becf"'), \
+     $(plotline hquavrix 'Quavrix, gen\\_corpus, one directory' 'lw 3 pt 11 ps 1.6 lc rgb "#17becf"'), \
+     $(plotline gsfloor 'shared floor, gen\\_corpus, 20 subdirectories' 'lw 2 pt 8 ps 1.6 lc rgb "#8c564b"'), \
+     $(plotline hsfloor 'shared floor, gen\\_corpus, one directory' 'lw 2 pt 10 ps 1.6 lc rgb "#8c564b"')
+PLOT
+)
 EOF
 # Key cost per size: the real program's (keys less none, over the keys) and
 # the in-process benchmark's.
@@ -260,6 +384,18 @@ III, 128 to 320 kbit/s); two in five begin with an ID3v2 tag holding a
 300 KB picture, whose bytes hold no 0xFF, so the sync search walks through
 all of it. Audio bytes hold no 0xFF either: the first sync is the first
 frame's. Catalogues of 20, 10,000 and 32,767 records for the browser.
+$(if [ -n "$sfloor" ]; then cat <<GEN
+
+From the shared generator (\`gen_corpus.py DIR N --small --seed 7\`, run
+where it lies, not copied in): 14 to 26 KB files with long host names as
+people have them, some accented, so that about two in three need a
+\`BASIS~N\` alias; ID3v2 tags on about 3 in 10 (some with a JPEG-like
+picture whose FF E0 marker the sync search meets inside the tag), ID3v1 on
+most. \`g10000\`, \`g30000\`: \`--subdirs 20\` (mode 1); \`h10000\`:
+\`--subdirs 0\`, one directory (mode 2; an empty subdirectory is added so
+that the mode menu shows).
+GEN
+fi)
 
 ## Commands
 
@@ -280,6 +416,19 @@ max are over those runs (one run: all three equal).
   directory and its subdirectories and, per \`*.mp3\` file, opens it, \`fstat\`s
   it, reads its last 128 bytes and its first 4 KiB, appends 158 bytes through
   stdio, closes it. Nothing decoded, nothing searched.
+$(if [ -n "$sfloor" ]; then cat <<SF
+- shared floor (\`floor.c\` of the shared yardsticks, \`gcc -O2\`):
+  \`$(cmd sfloor CORPUS | sed "s|$work|\$W|g; s|$build|build-bench|g")\`:
+  per file \`openat\`, \`fstat\`, \`pread\` of the last 128 bytes, 4 KiB
+  reads from the start until the first sync, records gathered and written
+  with \`write(2)\` 64 KiB at a time. The tighter of the two floors.
+SF
+fi)
+$(if [ -n "$before" ]; then cat <<BF
+- before: the program as it was before the change measured here
+  (\`BEFORE=$before\`), run the same way from a directory of its own.
+BF
+fi)
 - mp3info: \`$(cmd mp3info CORPUS | sed "s|$work|\$W|g")\`
 - exiftool: \`$(cmd exiftool CORPUS | sed "s|$work|\$W|g")\`
 - ffprobe (\`big\` only): \`$(cmd ffprobe CORPUS | sed "s|$work|\$W|g")\`
@@ -287,17 +436,17 @@ max are over those runs (one run: all three equal).
 ## Build run: medians (min - max), ms
 
 EOF
-  awk '
+  awk -v corpora="$corpora" '
     function ms(x) { return sprintf("%.1f", x * 1000) }
     { key = $1 " " $3; med[key] = $5; lo[key] = $6; hi[key] = $7; n[$1] = $2 }
     END {
-      split("t1000 t10000 t30000 f1000 f10000 f30000 big", cs, " ")
-      split("quavrix floor mp3info exiftool ffprobe", ts, " ")
-      print "| corpus | files | Quavrix | floor | mp3info -p | exiftool -fast | ffprobe |"
-      print "|---|---:|---:|---:|---:|---:|---:|"
-      for (i = 1; i <= 7; ++i) {
+      nc = split(corpora, cs, " ")
+      split("quavrix before floor sfloor mp3info exiftool ffprobe", ts, " ")
+      print "| corpus | files | Quavrix | before | floor | shared floor | mp3info -p | exiftool -fast | ffprobe |"
+      print "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+      for (i = 1; i <= nc; ++i) {
         c = cs[i]; line = "| " c " | " n[c]
-        for (j = 1; j <= 5; ++j) {
+        for (j = 1; j <= 7; ++j) {
           k = c " " ts[j]
           line = line " | " ((k in med) ? ms(med[k]) " (" ms(lo[k]) " - " ms(hi[k]) ")" : "-")
         }
@@ -306,16 +455,21 @@ EOF
       print ""
       print "## Ratios and cost per file"
       print ""
-      print "Quavrix against the floor (target at most 1.5): the median (min - max)"
-      print "of the rounds in which both ran in turn. Each peer against Quavrix"
-      print "(above 1: Quavrix is faster), from the medians."
+      print "Quavrix against each floor and against the program before (targets:"
+      print "at most 1.5 x bench/floor.cc, at most 1.10 x the shared floor): the"
+      print "median (min - max) of the rounds in which all ran in turn. Each peer"
+      print "against Quavrix (above 1: Quavrix is faster), from the medians."
       print ""
-      print "| corpus | Quavrix / floor | mp3info / Quavrix | exiftool / Quavrix | ffprobe / Quavrix | Quavrix us per file | floor us per file |"
-      print "|---|---:|---:|---:|---:|---:|---:|"
-      for (i = 1; i <= 7; ++i) {
+      print "| corpus | Quavrix / floor | Quavrix / shared floor | Quavrix / before | mp3info / Quavrix | exiftool / Quavrix | ffprobe / Quavrix | Quavrix us per file | floor us per file |"
+      print "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+      for (i = 1; i <= nc; ++i) {
         c = cs[i]; q = med[c " quavrix"]; line = "| " c
         line = line " | " sprintf("%.2f (%.2f - %.2f)", med[c " ratio"], lo[c " ratio"], hi[c " ratio"])
-        for (j = 3; j <= 5; ++j) {
+        for (r = 1; r <= 2; ++r) {
+          k = c " " (r == 1 ? "sratio" : "bratio")
+          line = line " | " ((k in med) ? sprintf("%.2f (%.2f - %.2f)", med[k], lo[k], hi[k]) : "-")
+        }
+        for (j = 5; j <= 7; ++j) {
           k = c " " ts[j]
           line = line " | " ((k in med) ? sprintf("%.1f", med[k] / q) : "-")
         }
@@ -348,13 +502,18 @@ EOF
       print ""
       print "| target | figure | met |"
       print "|---|---|:---:|"
-      for (i = 1; i <= 7; ++i) {
+      for (i = 1; i <= nc; ++i) {
         c = cs[i]; r = med[c " ratio"]
         printf "| %s: at most 1.5 × the floor | %.2f | %s |\n", c, r, r <= 1.5 ? "yes" : "no"
       }
-      for (i = 1; i <= 7; ++i) {
+      for (i = 1; i <= nc; ++i) {
+        c = cs[i]; k = c " sratio"
+        if (k in med) printf "| %s: at most 1.10 × the shared floor (1.05 stretch) | %.2f | %s |\n", c, med[k], med[k] <= 1.05 ? "yes, stretch too" : med[k] <= 1.10 ? "yes" : "no"
+      }
+      for (i = 1; i <= nc; ++i) {
         c = cs[i]; q = med[c " quavrix"]; least = 0; who = ""
-        for (j = 3; j <= 5; ++j) {
+        if (!((c " mp3info") in med)) continue
+        for (j = 5; j <= 7; ++j) {
           k = c " " ts[j]
           if ((k in med) && (least == 0 || med[k] / q < least)) { least = med[k] / q; who = ts[j] }
         }
@@ -372,6 +531,45 @@ EOF
 
 ![files per second](files_per_second.png)
 
+## Build run with a cold page cache
+
+The page cache dropped (\`sync; echo 3 >/proc/sys/vm/drop_caches\`) before
+every single run, as root; $coldRuns rounds, each running every program once
+in turn; the ratios are taken round by round. Medians (min - max), ms.
+Target: at most 0.8 × the shared floor on 10,000 small files, and no slower
+than before on every corpus.
+
+EOF
+  if [ -n "$coldNote" ]; then
+    echo "$coldNote"
+  else
+    awk '
+      function ms(x) { return sprintf("%.1f", x * 1000) }
+      function cell(k) { return (k in med) ? ms(med[k]) " (" ms(lo[k]) " - " ms(hi[k]) ")" : "-" }
+      function rcell(k) { return (k in med) ? sprintf("%.2f (%.2f - %.2f)", med[k], lo[k], hi[k]) : "-" }
+      { k = $1 " " $2; med[k] = $3; lo[k] = $4; hi[k] = $5; if (!($1 in seen)) { seen[$1] = 1; order[++nc] = $1 } }
+      END {
+        print "| corpus | Quavrix | before | floor | shared floor | Quavrix / floor | Quavrix / shared floor | Quavrix / before |"
+        print "|---|---:|---:|---:|---:|---:|---:|---:|"
+        for (i = 1; i <= nc; ++i) {
+          c = order[i]
+          print "| " c " | " cell(c " quavrix") " | " cell(c " before") " | " cell(c " floor") " | " cell(c " sfloor") " | " rcell(c " ratio") " | " rcell(c " sratio") " | " rcell(c " bratio") " |"
+        }
+      }' "$cold"
+  fi
+  cat <<EOF
+
+## Catalogues
+
+Each corpus's catalogue from this run (the first 16 hex digits of its
+SHA-256), so that runs before and after a change can be compared; with
+BEFORE given, the older program's catalogue was compared byte for byte
+(\`cmp\`) and the run stops on any difference.
+
+| corpus | SHA-256 (prefix) | same as before |
+|---|---|:---:|
+$(awk '{ print "| " $1 " | " $2 " | " $3 " |" }' "$sums")
+
 ## Peak memory (maximum resident set size, /usr/bin/time)
 
 | run | peak RSS (KiB) |
@@ -379,6 +577,9 @@ EOF
 | Quavrix build run, t1000 | $rssBuild1k |
 | Quavrix build run, t30000 | $rssBuild30k |
 | Quavrix build run, f30000 (one directory) | $rssFlat30k |
+| before, f30000 (one directory) | $rssFlatBefore |
+| Quavrix build run, g30000 | $rssGen |
+| before, g30000 | $rssGenBefore |
 | floor, t30000 | $rssFloor30k |
 | Quavrix browser, 20 records, $keys × "n" | $rssBrowse20 |
 | Quavrix browser, 32,767 records, $keys × "n" | $rssBrowse32k |

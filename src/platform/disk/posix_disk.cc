@@ -157,6 +157,21 @@ bool PosixDisk::resolve(const char* path, bool mayCreate, Levels* levels,
       out.pop_back();
       continue;
     }
+    // A level that is a host name as it stands is that entry, as the table
+    // would find it first: no table is read, so a busy parent directory
+    // (such as /tmp) costs no listing at every change of directory.
+    std::string host = joinHost(out);
+    if (host.back() != '/') host += '/';
+    host += level;
+    struct stat st;
+    if (::stat(host.c_str(), &st) == 0) {
+      if (!last && !S_ISDIR(st.st_mode)) {
+        return failWith(PlatformError::kNotDirectory);
+      }
+      out.push_back(level);
+      lastDir = S_ISDIR(st.st_mode);
+      continue;
+    }
     std::shared_ptr<const DirTable> table = tableOf(out);
     if (table == nullptr) return failWith(errorFromErrno(errno));
     const DirEntry* entry = table->find(level);
@@ -274,13 +289,22 @@ int PosixDisk::findNext(FindBlock* block) {
   return -1;
 }
 
+PosixDisk::Search* PosixDisk::lastFound(const char* path) {
+  if (path == nullptr) return nullptr;
+  std::shared_ptr<Search> search = lastSearch_.lock();
+  if (!search || search->foundEntry == nullptr ||
+      search->cwdChanges != cwdChanges_ || search->foundEntry->dos != path) {
+    return nullptr;
+  }
+  return search.get();  // lastSearch_ is only a weak hold: the block owns it
+}
+
 std::unique_ptr<File> PosixDisk::open(const char* path, OpenMode mode) {
   // The file a search has just found, by the name it gave, from the same
   // current directory: already open.
-  if (mode == OpenMode::kRead && path != nullptr) {
-    std::shared_ptr<Search> search = lastSearch_.lock();
-    if (search && search->found && search->cwdChanges == cwdChanges_ &&
-        search->foundEntry->dos == path) {
+  if (mode == OpenMode::kRead) {
+    Search* search = lastFound(path);
+    if (search != nullptr && search->found) {
       error_ = PlatformError::kNone;
       return std::move(search->found);
     }
@@ -344,6 +368,12 @@ bool PosixDisk::foundHostName(const FindBlock& block, std::string* name) {
 }
 
 bool PosixDisk::hostPath(const char* path, std::string* host) {
+  // The file a search has just found needs no lookup.
+  if (Search* search = lastFound(path)) {
+    *host = search->hostDir + search->foundEntry->host;
+    error_ = PlatformError::kNone;
+    return true;
+  }
   Levels levels;
   if (!resolve(path, false, &levels)) return false;
   *host = joinHost(levels);

@@ -44,6 +44,9 @@ class PosixDisk : public Disk {
   bool resolve(const char* path, bool mayCreate, Levels* levels,
                bool* exists = nullptr, bool* isDir = nullptr);
   std::shared_ptr<const DirTable> tableOf(const Levels& levels);
+  // The search that found a file last, when path is the name it gave and
+  // the current directory is still the one it searched; else nullptr.
+  Search* lastFound(const char* path);
   bool failWith(PlatformError error);
 
   static std::string joinHost(const Levels& levels, size_t count);

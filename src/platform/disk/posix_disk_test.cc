@@ -283,11 +283,16 @@ TEST(PosixDiskSearch, OpeningAFoundFileGivesTheFileOfThatPathNow) {
   ASSERT_EQ(disk.findFirst("*.MP3", &block), 0);
   EXPECT_EQ(contents(block.ff_name), "in one");
   EXPECT_EQ(contents(block.ff_name), "in one");  // and again, once taken
+  std::string host;
+  ASSERT_TRUE(disk.hostPath(block.ff_name, &host));
+  EXPECT_EQ(host, tmp.file("one/a.mp3"));
 
   FindBlock other;
   ASSERT_EQ(disk.findFirst("*.MP3", &other), 0);
   ASSERT_TRUE(disk.changeDir("..\\two"));
   EXPECT_EQ(contents(other.ff_name), "in two");
+  ASSERT_TRUE(disk.hostPath(other.ff_name, &host));
+  EXPECT_EQ(host, tmp.file("two/a.mp3"));
 
   // Opened for writing, it is the file on the disk, not the one held.
   ASSERT_EQ(disk.findFirst("*.MP3", &other), 0);

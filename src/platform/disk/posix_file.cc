@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "platform/dos/dos_time.h"
 
@@ -38,17 +39,42 @@ int openFlags(OpenMode mode) {
 // A read buffer outlives its stream, so that a run opening file after file
 // does not allocate one for each.
 thread_local std::unique_ptr<unsigned char[]> spareBuffer;
+thread_local std::unique_ptr<unsigned char[]> spareBuffer2;
+
+// Likewise the stream itself.
+struct SpareFile {
+  void* memory = nullptr;
+  ~SpareFile() { ::operator delete(memory); }
+};
+thread_local SpareFile spareFile;
+
+void keepSpare(std::unique_ptr<unsigned char[]>* buffer) {
+  if (!*buffer) return;
+  if (!spareBuffer) {
+    spareBuffer = std::move(*buffer);
+  } else if (!spareBuffer2) {
+    spareBuffer2 = std::move(*buffer);
+  }
+}
 
 // Whether the host can tell that a read would have to wait for the disk;
 // cleared for good the first time it says it cannot.
 bool nowaitWorks = true;
 
-// Asking costs more than a plain read, so after heads found in the page
-// cache the next few files are assumed to be there too: up to 63 after a
-// long warm streak, none after a head that was not.
+// Asking costs more than a plain read, and more still when the answer is
+// no, so after a run of heads that were (or were not) in the page cache the
+// next few files are assumed to be alike: up to 63 after a long streak.
 struct CacheGuess {
+  bool cold = false;
   unsigned streak = 0;
   unsigned skip = 0;
+
+  void saw(bool wasCold) {
+    if (wasCold != cold) streak = 0;
+    cold = wasCold;
+    streak = std::min(2 * streak + 1, 63u);
+    skip = streak;
+  }
 };
 thread_local CacheGuess cacheGuess;
 
@@ -158,8 +184,24 @@ std::unique_ptr<PosixFile> PosixFile::openAt(int dirFd, const char* name,
   return file;
 }
 
+void* PosixFile::operator new(size_t size) {
+  if (spareFile.memory != nullptr && size == sizeof(PosixFile)) {
+    return std::exchange(spareFile.memory, nullptr);
+  }
+  return ::operator new(size);
+}
+
+void PosixFile::operator delete(void* memory, size_t size) {
+  if (spareFile.memory == nullptr && size == sizeof(PosixFile)) {
+    spareFile.memory = memory;
+    return;
+  }
+  ::operator delete(memory);
+}
+
 PosixFile::~PosixFile() {
-  if (buffer_ && !spareBuffer) spareBuffer = std::move(buffer_);
+  keepSpare(&buffer_);
+  keepSpare(&prevBuffer_);
   if (fd_ < 0) return;
   flushWrites();
   ::close(fd_);
@@ -177,8 +219,9 @@ off_t PosixFile::fdPosition() {
 bool PosixFile::refill() {
   if (wlen_ > 0 && !flushWrites()) return false;
   if (!buffer_) {
-    buffer_ = spareBuffer ? std::move(spareBuffer)
-                          : std::make_unique<unsigned char[]>(kBufferSize);
+    buffer_ = spareBuffer    ? std::move(spareBuffer)
+              : spareBuffer2 ? std::move(spareBuffer2)
+                             : std::make_unique<unsigned char[]>(kBufferSize);
   }
   bool sequential = bufEnd_ > 0;
   bufPos_ = bufEnd_ = 0;
@@ -205,23 +248,27 @@ ssize_t PosixFile::readBlock(bool sequential) {
   readBefore_ = true;
   if (cacheGuess.skip > 0) {
     --cacheGuess.skip;
+    if (cacheGuess.cold) return readCold();
     return readAt(fd_, buffer_.get(), size, fdPos_);
   }
   ssize_t n = readCachedAt(fd_, buffer_.get(), size, fdPos_);
   off_t want = std::min<off_t>(static_cast<off_t>(size), openSize_ - fdPos_);
   if (n >= want) {
-    cacheGuess.streak = std::min(2 * cacheGuess.streak + 1, 63u);
-    cacheGuess.skip = cacheGuess.streak;
+    cacheGuess.saw(false);
     return n;
   }
   if (n < 0 && errno != EAGAIN) return n;
-  cacheGuess.streak = 0;
-  // Not in the page cache. One larger read brings a small file in whole
-  // (the kernel reads ahead in proportion); the last block, where tags
-  // live, is asked for at once so that its I/O runs beside the head's.
+  cacheGuess.saw(true);
+  return readCold();
+}
+
+ssize_t PosixFile::readCold() {
+  // One whole buffer: the kernel reads ahead in proportion, so a small file
+  // comes in with one I/O. A large file's last block, where tags live, is
+  // asked for at once, so that its I/O runs beside the head's.
   cold_ = true;
-  if (openSize_ > static_cast<off_t>(kBufferSize)) {
-    posix_fadvise(fd_, openSize_ - static_cast<off_t>(kHeadSize), kHeadSize,
+  if (openSize_ > static_cast<off_t>(kColdWhole)) {
+    posix_fadvise(fd_, openSize_ - static_cast<off_t>(kTailHint), kTailHint,
                   POSIX_FADV_WILLNEED);
   }
   return readAt(fd_, buffer_.get(), kBufferSize, fdPos_);
@@ -351,12 +398,33 @@ bool PosixFile::seek(int32_t offset, Whence whence) {
     bufPos_ = static_cast<size_t>(target - bufStart);
     return true;
   }
-  bufPos_ = bufEnd_ = 0;
   // A read-only stream reads at its own position: a seek is only noted.
+  // The block it leaves is kept, so that going back to it (a head read
+  // again after the tail) costs no read either.
   if (!writable_) {
-    fdPos_ = static_cast<off_t>(target);
+    bool back = prevLen_ > 0 && target >= prevStart_ &&
+                target <= prevStart_ + static_cast<int64_t>(prevLen_);
+    int64_t backStart = prevStart_;
+    size_t backLen = prevLen_;
+    if (bufEnd_ > 0) {
+      std::swap(buffer_, prevBuffer_);
+      prevStart_ = bufStart;
+      prevLen_ = bufEnd_;
+    } else if (back) {
+      std::swap(buffer_, prevBuffer_);
+      prevLen_ = 0;
+    }
+    if (back) {
+      bufPos_ = static_cast<size_t>(target - backStart);
+      bufEnd_ = backLen;
+      fdPos_ = static_cast<off_t>(backStart + static_cast<int64_t>(backLen));
+    } else {
+      bufPos_ = bufEnd_ = 0;
+      fdPos_ = static_cast<off_t>(target);
+    }
     return true;
   }
+  bufPos_ = bufEnd_ = 0;
   fdPos_ = lseek(fd_, static_cast<off_t>(target), SEEK_SET);
   return fdPos_ >= 0;
 }
@@ -379,12 +447,25 @@ bool PosixFile::getftime(uint16_t* time, uint16_t* date) {
     if (fstat(fd_, &st) != 0) return false;
     mtime = st.st_mtime;
   }
-  std::tm local{};
-  if (localtime_r(&mtime, &local) == nullptr) {
-    // Too far out for the host's calendar: beyond either clamp.
-    local.tm_year = mtime < 0 ? 0 : 300;
+  // Files copied together share their second: the last one's words are
+  // kept, since the host's time zone is read once per process anyway.
+  thread_local struct {
+    bool valid = false;
+    time_t mtime;
+    uint16_t time, date;
+  } last;
+  if (!last.valid || last.mtime != mtime) {
+    std::tm local{};
+    if (localtime_r(&mtime, &local) == nullptr) {
+      // Too far out for the host's calendar: beyond either clamp.
+      local.tm_year = mtime < 0 ? 0 : 300;
+    }
+    packDosTime(local, &last.time, &last.date);
+    last.mtime = mtime;
+    last.valid = true;
   }
-  packDosTime(local, time, date);
+  *time = last.time;
+  *date = last.date;
   return true;
 }
 

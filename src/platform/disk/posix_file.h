@@ -19,7 +19,7 @@
 // read, seek, tell or time, on flush() and on close(); a write that fails
 // shows in the next write, flush() or close(). Only regular files are
 // opened; a FIFO is never waited on. A read-only stream reads at offsets
-// (no seek reaches the host) and, where a read follows no other, reads 4 KiB
+// (no seek reaches the host) and, where a read follows no other, reads 1 KiB
 // rather than a whole buffer, unless its head was not in the page cache.
 class PosixFile : public File {
  public:
@@ -40,6 +40,9 @@ class PosixFile : public File {
   // True when the open file or directory fd lies on a pseudo file system.
   static bool onPseudoFs(int fd);
   ~PosixFile() override;
+  // One stream's memory is kept for the next, as a run opens file after file.
+  static void* operator new(size_t size);
+  static void operator delete(void* memory, size_t size);
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
 
@@ -66,6 +69,8 @@ class PosixFile : public File {
   // A read-only stream's refill, at fdPos_: the first read takes only what
   // the page cache holds, and on a cold cache asks for the file's end too.
   ssize_t readBlock(bool sequential);
+  // The first read of a stream whose head is not in the page cache.
+  ssize_t readCold();
   // Moves the descriptor back to the logical position, dropping read-ahead.
   bool dropReadAhead();
   // Writes out the held bytes; false when they (or an earlier write) failed.
@@ -74,8 +79,13 @@ class PosixFile : public File {
   size_t writeOut(const unsigned char* in, size_t size);
 
   static constexpr size_t kBufferSize = 16 * 1024;
-  // A read that does not follow on from the last one: a head or a tail.
-  static constexpr size_t kHeadSize = 4 * 1024;
+  // A read that does not follow on from the last one: a head or a tail,
+  // when the page cache holds the file.
+  static constexpr size_t kHeadSize = 1024;
+  // A cold head of a file larger than this asks for its last kTailHint
+  // bytes at once.
+  static constexpr size_t kColdWhole = 64 * 1024;
+  static constexpr size_t kTailHint = 4 * 1024;
 
   int fd_;
   bool append_;  // every write lands at the end: the position after is unknown
@@ -94,6 +104,10 @@ class PosixFile : public File {
   std::unique_ptr<unsigned char[]> buffer_;
   size_t bufPos_ = 0;
   size_t bufEnd_ = 0;  // the descriptor stands bufEnd_ - bufPos_ bytes ahead
+  // A read-only stream's block before the last seek, and where it lies.
+  std::unique_ptr<unsigned char[]> prevBuffer_;
+  int64_t prevStart_ = 0;
+  size_t prevLen_ = 0;
   std::unique_ptr<unsigned char[]> wbuf_;  // writes not yet sent
   size_t wlen_ = 0;
 };

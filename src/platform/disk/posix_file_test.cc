@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -92,6 +93,30 @@ TEST(PosixFile, ByteScanAndBlocksAgreeAcrossTheBuffer) {
   EXPECT_EQ(in->tell(), 60004);
   ASSERT_TRUE(in->seek(-60000, Whence::kCur));
   EXPECT_EQ(in->getc(), static_cast<unsigned char>(bytes[4]));
+}
+
+// Heads, tails and going back to a block read before: every read gives the
+// bytes at its position, whichever block served it.
+TEST(PosixFile, JumpsBetweenHeadAndTailReadTheRightBytes) {
+  ScopedTempDir tmp;
+  std::string path = tmp.file("jumps.bin");
+  std::string bytes;
+  for (int i = 0; i < 40000; ++i) bytes += static_cast<char>(i * 13 % 253);
+  std::ofstream(path, std::ios::binary) << bytes;
+  std::unique_ptr<PosixFile> in = openFile(path, OpenMode::kRead);
+  ASSERT_NE(in, nullptr);
+  const int32_t size = static_cast<int32_t>(bytes.size());
+  const int32_t positions[] = {0,          size - 128, 0,    10,       5000, 20,
+                               size - 128, 900,        1100, size - 1, 1000, 3};
+  for (int32_t pos : positions) {
+    SCOPED_TRACE(pos);
+    ASSERT_TRUE(in->seek(pos, Whence::kSet));
+    char buf[300] = {};
+    size_t want = std::min<size_t>(sizeof buf, bytes.size() - pos);
+    ASSERT_EQ(in->read(buf, sizeof buf), want);
+    EXPECT_EQ(std::string(buf, want), bytes.substr(pos, want));
+    EXPECT_EQ(in->tell(), pos + static_cast<int32_t>(want));
+  }
 }
 
 // Writing past RLIMIT_FSIZE fails with EFBIG once SIGXFSZ is ignored.

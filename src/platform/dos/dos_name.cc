@@ -49,7 +49,9 @@ size_t hashShort(std::string_view name) {
     h ^= h >> 32;
   }
   uint64_t word = 0;
-  std::memcpy(&word, name.data() + i, name.size() - i);
+  for (; i < name.size(); ++i) {
+    word = (word << 8) | static_cast<unsigned char>(name[i]);
+  }
   h = (h ^ word) * 0xC4CEB9FE1A85EC53ull;
   return static_cast<size_t>(h ^ (h >> 29));
 }
@@ -60,10 +62,11 @@ constexpr size_t kMaxDosName = kBaseSize + 1 + kExtSize;
 
 // The alias's ingredients: a basis of up to 8 and an extension of up to 3
 // mapped characters.
+// Bytes past the sizes are zeros, so that copies can be of fixed size.
 struct AliasParts {
-  char basis[kBaseSize];
+  char basis[kBaseSize] = {};
   size_t basisSize = 0;
-  char ext[kExtSize];
+  char ext[kExtSize] = {};
   size_t extSize = 0;
 };
 
@@ -98,7 +101,7 @@ AliasParts splitForAlias(std::string_view name) {
 }
 
 std::string aliasFor(const AliasParts& parts, long n, bool isDir) {
-  char tail[16];
+  char tail[16] = {};
   size_t tailSize = 0;
   tail[tailSize++] = '~';
   char digits[16];
@@ -108,16 +111,16 @@ std::string aliasFor(const AliasParts& parts, long n, bool isDir) {
     n /= 10;
   } while (n > 0);
   while (numDigits > 0) tail[tailSize++] = digits[--numDigits];
-  char alias[kMaxDosName];
+  char alias[2 * kMaxDosName];
   size_t size = std::min(parts.basisSize, kBaseSize - tailSize);
-  std::memcpy(alias, parts.basis, size);
-  std::memcpy(alias + size, tail, tailSize);
+  std::memcpy(alias, parts.basis, kBaseSize);
+  std::memcpy(alias + size, tail, kBaseSize);
   size += tailSize;
   // A directory drops an extension that would not fit its 8 characters.
   if (parts.extSize > 0 &&
       (!isDir || size + 1 + parts.extSize <= kDirNameSize)) {
     alias[size++] = '.';
-    std::memcpy(alias + size, parts.ext, parts.extSize);
+    std::memcpy(alias + size, parts.ext, kExtSize);
     size += parts.extSize;
   }
   return std::string(alias, size);
@@ -128,18 +131,15 @@ std::string aliasFor(const AliasParts& parts, long n, bool isDir) {
 // of at most 11 bytes held in the slots.
 class TailTable {
  public:
-  explicit TailTable(size_t expected) {
-    size_t capacity = 16;
-    while (capacity < expected * 2) capacity *= 2;
-    slots_.resize(capacity);
-  }
+  // Starts small and grows: a directory of valid 8.3 names needs no alias.
+  TailTable() { slots_.resize(1024); }
 
   long& next(const AliasParts& parts, bool isDir) {
     Slot key;
     size_t n = std::min(parts.basisSize, kBaseSize - 2);
-    std::memcpy(key.key, parts.basis, n);
+    std::memcpy(key.key, parts.basis, kBaseSize - 2);
     key.key[n++] = '.';
-    std::memcpy(key.key + n, parts.ext, parts.extSize);
+    std::memcpy(key.key + n, parts.ext, kExtSize);
     n += parts.extSize;
     if (isDir) key.key[n++] = '/';
     key.size = static_cast<uint8_t>(n);
@@ -247,6 +247,7 @@ bool isLegalDosChar(unsigned char c) {
 }
 
 bool isValidDosName(std::string_view name) {
+  if (name.size() > kMaxDosName) return false;
   size_t dot = name.find('.');
   if (dot == std::string_view::npos) return isLegalPart(name, kBaseSize);
   return isLegalPart(name.substr(0, dot), kBaseSize) &&
@@ -312,7 +313,7 @@ std::vector<std::string> makeDosNames(const std::vector<HostEntry>& entries) {
 
   // The next tail worth trying per basis, so that a run of similar names
   // costs one probe each rather than a rescan from ~1.
-  TailTable nextTail(entries.size());
+  TailTable nextTail;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (!names[i].empty()) continue;
     AliasParts parts = splitForAlias(entries[i].name);

@@ -18,8 +18,11 @@ char upper(char c) {
 // exponential on a pattern of many stars. ASCII letters match either case.
 bool matchGlob(std::string_view pattern, std::string_view name) {
   // "*" and then plain characters, as in "*.MP3": only the end is compared.
-  if (!pattern.empty() && pattern[0] == '*' &&
-      pattern.find_first_of("*?", 1) == std::string_view::npos) {
+  bool suffixOnly = !pattern.empty() && pattern[0] == '*';
+  for (size_t i = 1; suffixOnly && i < pattern.size(); ++i) {
+    suffixOnly = pattern[i] != '*' && pattern[i] != '?';
+  }
+  if (suffixOnly) {
     size_t size = pattern.size() - 1;
     if (name.size() < size) return false;
     for (size_t i = 0; i < size; ++i) {
