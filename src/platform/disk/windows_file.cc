@@ -17,7 +17,7 @@ std::unique_ptr<WindowsFile> WindowsFile::open(const std::wstring& path,
     access = GENERIC_WRITE;
     disposition = CREATE_ALWAYS;
   } else if (mode == OpenMode::kCreateNew) {
-    // A new file only: one of that name already there is an error.
+    // A file of that name already there is an error, never written through.
     access = GENERIC_WRITE;
     disposition = CREATE_NEW;
   } else if (mode == OpenMode::kAppendRead) {
