@@ -156,6 +156,27 @@ TEST(WindowsConsoleUnderWine, KeysWithoutEchoTypedLinesEchoed) {
   EXPECT_TRUE(sameSettings(s.settings(), s.initialSettings()));
 }
 
+// Ctrl-C at a key wait ends the program at once, and the terminal is left
+// as it was found.
+TEST(WindowsConsoleUnderWine, CtrlCEndsAndPutsTheConsoleBack) {
+  if (env("QUAVRIX_WINEPREFIX").empty()) {
+    GTEST_SKIP() << "needs quavrix.exe under Wine";
+  }
+  ScopedTempDir home;
+  PtySession s({quavrixPath()}, home.path());
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.waitFor("Exit.", 30000));
+  ASSERT_TRUE(s.waitForSettings(
+      [](const termios& t) { return (t.c_lflag & ICANON) == 0; }, 20000));
+  s.type("3\r");
+  ASSERT_TRUE(s.waitFor("continue...", 20000));
+  s.type("\x03");
+  bool signaled = false;
+  EXPECT_NE(s.wait(&signaled, 20000), -1);  // it ended, by itself
+  EXPECT_EQ(s.output().find("Goodbye."), std::string::npos);
+  EXPECT_TRUE(sameSettings(s.settings(), s.initialSettings()));
+}
+
 // The Wine prefix the Windows program runs in, and a Winamp stand-in that
 // records its command line in "winamp.exe.txt" beside itself.
 class WindowsPlayer : public testing::Test {
