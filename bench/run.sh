@@ -356,6 +356,9 @@ plot '$work/keys.dat' using 1:2 with linespoints lw 3 pt 7 title 'quavrix throug
 EOF
 
 # --- RESULTS.md ----------------------------------------------------------------
+# The section measured apart (bench/tag_cost.sh, two builds side by side) is
+# carried over from the last RESULTS.md.
+kept=$(sed -n '/^## Tag text:/,$p' "$repo/bench/RESULTS.md" 2>/dev/null || true)
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')
 mem=$(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo)
 fs=$(df -T "$work" | awk 'NR == 2 {print $2}')
@@ -638,5 +641,8 @@ basis, the worst case for ~N numbering):
 EOF
   cat "$work/resolve.txt"
   echo '```'
+  if [ -n "$kept" ]; then
+    printf '\n%s\n' "$kept"
+  fi
 } >"$repo/bench/RESULTS.md"
 say "wrote bench/RESULTS.md, bench/files_per_second.png, bench/browser_key_cost.png"

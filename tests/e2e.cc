@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+
+#include "platform/disk/posix_disk.h"
 
 extern char** environ;
 
@@ -39,7 +42,16 @@ const char kFarewellScreen[] = QUAVRIX_BANNER
     "\tThis program is now terminated.\n\n"
     "\tGoodbye.\n";
 
-const char* quavrixPath() { return QUAVRIX_BINARY; }
+const char* quavrixPath() {
+  const char* program = std::getenv("QUAVRIX_PROGRAM");
+  return program != nullptr && *program != '\0' ? program : QUAVRIX_BINARY;
+}
+
+std::string dosPathOf(const std::string& hostDir) {
+  const char* drive = std::getenv("QUAVRIX_DRIVE");
+  const char letter = drive != nullptr && *drive != '\0' ? *drive : 'C';
+  return std::string(1, letter) + ":\\" + PosixDisk(hostDir).getCurDir();
+}
 
 std::vector<std::string> splitScreens(const std::string& output) {
   std::vector<std::string> screens;

@@ -81,7 +81,14 @@ extern const char kBannerText[];
 extern const char kMainMenuScreen[];
 extern const char kFarewellScreen[];
 
-// The path of the program under test.
+// The path of the program under test: build/quavrix, or the command named by
+// QUAVRIX_PROGRAM when that is set (the Windows build runs these tests on
+// quavrix.exe under Wine through such a command).
 const char* quavrixPath();
+
+// The DOS path under which the program under test sees a host directory:
+// its drive (C:, whose root is the host's root; QUAVRIX_DRIVE names another,
+// as Wine's Z:) and the 8.3 names of its levels.
+std::string dosPathOf(const std::string& hostDir);
 
 #endif  // QUAVRIX_TESTS_E2E_H_

@@ -12,6 +12,7 @@
 #include "e2e.h"
 #include "platform/testing/scoped_temp_dir.h"
 #include "support/files.h"
+#include "support/records.h"
 
 namespace {
 
@@ -21,19 +22,6 @@ const std::string kPrompt =
     "\n\tPlease enter a file name: \n\t[MAX 8 LETTERS]\n"
     "\t[type \"exit\" to return to main menu]\n\n\t";
 const std::string kMenuEnd = "\t5. Exit.\n\n\t";
-
-// A small catalogue: two subdirectories and 40 records of every byte value,
-// 0x1A and CR LF among them.
-std::string catalogueBytes(size_t numRecords = 40) {
-  std::string bytes(
-      "\x02\x00"
-      "C:\\MUSIC\0ROCK\0POP\0",
-      19);
-  for (size_t i = 0; i < numRecords * 158; ++i) {
-    bytes += static_cast<char>(i * 31 % 256);
-  }
-  return bytes;
-}
 
 // The start directory's files: name as on disk -> bytes.
 std::map<std::string, std::string> filesIn(const std::string& dir) {
@@ -106,32 +94,33 @@ TEST(ExportE2e, CopiesByteForByteUnderTheTypedName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     ScopedTempDir home;
-    writeFile(home.file("temp.qvx"), catalogueBytes());
+    writeFile(home.file("temp.qvx"), everyByteCatalogue(40));
     const RunResult r =
         runQuavrix(home.path(), std::string("4\n") + c.typed + "\nk7\n5\n");
     EXPECT_EQ(afterPrompt(exportScreen(r)), copiedMessage(c.fileName));
     const auto files = filesIn(home.path());
     ASSERT_EQ(files.size(), 2u);  // nothing else beside them
-    EXPECT_EQ(files.at("temp.qvx"), catalogueBytes());
+    EXPECT_EQ(files.at("temp.qvx"), everyByteCatalogue(40));
     ASSERT_EQ(files.count(c.fileName), 1u) << files.rbegin()->first;
-    EXPECT_EQ(files.at(c.fileName), catalogueBytes());
+    EXPECT_EQ(files.at(c.fileName), everyByteCatalogue(40));
   }
 }
 
 TEST(ExportE2e, ReplacesAnOlderCopyWhateverItsCase) {
   ScopedTempDir home;
-  writeFile(home.file("temp.qvx"), catalogueBytes());
+  writeFile(home.file("temp.qvx"), everyByteCatalogue(40));
   writeFile(home.file("keep.qvx"), "an older catalogue, longer than none");
   const RunResult r = runQuavrix(home.path(), "4\nKEEP\nk7\n5\n");
   EXPECT_EQ(afterPrompt(exportScreen(r)), copiedMessage("KEEP.QVX"));
   const auto files = filesIn(home.path());
   ASSERT_EQ(files.size(), 2u);
-  for (const auto& [name, bytes] : files) EXPECT_EQ(bytes, catalogueBytes());
+  for (const auto& [name, bytes] : files)
+    EXPECT_EQ(bytes, everyByteCatalogue(40));
 }
 
 TEST(ExportE2e, ExitReturnsAtOnceWithoutAKey) {
   ScopedTempDir home;
-  writeFile(home.file("temp.qvx"), catalogueBytes());
+  writeFile(home.file("temp.qvx"), everyByteCatalogue(40));
   // Were a key awaited it would take the 7, and one menu fewer be drawn.
   const RunResult r = runQuavrix(home.path(), "4\nexit\n7\n5\n");
   ASSERT_EQ(r.screens.size(), 6u) << r.output;
@@ -165,7 +154,7 @@ TEST(ExportE2e, RefusesNamesItCannotUse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     ScopedTempDir home;
-    writeFile(home.file("temp.qvx"), catalogueBytes());
+    writeFile(home.file("temp.qvx"), everyByteCatalogue(40));
     const RunResult r =
         runQuavrix(home.path(), std::string("4\n") + c.typed + "\nk7\n5\n");
     const std::string said = afterPrompt(exportScreen(r));
@@ -175,7 +164,7 @@ TEST(ExportE2e, RefusesNamesItCannotUse) {
         << said;
     const auto files = filesIn(home.path());
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files.at("temp.qvx"), catalogueBytes());
+    EXPECT_EQ(files.at("temp.qvx"), everyByteCatalogue(40));
   }
 }
 
@@ -183,7 +172,7 @@ TEST(ExportE2e, FullDiskLeavesNoPartFileAndTheOlderCopyIntact) {
   for (bool older : {false, true}) {
     SCOPED_TRACE(older ? "older copy present" : "no older copy");
     ScopedTempDir home;
-    const std::string catalogue = catalogueBytes(200);  // 31,619 bytes
+    const std::string catalogue = everyByteCatalogue(200);  // 31,619 bytes
     writeFile(home.file("temp.qvx"), catalogue);
     if (older) writeFile(home.file("BIG.QVX"), "the older copy");
     RunResult r;

@@ -195,3 +195,28 @@ TEST(PlayerE2e, SigtermToQuavrixEndsThePlayerAndItsDecoder) {
   EXPECT_FALSE(running()) << "the decoder outlived the cataloguer";
   if (running()) kill(decoder, SIGKILL);
 }
+
+// A file added after the build takes the 8.3 alias of a catalogued song
+// ("Track 01 a.mp3" now sorts before "Track 01 b.mp3"): "z" then starts
+// nothing rather than play another song than the screen shows.
+TEST(PlayerE2e, AnAliasThatMovedToAnotherFilePlaysNothing) {
+  ScopedTempDir home;
+  mkdir(home.file("music").c_str(), 0755);
+  mkdir(home.file("music/SUB").c_str(), 0755);  // so the mode menu is asked
+  std::ofstream(home.file("music/Track 01 b.mp3")) << "the catalogued song";
+  makeFakeDecoder(home.file("bin"), "mpg123");
+  ScopedEnv path("PATH", home.file("bin"));
+  ScopedEnv state("XDG_STATE_HOME", home.file("state"));
+  ScopedEnv log("LOG", home.file("log"));
+  ASSERT_EQ(runQuavrix(home.path(), "1\nmusic\ny\n2\n2\n5\n").status, 0);
+  std::ofstream(home.file("music/Track 01 a.mp3")) << "another, longer song";
+  const RunResult r = runQuavrix(home.path(), "3\nd1\nz xm5\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("\t\tDOS filename:\tTRACK0~1.MP3"), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("This file has changed since the catalogue was "
+                          "built: nothing was played"),
+            std::string::npos)
+      << r.output;
+  EXPECT_TRUE(readDecoderCalls(home.file("log")).empty());
+}

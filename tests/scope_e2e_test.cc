@@ -66,7 +66,7 @@ class ScopeE2e : public testing::Test {
          {"music/notes.txt", "mixed/.hfile", "mixed/file.txt", "mixed/zz"}) {
       makeFile(home_.file(file));
     }
-    homeDir_ = "C:\\" + PosixDisk(home_.path()).getCurDir();
+    homeDir_ = dosPathOf(home_.path());
   }
 
   RunResult run(const std::string& input) {

@@ -11,6 +11,7 @@
 #include "platform/testing/fake_console.h"
 #include "platform/testing/fault_disk.h"
 #include "platform/testing/memory_disk.h"
+#include "support/records.h"
 
 namespace {
 
@@ -22,15 +23,6 @@ std::string upperCase(std::string name) {
 const std::string kPrompt =
     "\n\tPlease enter a file name: \n\t[MAX 8 LETTERS]\n"
     "\t[type \"exit\" to return to main menu]\n\n\t";
-
-// Every byte value, 0x1A and CR LF included, over more than one 4 KiB block.
-std::string catalogueBytes() {
-  std::string bytes =
-      "\x02\x00"
-      "C:\\MUSIC\0ROCK\0POP\0";
-  for (int i = 0; i < 9000; ++i) bytes += static_cast<char>(i * 7 % 256);
-  return bytes;
-}
 
 // What saveFile printed after the banner and the prompt.
 std::string afterPrompt(const FakeConsole& con) {
@@ -49,7 +41,7 @@ struct SaveRun {
   std::map<std::string, std::string>& files = memory.files();
   FakeConsole con;
   explicit SaveRun(std::string script) : con(std::move(script)) {
-    files["TEMP.QVX"] = catalogueBytes();
+    files["TEMP.QVX"] = everyByteCatalogue(60);
   }
   void save() {
     ScopedDisk useDisk(&disk);
@@ -81,8 +73,8 @@ TEST(SaveFile, CopiesUnderTheTypedNameWithTheSuffix) {
               std::string("\n\tFile \"TEMP.QVX\" copied to \"") + c.fileName +
                   "\". \n\n\tPress any key to return to main menu.\n\t");
     ASSERT_EQ(run.files.size(), 2u);  // no temporary file left behind
-    EXPECT_EQ(run.files[upperCase(c.fileName)], catalogueBytes());
-    EXPECT_EQ(run.files["TEMP.QVX"], catalogueBytes());
+    EXPECT_EQ(run.files[upperCase(c.fileName)], everyByteCatalogue(60));
+    EXPECT_EQ(run.files["TEMP.QVX"], everyByteCatalogue(60));
     EXPECT_EQ(run.con.pending(), "");  // the key was read
   }
 }
@@ -91,7 +83,7 @@ TEST(SaveFile, ReplacesAnOlderCopy) {
   SaveRun run("old\nk");
   run.files["OLD.QVX"] = "an older, longer catalogue of other songs";
   run.save();
-  EXPECT_EQ(run.files["OLD.QVX"], catalogueBytes());
+  EXPECT_EQ(run.files["OLD.QVX"], everyByteCatalogue(60));
   EXPECT_EQ(run.files.size(), 2u);
 }
 
@@ -148,7 +140,7 @@ TEST(SaveFile, RefusesNamesThatAreNotPlain) {
     EXPECT_NE(said.find("Nothing was saved."), std::string::npos) << said;
     EXPECT_EQ(said.find("copied"), std::string::npos) << said;
     EXPECT_EQ(run.files.size(), 1u);
-    EXPECT_EQ(run.files["TEMP.QVX"], catalogueBytes());
+    EXPECT_EQ(run.files["TEMP.QVX"], everyByteCatalogue(60));
     EXPECT_EQ(run.con.pending(), "");
   }
 }
@@ -221,7 +213,7 @@ TEST(SaveFile, FailedCopyLeavesNoPartFileAndKeepsTheOlderOne) {
                   "unchanged.\n\n\tPress any key to return to main menu.\n\t");
     EXPECT_EQ(run.files.size(), 2u);
     EXPECT_EQ(run.files["KEEP.QVX"], "the older copy");
-    EXPECT_EQ(run.files["TEMP.QVX"], catalogueBytes());
+    EXPECT_EQ(run.files["TEMP.QVX"], everyByteCatalogue(60));
     EXPECT_EQ(run.con.pending(), "");
   }
 }

@@ -11,15 +11,9 @@
 #include "platform/platform.h"
 #include "platform/testing/scoped_temp_dir.h"
 #include "support/files.h"
+#include "support/records.h"
 
 namespace {
-
-// Every byte value, 0x1A and CR LF among them, over more than one block.
-std::string catalogueBytes() {
-  std::string bytes("\x01\x00MUSIC\0ROCK\0", 13);
-  for (int i = 0; i < 9000; ++i) bytes += static_cast<char>(i * 7 % 256);
-  return bytes;
-}
 
 class CatalogueCopyTest : public ::testing::Test {
  protected:
@@ -40,12 +34,12 @@ class CatalogueCopyTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(CatalogueCopyTest, CopiesEveryByteAndReplacesAnOlderCopy) {
-  writeFile(dir_.file("temp.qvx"), catalogueBytes());
+  writeFile(dir_.file("temp.qvx"), everyByteCatalogue(60));
   writeFile(dir_.file("SONGS.QVX"),
             "an older, longer copy of another catalogue");
   EXPECT_EQ(copyCatalogue("temp.qvx", "SONGS.QVX"), CopyStatus::kNone);
-  EXPECT_EQ(readFile(dir_.file("SONGS.QVX")), catalogueBytes());
-  EXPECT_EQ(readFile(dir_.file("temp.qvx")), catalogueBytes());
+  EXPECT_EQ(readFile(dir_.file("SONGS.QVX")), everyByteCatalogue(60));
+  EXPECT_EQ(readFile(dir_.file("temp.qvx")), everyByteCatalogue(60));
   EXPECT_EQ(numFiles(), 2u);  // no part file left behind
 }
 
@@ -55,7 +49,7 @@ TEST_F(CatalogueCopyTest, MissingSourceCreatesNothing) {
 }
 
 TEST_F(CatalogueCopyTest, AnUnwritableTargetLeavesNoPartFile) {
-  writeFile(dir_.file("temp.qvx"), catalogueBytes());
+  writeFile(dir_.file("temp.qvx"), everyByteCatalogue(60));
   // A directory that does not exist: the part file cannot be created.
   EXPECT_EQ(copyCatalogue("temp.qvx", "NOWHERE\\SONGS.QVX"),
             CopyStatus::kOther);
@@ -65,7 +59,7 @@ TEST_F(CatalogueCopyTest, AnUnwritableTargetLeavesNoPartFile) {
 // A part file planted as a link to another file, or left by an interrupted
 // copy: removed first, never written through; the target stays as it was.
 TEST_F(CatalogueCopyTest, PlantedOrStalePartFileIsReplacedNotFollowed) {
-  writeFile(dir_.file("temp.qvx"), catalogueBytes());
+  writeFile(dir_.file("temp.qvx"), everyByteCatalogue(60));
   writeFile(dir_.file("VICTIM.TXT"), "someone else's file");
   struct Case {
     const char* what;
@@ -82,7 +76,7 @@ TEST_F(CatalogueCopyTest, PlantedOrStalePartFileIsReplacedNotFollowed) {
     }
     EXPECT_EQ(copyCatalogue("temp.qvx", "SAVED.QVX"), CopyStatus::kNone);
     EXPECT_EQ(readFile(dir_.file("VICTIM.TXT")), "someone else's file");
-    EXPECT_EQ(readFile(dir_.file("SAVED.QVX")), catalogueBytes());
+    EXPECT_EQ(readFile(dir_.file("SAVED.QVX")), everyByteCatalogue(60));
     EXPECT_FALSE(std::filesystem::is_symlink(dir_.file("SAVED.QVX")));
     EXPECT_FALSE(std::filesystem::exists(
         std::filesystem::symlink_status(dir_.file("SAVED.$$$"))));

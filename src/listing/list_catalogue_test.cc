@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/testing/scoped_temp_dir.h"
 #include "platform/testing/string_output.h"
+#include "support/files.h"
 
 namespace {
 
@@ -42,15 +43,8 @@ std::string writeCatalogue(const std::string& dir, const std::string& base,
     bytes.append(reinterpret_cast<const char*>(raw), kRecordSize);
   }
   bytes += std::string(tail, 'x');
-  std::ofstream(dir + "/LIST.QVX", std::ios::binary) << bytes;
+  writeFile(dir + "/LIST.QVX", bytes);
   return "LIST.QVX";
-}
-
-// C:\ and the host path's levels, as the Disk sees the host's root.
-std::string dosPathOf(const std::string& host) {
-  std::string dos = "C:";
-  for (char c : host) dos += c == '/' ? '\\' : c;
-  return dos;
 }
 
 struct Listed {
@@ -101,10 +95,10 @@ TEST(ListCatalogue, EveryWholeRecordInOrder) {
 TEST(ListCatalogue, M3uGivesHostPathsWhereTheFilesAre) {
   ScopedTempDir dir;
   mkdir(dir.file("Rock").c_str(), 0755);
-  std::ofstream(dir.file("Rock/Song One.mp3")) << "x";
-  std::ofstream(dir.file("base.mp3")) << "x";
+  writeFile(dir.file("Rock/Song One.mp3"), "x");
+  writeFile(dir.file("base.mp3"), "x");
   const std::string name = writeCatalogue(
-      dir.path(), dosPathOf(dir.path()),
+      dir.path(), dosPath(dir.path()),
       {song("SONGON~1.MP3", 1, "One"), song("BASE.MP3", 0, "Two"),
        song("GONE.MP3", 1, "Gone"), song("LOST.MP3", 9, "Lost"),
        song("#HASH.MP3", 9, "Hash")});
@@ -114,7 +108,7 @@ TEST(ListCatalogue, M3uGivesHostPathsWhereTheFilesAre) {
   EXPECT_EQ(m3u.text,
             "#EXTM3U\n#EXTINF:10,Band - One\n" + dir.file("Rock/Song One.mp3") +
                 "\n#EXTINF:10,Band - Two\n" + dir.file("base.mp3") +
-                "\n#EXTINF:10,Band - Gone\n" + dosPathOf(dir.path()) +
+                "\n#EXTINF:10,Band - Gone\n" + dosPath(dir.path()) +
                 "\\ROCK\\GONE.MP3\n" + "#EXTINF:10,Band - Lost\nLOST.MP3\n" +
                 // a path, not a comment line
                 "#EXTINF:10,Band - Hash\n./#HASH.MP3\n");

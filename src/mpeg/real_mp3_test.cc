@@ -189,32 +189,35 @@ TEST(RealMp3, PlayingTimeAgreesWithFfprobe) {
     }
   }
   ScopedTempDir dir;
-  // A picture of noise, so that it does not shrink: about 200 KB of tag.
+  // A picture of seeded noise, which does not compress: about 200 KB of tag.
   const std::string cover = dir.file("cover.png");
-  ASSERT_NE(run("ffmpeg -v error -y -f lavfi -i 'nullsrc=s=256x256,"
-                "geq=random(1)*255:random(2)*255:random(3)*255' -frames:v 1 " +
+  ASSERT_NE(run("ffmpeg -v error -f lavfi -i anoisesrc=seed=7:d=3:r=48000 -f "
+                "s16le -ac 1 - 2>/dev/null | ffmpeg -v error -y -f rawvideo "
+                "-pix_fmt rgb24 -s 256x256 -i - -frames:v 1 " +
                 cover),
             "<failed>");
+  ASSERT_GT(std::ifstream(cover, std::ios::ate | std::ios::binary).tellg(),
+            150000);
   struct Case {
     int rate, channels, seconds;
     const char* encoder;  // %s: the input, %o: the output
     bool picture;         // eyeD3 adds the cover afterwards
   } cases[] = {
-      {44100, 2, 7, "lame --quiet -b 128 %s %o", false},     // CBR, Info frame
-      {44100, 2, 7, "lame --quiet -t -b 128 %s %o", false},  // no Info frame
-      {44100, 2, 6, "lame --quiet -t -b 128 %s %o", true},
-      {44100, 2, 7, "lame --quiet -V0 %s %o", false},
-      {44100, 2, 10, "lame --quiet -V2 %s %o", true},
+      {44100, 2, 5, "lame --quiet -b 128 %s %o", false},     // CBR, Info frame
+      {44100, 2, 5, "lame --quiet -t -b 128 %s %o", false},  // no Info frame
+      {44100, 2, 4, "lame --quiet -t -b 128 %s %o", true},
+      {44100, 2, 5, "lame --quiet -V0 %s %o", false},
+      {44100, 2, 6, "lame --quiet -V2 %s %o", true},
       {44100, 1, 5, "lame --quiet -V5 %s %o", false},
-      {44100, 2, 8, "lame --quiet --abr 96 %s %o", false},
-      {44100, 2, 6, "lame --quiet -t -b 96 --tt Title --id3v1-only %s %o",
+      {44100, 2, 5, "lame --quiet --abr 96 %s %o", false},
+      {44100, 2, 4, "lame --quiet -t -b 96 --tt Title --id3v1-only %s %o",
        false},
-      {22050, 1, 6, "lame --quiet -V5 %s %o", false},  // MPEG 2
-      {24000, 2, 6, "lame --quiet -t -b 64 %s %o", true},
-      {11025, 1, 9, "lame --quiet -V2 %s %o", false},  // MPEG 2.5
-      {8000, 1, 6, "lame --quiet -t -b 16 %s %o", false},
-      {48000, 2, 7, "twolame --quiet -b 192 %s %o", false},  // Layer II
-      {44100, 1, 6, "twolame --quiet -b 96 %s %o", true},
+      {22050, 1, 5, "lame --quiet -V5 %s %o", false},  // MPEG 2
+      {24000, 2, 4, "lame --quiet -t -b 64 %s %o", true},
+      {11025, 1, 6, "lame --quiet -V2 %s %o", false},  // MPEG 2.5
+      {8000, 1, 4, "lame --quiet -t -b 16 %s %o", false},
+      {48000, 2, 4, "twolame --quiet -b 192 %s %o", false},  // Layer II
+      {44100, 1, 4, "twolame --quiet -b 96 %s %o", true},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -17,10 +17,8 @@ constexpr const char* kPattern = "*.mp3";
 // renamed into its place only when the run has gone well, so that a reader
 // beside a run always sees a whole catalogue.
 constexpr const char* kPartCatalogue = "temp.$$$";
-constexpr int kNamesShown = 3;
-constexpr const char* kKept =
-    "\tThe catalogue is as it was before this run.\n";  // unread files named in
-                                                        // a directory's line
+constexpr int kNamesShown = 3;  // unread files named in a directory's line
+constexpr const char* kKept = "\tThe catalogue is as it was before this run.\n";
 
 bool stopped(const BuildRun& run) { return run.writeFailed || run.full; }
 

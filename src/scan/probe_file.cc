@@ -5,12 +5,11 @@
 #include <memory>
 
 #include "catalogue/catalogue_file.h"
+#include "mpeg/id3v2_header.h"
 #include "platform/platform.h"
 #include "scan/tag_block.h"
 
 namespace {
-
-constexpr int kId3HeaderSize = 10;
 
 // The file's bytes for the sync search: first the bytes already read while
 // looking for a tag, then the stream, a block at a time. The end of the
@@ -69,21 +68,6 @@ class SyncSource {
   bool ended_;
 };
 
-// The length of an ID3v2 tag that begins with these ten bytes, footer
-// included; 0 when they are not a valid tag header:
-//   "ID3", version < 0xFF, revision < 0xFF, flags, size as 4 x 7 bits.
-int32_t id3v2TagSize(const uint8_t* h) {
-  if (h[0] != 'I' || h[1] != 'D' || h[2] != '3') return 0;
-  if (h[3] == 0xFF || h[4] == 0xFF) return 0;
-  int32_t size = 0;
-  for (int i = 6; i < 10; ++i) {
-    if (h[i] >= 0x80) return 0;
-    size = (size << 7) | h[i];
-  }
-  bool footer = h[3] == 4 && (h[5] & 0x10) != 0;
-  return kId3HeaderSize + size + (footer ? kId3HeaderSize : 0);
-}
-
 }  // namespace
 
 bool readTagBlock(File* file, int32_t size, uint8_t tag[kId3Size]) {
@@ -108,13 +92,13 @@ bool readTagBlock(File* file, int32_t size, uint8_t tag[kId3Size]) {
 
 void findFrameSync(File* file, int32_t size, FrameData* frame,
                    int32_t* tagsEnd) {
-  uint8_t head[kId3HeaderSize];
+  uint8_t head[kId3v2HeaderSize];
   int32_t start = 0;
   bool lost = false;
-  int got = static_cast<int>(file->read(head, kId3HeaderSize));
+  int got = static_cast<int>(file->read(head, kId3v2HeaderSize));
   // Tags in a row at the start are skipped by seeking; one that is invalid
   // or would run past the end is no tag, and the search begins before it.
-  while (got == kId3HeaderSize) {
+  while (got == kId3v2HeaderSize) {
     int32_t tagSize = id3v2TagSize(head);
     if (tagSize == 0) break;
     if (tagSize > size - start) break;
@@ -124,7 +108,7 @@ void findFrameSync(File* file, int32_t size, FrameData* frame,
       got = 0;
       break;
     }
-    got = static_cast<int>(file->read(head, kId3HeaderSize));
+    got = static_cast<int>(file->read(head, kId3v2HeaderSize));
   }
   if (tagsEnd != nullptr) *tagsEnd = start;
   // The bytes at `start` are already in head: the search takes them first.

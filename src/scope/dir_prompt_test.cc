@@ -10,6 +10,7 @@
 #include "platform/disk/posix_disk.h"
 #include "platform/platform.h"
 #include "platform/testing/fake_console.h"
+#include "platform/testing/fault_disk.h"
 #include "platform/testing/scoped_temp_dir.h"
 
 namespace {
@@ -208,4 +209,23 @@ TEST_F(GetDirInfoTest, TriesTheWholeLineForANameWithBlanks) {
     EXPECT_EQ(con.output(), c.output);
     EXPECT_EQ(con.pending(), "");
   }
+}
+
+// The way back from a refused path can fail only when the directory it was
+// typed from went away meanwhile: the start directory is then current, not
+// the refused one, from which the next relative path would be resolved.
+TEST_F(GetDirInfoTest, ARefusedPathWithNoWayBackLeavesTheStartDirectory) {
+  const std::string deep =
+      "deep\\aaaaaaaa\\bbbbbbbb\\cccccccc\\dddddddd\\eeeeeeee";
+  ASSERT_TRUE(disk_.changeDir(base_.c_str()));
+  FaultDisk faulty(&disk_);
+  faulty.unenterable = {base_};
+  ScopedDisk useFaulty(&faulty);
+  FakeConsole con(deep + "\nexit\n");
+  ScopedConsole use(&con);
+  char dirInfo[kBaseDirSize];
+  const std::string home = base_ + "\\music";
+  getDirInfo(dirInfo, home.c_str());
+  EXPECT_NE(con.output().find("The full path of"), std::string::npos);
+  EXPECT_EQ("C:\\" + disk_.getCurDir(), home);
 }

@@ -28,3 +28,11 @@ DirList dirListOf(const std::string& base,
   fillDirList(*header, &dirs);
   return dirs;
 }
+
+std::string everyByteCatalogue(size_t numRecords) {
+  std::string bytes("\x02\x00C:\\MUSIC\0ROCK\0POP\0", 19);
+  for (size_t i = 0; i < numRecords * kRecordSize; ++i) {
+    bytes += static_cast<char>(i * 31 % 256);
+  }
+  return bytes;
+}

@@ -1,5 +1,5 @@
-// Catalogue pieces that tests build by hand: a record with a real tag, and
-// the directory list of a header.
+// Catalogue pieces that tests build by hand: a record with a real tag, the
+// directory list of a header, and a whole catalogue file of every byte.
 #ifndef QUAVRIX_TESTS_SUPPORT_RECORDS_H_
 #define QUAVRIX_TESTS_SUPPORT_RECORDS_H_
 
@@ -17,5 +17,10 @@ MusicRecord taggedRecord(const std::string& title);
 // `subs`, as the browser builds it.
 DirList dirListOf(const std::string& base,
                   const std::vector<std::string>& subs);
+
+// A catalogue file's bytes: a header naming C:\MUSIC, ROCK and POP, then
+// numRecords records holding every byte value in turn, 0x1A and CR LF among
+// them, so that a copy that changes or drops a byte shows it.
+std::string everyByteCatalogue(size_t numRecords);
 
 #endif  // QUAVRIX_TESTS_SUPPORT_RECORDS_H_

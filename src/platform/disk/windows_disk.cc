@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/disk/part_files.h"
 #include "platform/disk/windows_error.h"
 #include "platform/disk/windows_file.h"
 #include "platform/dos/dos_name.h"
@@ -494,9 +495,11 @@ std::unique_ptr<File> WindowsDisk::open(const char* path, OpenMode mode) {
     return nullptr;
   }
   PlatformError error;
-  std::unique_ptr<WindowsFile> file = WindowsFile::open(
-      systemPath(place.drive, place.levels, place.levels.size()), mode, &error);
+  const std::wstring host =
+      systemPath(place.drive, place.levels, place.levels.size());
+  std::unique_ptr<WindowsFile> file = WindowsFile::open(host, mode, &error);
   if (!exists) forget(place.drive, place.levels, place.levels.size() - 1);
+  if (file && mode == OpenMode::kCreateNew) notePartFile(utf8FromWide(host));
   error_ = error;
   return file;
 }
@@ -506,10 +509,12 @@ bool WindowsDisk::remove(const char* path) {
   bool isDir = false;
   if (!resolve(path, false, &place, nullptr, &isDir)) return false;
   if (isDir || place.levels.empty()) return failWith(PlatformError::kNotFile);
-  if (!DeleteFileW(
-          systemPath(place.drive, place.levels, place.levels.size()).c_str())) {
+  const std::wstring host =
+      systemPath(place.drive, place.levels, place.levels.size());
+  if (!DeleteFileW(host.c_str())) {
     return failWith(errorFromWin32(GetLastError()));
   }
+  forgetPartFile(utf8FromWide(host));
   forget(place.drive, place.levels, place.levels.size() - 1);
   return true;
 }
@@ -525,12 +530,15 @@ bool WindowsDisk::rename(const char* from, const char* to) {
       (!exists && isDeviceName(target.levels.back()))) {
     return failWith(PlatformError::kNotFile);
   }
+  const std::wstring fromHost =
+      systemPath(source.drive, source.levels, source.levels.size());
   if (!MoveFileExW(
-          systemPath(source.drive, source.levels, source.levels.size()).c_str(),
+          fromHost.c_str(),
           systemPath(target.drive, target.levels, target.levels.size()).c_str(),
           MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
     return failWith(errorFromWin32(GetLastError()));
   }
+  forgetPartFile(utf8FromWide(fromHost));
   forget(source.drive, source.levels, source.levels.size() - 1);
   forget(target.drive, target.levels, target.levels.size() - 1);
   return true;

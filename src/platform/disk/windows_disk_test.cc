@@ -151,6 +151,18 @@ TEST_F(WindowsDiskTest, CreatingReusesTheFileOfAnyCaseAndRefusesDevices) {
     EXPECT_FALSE(disk.open(device, OpenMode::kWrite));
     EXPECT_EQ(disk.lastError(), PlatformError::kNotFile);
   }
+  // A part file is created new or not at all.
+  EXPECT_FALSE(disk.open("TEMP.QVX", OpenMode::kCreateNew));
+  file = disk.open("temp.$$$", OpenMode::kCreateNew);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->write("xyz", 3), 3u);
+  EXPECT_TRUE(file->close());
+  EXPECT_TRUE(disk.rename("temp.$$$", "TEMP.QVX"));  // replaces it
+  file = disk.open("temp.qvx", OpenMode::kRead);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->read(bytes, sizeof bytes), 3u);
+  EXPECT_EQ(std::string(bytes, 3), "xyz");
+  EXPECT_TRUE(file->close());
   EXPECT_TRUE(disk.rename("temp.qvx", "Saved.QVX"));
   EXPECT_FALSE(disk.open("TEMP.QVX", OpenMode::kRead));
   EXPECT_TRUE(disk.remove("saved.qvx"));

@@ -17,8 +17,9 @@ PlatformError errorFromWin32(uint32_t err) {
     case ERROR_NOT_READY:
     case ERROR_BAD_UNIT:
       return PlatformError::kNoDrive;
-    case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
+      return PlatformError::kReadOnly;
+    case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
       return PlatformError::kNoAccess;
@@ -34,6 +35,8 @@ PlatformError errorFromWin32(uint32_t err) {
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
       return PlatformError::kNoMemory;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return PlatformError::kNoHandles;
     default:
       return PlatformError::kOther;
   }

@@ -16,6 +16,10 @@ std::unique_ptr<WindowsFile> WindowsFile::open(const std::wstring& path,
   if (mode == OpenMode::kWrite) {
     access = GENERIC_WRITE;
     disposition = CREATE_ALWAYS;
+  } else if (mode == OpenMode::kCreateNew) {
+    // A file of that name already there is an error, never written through.
+    access = GENERIC_WRITE;
+    disposition = CREATE_NEW;
   } else if (mode == OpenMode::kAppendRead) {
     // Append data only, no plain write data: the system puts every write at
     // the end, as "a+" does.

@@ -62,9 +62,10 @@ int openAndWait(const std::wstring& song) {
   exec.nShow = SW_SHOWNORMAL;
   IgnoreInterrupts guard;
   if (!ShellExecuteExW(&exec)) {
-    const DWORD err = GetLastError();
-    return err == ERROR_NO_ASSOCIATION || err == SE_ERR_NOASSOC ||
-                   err == ERROR_FILE_NOT_FOUND
+    // No program for the type, or none where the association points.
+    const INT_PTR why = reinterpret_cast<INT_PTR>(exec.hInstApp);
+    return why == SE_ERR_NOASSOC || why == SE_ERR_ASSOCINCOMPLETE ||
+                   GetLastError() == ERROR_NO_ASSOCIATION
                ? kLaunchNoProgram
                : kLaunchFailed;
   }
