@@ -68,6 +68,11 @@ PtySession::PtySession(const std::vector<std::string>& argv,
   if (pid_ == 0) {
     close(master_);
     if (login_tty(slave) != 0) _exit(125);
+    // As a shell would start it: a signal the test ignores (SIGPIPE, for
+    // its own writes) is not ignored by the program.
+    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+      signal(sig, SIG_DFL);
+    }
     if (chdir(cwd.c_str()) != 0) _exit(126);
     execve(args[0], args.data(), envp.data());
     _exit(127);

@@ -13,6 +13,7 @@
 #include "catalogue/record.h"
 #include "e2e.h"
 #include "platform/testing/scoped_temp_dir.h"
+#include "pty_session.h"
 #include "support/catalogue_dump.h"
 #include "support/files.h"
 
@@ -121,6 +122,59 @@ TEST(CrossBuild, OneTreeGivesOneCatalogueApartFromTimes) {
     posixOut[at - 1] = drive[0];
   }
   EXPECT_EQ(w.output, posixOut);
+}
+
+// In Wine's console on a terminal: a typed line is echoed by the console's
+// line mode, a key at a key wait acts at once and is not echoed, and the
+// terminal is as it was once the program has ended.
+TEST(WindowsConsoleUnderWine, KeysWithoutEchoTypedLinesEchoed) {
+  if (env("QUAVRIX_WINEPREFIX").empty()) {
+    GTEST_SKIP() << "needs quavrix.exe under Wine";
+  }
+  ScopedTempDir home;
+  PtySession s({quavrixPath()}, home.path());
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.waitFor("Exit.", 30000));
+  // Wine's console takes the terminal's keys raw once it runs; a line typed
+  // before that would end in a line feed, which is not its ENTER.
+  ASSERT_TRUE(s.waitForSettings(
+      [](const termios& t) { return (t.c_lflag & ICANON) == 0; }, 20000));
+  s.type("3\r");
+  // The reply is echoed before the next screen comes.
+  ASSERT_TRUE(s.waitFor("3", 20000));
+  ASSERT_TRUE(s.waitFor("continue...", 20000));
+  s.type("q");  // no ENTER
+  ASSERT_TRUE(s.waitFor("Exit.", 20000));
+  // Nothing of the menu holds a "q": the key was not echoed.
+  EXPECT_EQ(s.output().substr(s.output().find("continue...")).find('q'),
+            std::string::npos);
+  s.type("5\r");
+  ASSERT_TRUE(s.waitFor("Goodbye.", 20000));
+  bool signaled = false;
+  EXPECT_EQ(s.wait(&signaled, 20000), 0);
+  EXPECT_FALSE(signaled);
+  EXPECT_TRUE(sameSettings(s.settings(), s.initialSettings()));
+}
+
+// Ctrl-C at a key wait ends the program at once, and the terminal is left
+// as it was found.
+TEST(WindowsConsoleUnderWine, CtrlCEndsAndPutsTheConsoleBack) {
+  if (env("QUAVRIX_WINEPREFIX").empty()) {
+    GTEST_SKIP() << "needs quavrix.exe under Wine";
+  }
+  ScopedTempDir home;
+  PtySession s({quavrixPath()}, home.path());
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.waitFor("Exit.", 30000));
+  ASSERT_TRUE(s.waitForSettings(
+      [](const termios& t) { return (t.c_lflag & ICANON) == 0; }, 20000));
+  s.type("3\r");
+  ASSERT_TRUE(s.waitFor("continue...", 20000));
+  s.type("\x03");
+  bool signaled = false;
+  EXPECT_NE(s.wait(&signaled, 20000), -1);  // it ended, by itself
+  EXPECT_EQ(s.output().find("Goodbye."), std::string::npos);
+  EXPECT_TRUE(sameSettings(s.settings(), s.initialSettings()));
 }
 
 // The Wine prefix the Windows program runs in, and a Winamp stand-in that

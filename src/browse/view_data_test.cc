@@ -7,10 +7,10 @@
 
 #include "browse/test_catalogue.h"
 #include "catalogue/catalogue_file.h"
-#include "platform/disk/posix_disk.h"
 #include "platform/platform.h"
 #include "platform/testing/fake_console.h"
 #include "platform/testing/fault_disk.h"
+#include "platform/testing/host_disk.h"
 #include "platform/testing/launch_recorder.h"
 #include "platform/testing/memory_disk.h"
 #include "platform/testing/scoped_temp_dir.h"
@@ -226,12 +226,12 @@ TEST(ViewData, ChoosingWithoutANumberOrWithoutRecords) {
   EXPECT_EQ(empty.screens.back().find("Choose"), std::string::npos);
 }
 
-// The same paths over a real file: the POSIX file's buffered byte reads of
+// The same paths over a real file: the host file's buffered byte reads of
 // the header must leave the block reads and seeks of the pages exact.
 TEST(ViewData, RealCatalogueInATemporaryDirectory) {
   ScopedTempDir home;
-  PosixDisk disk(home.path());
-  ScopedDisk useDisk(&disk);
+  std::unique_ptr<Disk> disk = makeHostDiskIn(home.path());
+  ScopedDisk useDisk(disk.get());
   const char subs[2][kSubNameSize] = {"ROCK", "JAZZ"};
   {
     std::unique_ptr<File> file =

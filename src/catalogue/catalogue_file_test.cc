@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/disk/posix_disk.h"
 #include "platform/platform.h"
+#include "platform/testing/host_disk.h"
 #include "platform/testing/scoped_temp_dir.h"
 #include "support/files.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 class CatalogueFileTest : public ::testing::Test {
  protected:
-  CatalogueFileTest() : disk_(dir_.path()), use_(&disk_) {}
+  CatalogueFileTest() : disk_(makeHostDiskIn(dir_.path())), use_(disk_.get()) {}
 
   // Reads the header of the file `bytes`, left at `first` on success.
   bool readBack(const std::string& bytes, CatalogueHeader* h) {
@@ -26,7 +26,7 @@ class CatalogueFileTest : public ::testing::Test {
   }
 
   ScopedTempDir dir_;
-  PosixDisk disk_;
+  std::unique_ptr<Disk> disk_;
   ScopedDisk use_;
   std::unique_ptr<File> file_;
 };

@@ -2,11 +2,18 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
+#include "platform/disk/posix_disk.h"
 #include "platform/platform.h"
+#include "platform/testing/scoped_temp_dir.h"
 
 namespace {
 
@@ -138,4 +145,33 @@ TEST(PosixConsole, FlushesWhenItGoesAway) {
   EXPECT_STREQ(buf, "bye");
   close(out[0]);
   close(none);
+}
+
+// A signal that ends the program removes the part file being written (a
+// catalogue or an export's copy), on a pipe as on a terminal; a part file
+// renamed into place is no longer one.
+TEST(PosixConsole, AnEndingSignalRemovesPartFiles) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    ScopedTempDir dir;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int in[2], out[2];
+      if (pipe(in) != 0 || pipe(out) != 0) _exit(100);
+      PosixConsole con(in[0], out[1]);
+      PosixDisk disk(dir.path());
+      std::unique_ptr<File> done = disk.open("DONE.$$$", OpenMode::kCreateNew);
+      std::unique_ptr<File> part = disk.open("PART.$$$", OpenMode::kCreateNew);
+      if (!done || !part || !disk.rename("DONE.$$$", "DONE.QVX")) _exit(101);
+      raise(sig);
+      _exit(102);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), sig);
+    struct stat st;
+    EXPECT_NE(lstat(dir.file("PART.$$$").c_str(), &st), 0) << "left behind";
+    EXPECT_EQ(lstat(dir.file("DONE.QVX").c_str(), &st), 0) << "renamed away";
+  }
 }

@@ -1,0 +1,6 @@
+#include "platform/disk/posix_disk.h"
+#include "platform/testing/host_disk.h"
+
+std::unique_ptr<Disk> makeHostDiskIn(const std::string& hostDir) {
+  return std::make_unique<PosixDisk>(hostDir);
+}
