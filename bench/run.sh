@@ -393,7 +393,7 @@ From the shared generator (\`gen_corpus.py DIR N --small --seed 7\`, run
 where it lies, not copied in): 14 to 26 KB files with long host names as
 people have them, some accented, so that about two in three need a
 \`BASIS~N\` alias; ID3v2 tags on about 3 in 10 (some with a JPEG-like
-picture whose FF E0 marker the sync search meets inside the tag), ID3v1 on
+picture whose FF E0 marker a naive sync search meets inside the tag), ID3v1 on
 most. \`g10000\`, \`g30000\`: \`--subdirs 20\` (mode 1); \`h10000\`:
 \`--subdirs 0\`, one directory (mode 2; an empty subdirectory is added so
 that the mode menu shows).
