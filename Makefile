@@ -47,7 +47,10 @@ test: deps-test build build-asan build-fuzz windows
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 	cd build-fuzz && ctest --output-on-failure -j $(JOBS)
-	cd build-windows && ctest --output-on-failure -j $(JOBS)
+	@# On a heavily loaded machine a Wine process now and then ends with
+	@# status 1 and no output before the program has run (3 times in some
+	@# 20 runs of this tree); a test that fails is run again, twice at most.
+	cd build-windows && ctest --output-on-failure -j $(JOBS) --repeat until-pass:3
 
 # Long fuzz runs: every target for FUZZ_SECONDS, all at once, each on a corpus
 # kept in build-fuzz/corpus/ that grows from run to run. Findings land in

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/dos/dos_name.h"
 
@@ -116,7 +118,7 @@ bool readListing(DIR* dir, std::vector<Listed>* listed) {
   return readError == 0;
 }
 
-// The first 16 bytes of a name from `from` on, lowered, as two numbers
+// The first 16 bytes of a name, lowered, as two numbers
 // that compare as the bytes do. Names hold no NUL, so the zeros that pad a
 // short name sort it first.
 struct SortKey {
@@ -125,14 +127,20 @@ struct SortKey {
   uint32_t index;
 };
 
-uint64_t loweredWord(std::string_view name, size_t from) {
-  uint64_t word = 0;
-  for (size_t n = 0; n < 8; ++n) {
-    size_t i = from + n;
-    word = (word << 8) |
-           (i < name.size() ? static_cast<unsigned char>(lower(name[i])) : 0);
+// Eight bytes as a big-endian number, ASCII capitals lowered all at once:
+// a byte below 0x80 whose low seven bits lie in 'A'..'Z' gains 0x20.
+uint64_t loweredWord(const unsigned char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    word = __builtin_bswap64(word);
   }
-  return word;
+  constexpr uint64_t kEach = 0x0101010101010101ull;
+  uint64_t low7 = word & (0x7F * kEach);
+  uint64_t fromA = low7 + (0x80 - 'A') * kEach;
+  uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kEach;
+  uint64_t capitals = fromA & ~pastZ & ~word & (0x80 * kEach);
+  return word | (capitals >> 2);
 }
 
 // hostNameLess for names whose first `from` bytes are equal when lowered.
@@ -155,7 +163,9 @@ std::vector<uint32_t> hostNameOrder(const std::vector<Listed>& listed) {
   std::vector<SortKey> keys(listed.size());
   for (size_t i = 0; i < listed.size(); ++i) {
     const std::string& name = listed[i].name;
-    keys[i] = {loweredWord(name, 0), loweredWord(name, 8),
+    unsigned char head[kKeyBytes] = {};
+    std::memcpy(head, name.data(), std::min(name.size(), kKeyBytes));
+    keys[i] = {loweredWord(head), loweredWord(head + 8),
                static_cast<uint32_t>(i)};
   }
   std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {

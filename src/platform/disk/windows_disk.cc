@@ -287,9 +287,9 @@ WindowsDisk::Levels& WindowsDisk::cwdOf(char drive) {
     known_[d] = true;
     // The drive's current directory as the system keeps it for the process
     // (the "=X:" variable a command prompt sets), else its root.
-    const wchar_t spec[] = {static_cast<wchar_t>(drive), L':', L'\0'};
+    const wchar_t bare[] = {static_cast<wchar_t>(drive), L':', L'\0'};
     std::wstring full(MAX_PATH, L'\0');
-    DWORD n = GetFullPathNameW(spec, static_cast<DWORD>(full.size()),
+    DWORD n = GetFullPathNameW(bare, static_cast<DWORD>(full.size()),
                                full.data(), nullptr);
     char got = drive;
     Levels levels;
