@@ -128,7 +128,7 @@ TEST(PlayerE2e, CtrlCStopsTheSongAndQuavrixCarriesOn) {
   ASSERT_EQ(readDecoderCalls(home.file("log")).size(), 1u) << s.sinceMark();
   s.type("\x03");
   // Back on the detail screen of the same song, drawn again.
-  ASSERT_TRUE(s.waitFor("Title 2", 5000)) << s.sinceMark();
+  ASSERT_TRUE(s.waitFor("Title 2")) << s.sinceMark();
   ASSERT_TRUE(s.waitFor(keyBar));
   press("x");
   ASSERT_TRUE(s.waitFor("[n]-> [l]>>"));
