@@ -99,7 +99,9 @@ TEST(EscapeInjection, NoControlByteReachesTheTerminal) {
     ASSERT_TRUE(s.waitFor("Or try a different one?"));
     s.type("y\r");
     ASSERT_TRUE(s.waitFor("subdirectories in"));
-    if (s.waitFor("5. Exit back to main menu.", 2000)) s.type("1\r");
+    // The hostile directory is a subdirectory: the mode menu is asked.
+    ASSERT_TRUE(s.waitFor("5. Exit back to main menu."));
+    s.type("1\r");
     ASSERT_TRUE(s.waitFor("5. Exit."));
     s.type("2\r");
     ASSERT_TRUE(s.waitFor("5. Exit."));

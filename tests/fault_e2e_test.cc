@@ -372,7 +372,7 @@ TEST(Faults, AReaderBesideABuildSeesAWholeCatalogue) {
   makeMusicTree(home.path());
   ASSERT_EQ(runQuavrix(home.path(), kChooseAndBuild + "5\n").status, 0);
   const std::string before = readFile(home.file("temp.qvx"));
-  addLongFile(home.path());  // the next run takes seconds over it
+  addLongFile(home.path());  // the next run does not end by itself
   PtySession s({quavrixPath()}, home.path());
   ASSERT_TRUE(s.started());
   chooseMusicOnTerminal(&s);
@@ -399,7 +399,12 @@ TEST(Faults, AReaderBesideABuildSeesAWholeCatalogue) {
 // alone.
 TEST(Faults, FewFileDescriptorsAreSaidSo) {
 #ifdef QUAVRIX_SANITIZED
-  GTEST_SKIP() << "the sanitizers' runtime needs more files than the limit";
+  // UBSan's vptr check proves a vtable readable by writing it into a pipe:
+  // with no two descriptors free it fails, and every check it then makes
+  // reports an invalid vptr and ends the program (the first is at the first
+  // directory listing). The program's own conduct is tested in the plain
+  // build.
+  GTEST_SKIP() << "UBSan's vptr check needs a pipe, which this limit denies";
 #endif
   ScopedTempDir home;
   makeMusicTree(home.path());

@@ -128,7 +128,7 @@ TEST(PlayerE2e, CtrlCStopsTheSongAndQuavrixCarriesOn) {
   ASSERT_EQ(readDecoderCalls(home.file("log")).size(), 1u) << s.sinceMark();
   s.type("\x03");
   // Back on the detail screen of the same song, drawn again.
-  ASSERT_TRUE(s.waitFor("Title 2", 5000)) << s.sinceMark();
+  ASSERT_TRUE(s.waitFor("Title 2")) << s.sinceMark();
   ASSERT_TRUE(s.waitFor(keyBar));
   press("x");
   ASSERT_TRUE(s.waitFor("[n]-> [l]>>"));
@@ -189,7 +189,12 @@ TEST(PlayerE2e, SigtermToQuavrixEndsThePlayerAndItsDecoder) {
     if (!std::getline(stat, line)) return false;
     return line.find(") Z") == std::string::npos;
   };
-  for (int i = 0; i < 300 && running(); ++i) {
+  // The player gives the decoder two graces before SIGKILL, each counted in
+  // its own polls, which a loaded machine stretches: the wait is on the
+  // clock, well beyond them.
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (running() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_FALSE(running()) << "the decoder outlived the cataloguer";

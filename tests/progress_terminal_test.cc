@@ -15,12 +15,12 @@ using namespace robust;
 TEST(BuildRunOnATerminal, ShowsTheBaseDirectorysCountWhileTheRunGoesOn) {
   ScopedTempDir home;
   makeMusicTree(home.path());
-  addLongFile(home.path());  // seconds of searching in ROCK
+  addLongFile(home.path());  // a search in ROCK that does not end
   PtySession s({quavrixPath()}, home.path());
   ASSERT_TRUE(s.started());
   chooseMusicOnTerminal(&s);
   s.type("2\r");
-  EXPECT_TRUE(s.waitFor("MUSIC: 2", 3000))
+  EXPECT_TRUE(s.waitFor("MUSIC: 2"))
       << "nothing of the run was shown while BIG.MP3 was searched";
   EXPECT_EQ(s.output().find("files in ROCK"), std::string::npos)
       << "the run was over too soon to tell";

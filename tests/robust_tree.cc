@@ -101,7 +101,7 @@ void chooseMusicOnTerminal(PtySession* s) {
 void addLongFile(const std::string& root) {
   const std::string big = root + "/MUSIC/ROCK/BIG.MP3";
   writeFile(big, "");
-  ASSERT_EQ(truncate(big.c_str(), 1500000000), 0);
+  ASSERT_EQ(truncate(big.c_str(), int64_t{1} << 40), 0);
 }
 
 bool runningAsRoot() { return geteuid() == 0; }

@@ -43,8 +43,9 @@ bool recordsPlausible(const CatalogueDump& c,
 // from the main menu back to it.
 void chooseMusicOnTerminal(PtySession* s);
 
-// MUSIC\ROCK\BIG.MP3: 1.5 GB with no frame sync, so the search reads every
-// byte and the build run takes seconds; sparse, so it costs no disk space.
+// MUSIC\ROCK\BIG.MP3: 1 TiB with no frame sync, so the search reads every
+// byte and no build run over it ends within a test's time, however fast the
+// search; sparse, so it costs no disk space. A test ends the run itself.
 void addLongFile(const std::string& root);
 
 // Runs the program like runQuavrix (input a pipe, closed after `input`),

@@ -95,15 +95,16 @@ TEST(Signals, WhileABuildRuns) {
     SCOPED_TRACE(strsignal(sig));
     ScopedTempDir home;
     makeMusicTree(home.path());
-    addLongFile(home.path());  // searched after the base directory
+    // Searched after the base directory, and too long for the run to end
+    // before the signal comes.
+    addLongFile(home.path());
     PtySession s({quavrixPath()}, home.path());
     ASSERT_TRUE(s.started());
     chooseMusicOnTerminal(&s);
     s.type("2\r");
-    // The run's messages may be held back until it ends, so its progress
-    // shows on the disk: the new catalogue's part file appears as the run
-    // begins.
-    for (int i = 0; i < 1000 && !fileExists(home.file("temp.$$$")); ++i) {
+    // The run's progress shows on the disk: the new catalogue's part file
+    // appears as the run begins.
+    for (int i = 0; i < 2000 && !fileExists(home.file("temp.$$$")); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_TRUE(fileExists(home.file("temp.$$$")));

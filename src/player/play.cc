@@ -54,6 +54,9 @@ bool reapWithin(pid_t pid, int* status, int ms) {
   }
 }
 
+// Only ends a sigsuspend: the decoder is reaped by its pid.
+void wakeOnChild(int) {}
+
 // Passes the stop on, then SIGTERM, then SIGKILL, each after a grace.
 void stopDecoder(pid_t pid, int first, int* status) {
   for (int sig : {first, SIGTERM, SIGKILL}) {
@@ -84,15 +87,31 @@ PlayEnd playSong(const Decoder& decoder, const std::string& song,
 
   int status = 0;
   bool stopped = false;
+  // A stop that came before the wait began must not be missed: the signals
+  // are held off between the look at their flags and the wait, and
+  // sigsuspend lets them in, with the decoder's end (SIGCHLD), at once.
+  sigset_t held, old;
+  sigemptyset(&held);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) {
+    sigaddset(&held, sig);
+  }
+  sigprocmask(SIG_BLOCK, &held, &old);
+  struct sigaction wake = {}, oldChild;
+  wake.sa_handler = wakeOnChild;
+  sigemptyset(&wake.sa_mask);
+  sigaction(SIGCHLD, &wake, &oldChild);
   for (;;) {
-    if (waitpid(pid, &status, 0) == pid) break;
-    if (errno != EINTR) break;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) break;
     if (wasInterrupted() || endingSignal() != 0) {
       stopDecoder(pid, endingSignal() != 0 ? endingSignal() : SIGINT, &status);
       stopped = true;
       break;
     }
+    sigsuspend(&old);
   }
+  sigaction(SIGCHLD, &oldChild, nullptr);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
   const bool byCtrlC = WIFSIGNALED(status) && WTERMSIG(status) == SIGINT;
   PlayEnd end = PlayEnd::kEnded;
   if (stopped || wasInterrupted() || endingSignal() != 0 || byCtrlC) {

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -32,7 +33,7 @@ void touch(const std::string& path) { std::ofstream(path) << "ID3"; }
 struct Outcome {
   bool exited = false;  // false: killed, by the alarm when it hung
   int status = -1;
-  bool waitedForKey = false;  // still running before the late key came
+  bool waitedForKey = false;  // seen waiting for the late key
   std::string output;         // stdout and stderr
 };
 
@@ -88,6 +89,15 @@ class PlayerWorld {
     return env;
   }
 };
+
+// True while the process is blocked reading its standard input.
+bool readingInput(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  std::string fd;
+  return static_cast<bool>(in >> number >> fd) && number == SYS_read &&
+         fd == "0x0";
+}
 
 bool waitUntil(const std::function<bool()>& done) {
   for (int i = 0; i < 500; ++i) {
@@ -171,11 +181,26 @@ Outcome PlayerWorld::run(std::vector<std::string> args) {
     kill(pid, signalWhilePlaying);
   }
   if (!lateKey.empty()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const pid_t ended = waitpid(pid, &status, WNOHANG);
-    outcome.waitedForKey = ended == 0;
-    reaped = ended == pid;
-    if (outcome.waitedForKey) {
+    // The key goes in once its read has begun: on a terminal the key mode is
+    // set, whose flush drops what came before; on a pipe the player is
+    // blocked reading. Unless the player ends first.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        reaped = true;
+        break;
+      }
+      termios t{};
+      if (onTerminal ? tcgetattr(master, &t) == 0 && !(t.c_lflag & ICANON)
+                     : readingInput(pid)) {
+        outcome.waitedForKey = true;
+        break;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!reaped) {
       EXPECT_GT(write(toPlayer, lateKey.data(), lateKey.size()), 0);
     }
   }

@@ -237,15 +237,15 @@ bool PosixConsole::fillStream() {
   inPos_ = inEnd_ = 0;
   // Once ended, stay ended: a terminal would otherwise block again.
   while (!ended_) {
+    // Drawn again after a stop, whether it came during the read (which it
+    // ends) or before the read began.
+    if (gResumed) redraw();
     ssize_t n = ::read(inFd_, in_, sizeof in_);
     if (n > 0) {
       inEnd_ = static_cast<size_t>(n);
       return true;
     }
-    if (n < 0 && errno == EINTR) {
-      if (gResumed) redraw();
-      continue;
-    }
+    if (n < 0 && errno == EINTR) continue;
     ended_ = true;
   }
   return false;

@@ -1,6 +1,7 @@
 #include "platform/disk/posix_disk.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -321,9 +322,16 @@ std::unique_ptr<File> PosixDisk::open(const char* path, OpenMode mode) {
   }
   PlatformError error;
   const std::string host = joinHost(levels);
+  // A part file is noted with every signal held off from its creation on: a
+  // signal that ends the program in between would leave it behind.
+  const bool part = mode == OpenMode::kCreateNew;
+  sigset_t all, old;
+  sigfillset(&all);
+  if (part) sigprocmask(SIG_BLOCK, &all, &old);
   std::unique_ptr<PosixFile> file = PosixFile::open(host, mode, &error);
+  if (file && part) notePartFile(host);
+  if (part) sigprocmask(SIG_SETMASK, &old, nullptr);
   if (!exists) cache_.forget(joinHost(levels, levels.size() - 1));
-  if (file && mode == OpenMode::kCreateNew) notePartFile(host);
   error_ = error;
   return file;
 }
