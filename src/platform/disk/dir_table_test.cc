@@ -22,8 +22,10 @@ std::vector<std::string> hostsOf(const DirTable& table) {
 }
 
 // Names where lowering, byte order and length pull different ways: '_' and
-// '[' sit between the cases, twins differ in case only, one name is the
-// other's prefix, and a byte above 0x7F.
+// '[' sit between the cases, '@' and '[' just outside the capitals, twins
+// differ in case only, one name is the other's prefix, and bytes above 0x7F
+// whose low seven bits spell capitals (a UTF-8 lead byte: 0xC3 of é
+// sorts before 0xE2 of €).
 TEST(DirTable, EntriesComeInHostNameOrder) {
   ScopedTempDir tmp;
   std::vector<std::string> names = {
@@ -35,7 +37,7 @@ TEST(DirTable, EntriesComeInHostNameOrder) {
   // And many that share long prefixes, some beyond 16 bytes, from a few
   // bytes that sort apart.
   std::mt19937 random(7);
-  const std::string alphabet = "aAbB_.[ \xc3";
+  const std::string alphabet = "aAbB_.[ \xc3@Zz\xda\xe2";
   std::set<std::string> more;
   while (more.size() < 600) {
     std::string name = std::string("Same Prefix, Longer Than Sixteen")
