@@ -475,19 +475,47 @@ TEST(Faults, RunsAsNobodyFromAPrivateCheckout) {
 
 // Out of memory (ulimit -v) while a directory of 50,000 files is listed: said
 // on the screen, back to the menu, the farewell at the end, no file written.
+// The smallest address-space limit, to 256 KiB, under which the program
+// chooses a directory of one file and ends: what it maps to start and run,
+// whatever its build links in. 0 when even 256 MiB is not enough.
+int64_t smallestWorkingLimit(const ScopedTempDir& home) {
+  const auto works = [&](int64_t limit) {
+    ChildSetup setup;
+    setup.addressSpaceLimit = limit;
+    const RunResult r =
+        runQuavrixWith(home.path(), "1\nSMALL\ny\n \n2\n5\n", setup);
+    return !r.signaled && r.status == 0 && !contains(r, "not enough memory") &&
+           !r.screens.empty() && r.screens.back() == kFarewellScreen;
+  };
+  int64_t low = 0, high = int64_t{256} << 20;
+  if (!works(high)) return 0;
+  while (high - low > (256 << 10)) {
+    const int64_t middle = low + (high - low) / 2;
+    (works(middle) ? high : low) = middle;
+  }
+  return high;
+}
+
 TEST(Faults, OutOfMemoryReturnsToTheMenu) {
 #ifdef QUAVRIX_SANITIZED
   GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
 #endif
   ScopedTempDir home;
+  ASSERT_EQ(mkdir(home.file("SMALL").c_str(), 0755), 0);
+  close(open(home.file("SMALL/a long file name number 0.mp3").c_str(),
+             O_CREAT | O_WRONLY, 0644));
   ASSERT_EQ(mkdir(home.file("BIG").c_str(), 0755), 0);
   for (int i = 0; i < 50000; ++i) {
     const std::string name =
         home.file("BIG/a long file name number " + std::to_string(i) + ".mp3");
     close(open(name.c_str(), O_CREAT | O_WRONLY, 0644));
   }
+  // 2 MiB above what a small directory needs: the table of 50,000 long names
+  // needs several times that, however lean the rest of the program gets.
+  const int64_t enough = smallestWorkingLimit(home);
+  ASSERT_GT(enough, 0);
   ChildSetup setup;
-  setup.addressSpaceLimit = 20 << 20;
+  setup.addressSpaceLimit = enough + (2 << 20);
   const RunResult r =
       runQuavrixWith(home.path(), "1\nBIG\ny\n \n2\n5\n", setup);
   ASSERT_FALSE(r.signaled) << "signal " << r.status;
