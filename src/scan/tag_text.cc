@@ -1,24 +1,12 @@
 #include "scan/tag_text.h"
 
+#include "platform/dos/cp1252.h"
+
 namespace {
 
-// The characters that Windows-1252 places in 0x80-0x9F, by their byte less
-// 0x80; 0 where it places none.
-constexpr uint16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
 char toCp1252(uint32_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-  for (int i = 0; i < 32; ++i) {
-    if (kCp1252High[i] != 0 && kCp1252High[i] == c) {
-      return static_cast<char>(0x80 + i);
-    }
-  }
-  return '?';  // C1 controls too: their bytes show as other characters
+  unsigned char byte;
+  return cp1252ByteOf(c, &byte) ? static_cast<char>(byte) : '?';
 }
 
 // One UTF-8 character from p (n > 0 bytes): its code point, or 0xFFFD for a

@@ -3,15 +3,9 @@
 #include <cstdint>
 #include <string>
 
-namespace {
+#include "platform/dos/cp1252.h"
 
-// CP1252 for 0x80-0x9F; 0 marks the five unused slots.
-constexpr uint16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
+namespace {
 
 constexpr uint16_t kReplacement = 0xFFFD;
 
@@ -34,7 +28,7 @@ uint16_t shownCodePoint(unsigned char b) {
   if ((b >= 0x20 && b < 0x7F) || b == '\t' || b == '\n') return b;
   if (b < 0x80) return kReplacement;  // C0 controls and DEL
   if (b < 0xA0) {
-    const uint16_t code = kCp1252High[b - 0x80];
+    const uint16_t code = cp1252HighChar(b);
     return code != 0 ? code : kReplacement;
   }
   return b;  // ISO-8859-1 is the first 256 code points
