@@ -152,11 +152,23 @@ int16_t loadData(const char* home, int16_t searchBit, int16_t numSubs,
     cprintf("Found %d files in %s\n", numSongs, name);
   }
 
+  // Another run started here meanwhile removes this run's part file and
+  // writes its own under the name: that one is not this run's to rename.
+  const bool ownPart = disk().isFileAt(outFile.get(), part.c_str());
   if (!outFile->close()) run.writeFailed = true;
   const PlatformError writeError = outFile->lastError();
   bool replaced = false;
-  if (!run.writeFailed) replaced = disk().rename(part.c_str(), backup.c_str());
-  if (run.writeFailed) {
+  if (!run.writeFailed && ownPart) {
+    replaced = disk().rename(part.c_str(), backup.c_str());
+  }
+  if (!ownPart) {
+    printHeader();
+    cprintf(
+        "\tAnother run began writing the catalogue %s meanwhile: this run's "
+        "catalogue was not kept.\n",
+        backup.c_str());
+    trouble = true;
+  } else if (run.writeFailed) {
     // Wipe the counts: none of them stands for a catalogue on the disk.
     printHeader();
     cprintf("\tWriting the catalogue %s failed: %s.\n", backup.c_str(),
@@ -166,11 +178,11 @@ int16_t loadData(const char* home, int16_t searchBit, int16_t numSubs,
     cprintf("\tThe catalogue %s cannot be written: %s.\n", backup.c_str(),
             describeError(disk().lastError()));
   }
-  if (!replaced) {
+  if (!replaced && ownPart) {
     disk().remove(part.c_str());
     cputs(kKept);
     trouble = true;
-  } else if (run.full) {
+  } else if (replaced && run.full) {
     cprintf(
         "\n\tThe catalogue is full at %d songs: no further files were "
         "added.\n",

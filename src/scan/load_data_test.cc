@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "platform/testing/fake_console.h"
 #include "platform/testing/fault_disk.h"
+#include "platform/testing/forwarding_disk.h"
 #include "platform/testing/scoped_temp_dir.h"
 #include "support/files.h"
 
@@ -184,6 +185,36 @@ TEST_F(LoadDataTest, CatalogueThatCannotBeReplacedIsKeptAndSaidSo) {
   EXPECT_EQ(console_.pending(), "");
   struct stat st;
   EXPECT_NE(lstat(home_.file("temp.$$$").c_str(), &st), 0) << "part left";
+}
+
+// A second Quavrix started in the same directory while this run goes on
+// removes this run's part file and writes its own under the name.
+TEST_F(LoadDataTest, APartFileThatAnotherRunTookIsNeitherRenamedNorRemoved) {
+  class RivalRun : public ForwardingDisk {
+   public:
+    RivalRun(Disk* disk, std::string part)
+        : ForwardingDisk(disk), part_(std::move(part)) {}
+    bool isFileAt(File* file, const char* path) override {
+      unlink(part_.c_str());
+      writeFile(part_, "another run's");
+      return ForwardingDisk::isFileAt(file, path);
+    }
+
+   private:
+    std::string part_;
+  } rival(&real_, home_.file("temp.$$$"));
+  ScopedDisk useRival(&rival);
+  writeFile(home_.file("temp.qvx"), "the catalogue before");
+  setSubs({"ONE"});
+  run(1);
+  EXPECT_EQ(lastScreen(), kBanner +
+                              "\tAnother run began writing the catalogue " +
+                              cataloguePath(homeDir_.c_str(), "temp.qvx") +
+                              " meanwhile: this run's catalogue was not "
+                              "kept.\n" +
+                              kPressKey);
+  EXPECT_EQ(readFile(home_.file("temp.qvx")), "the catalogue before");
+  EXPECT_EQ(readFile(home_.file("temp.$$$")), "another run's");
 }
 
 TEST_F(LoadDataTest, CatalogueWriteFailureIsSaidSoWithoutCounts) {

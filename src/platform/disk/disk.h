@@ -74,6 +74,11 @@ class Disk {
   // What the last failed operation ran into (an open that returned nullptr,
   // a false changeDir, remove or rename); kOther when the disk cannot tell.
   virtual PlatformError lastError() const { return PlatformError::kOther; }
+
+  // True when path names the very file that file holds open, and when the
+  // disk cannot tell. A run that renames its part file into place asks
+  // first: another run may have removed it and made its own of that name.
+  virtual bool isFileAt(File* /*file*/, const char* /*path*/) { return true; }
 };
 
 #endif  // QUAVRIX_PLATFORM_DISK_DISK_H_

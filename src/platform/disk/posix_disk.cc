@@ -365,6 +365,20 @@ bool PosixDisk::rename(const char* from, const char* to) {
   return true;
 }
 
+bool PosixDisk::isFileAt(File* file, const char* path) {
+  auto* own = dynamic_cast<PosixFile*>(file);
+  if (own == nullptr) return true;  // a wrapped file: nothing to compare
+  Levels levels;
+  bool isDir = false;
+  if (!resolve(path, false, &levels, nullptr, &isDir)) return false;
+  if (isDir || levels.empty()) return false;
+  const std::string host = joinHost(levels);
+  if (own->isAt(host)) return true;
+  // Whatever now has the name is another's: an ending signal leaves it be.
+  forgetPartFile(host);
+  return false;
+}
+
 bool PosixDisk::foundHostName(const FindBlock& block, std::string* name) {
   const auto* search = static_cast<const Search*>(block.search_.get());
   if (search == nullptr || search->foundEntry == nullptr ||

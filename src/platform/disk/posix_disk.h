@@ -30,6 +30,7 @@ class PosixDisk : public Disk {
   bool rename(const char* from, const char* to) override;
   bool hostPath(const char* path, std::string* host) override;
   bool foundHostName(const FindBlock& block, std::string* name) override;
+  bool isFileAt(File* file, const char* path) override;
 
   // Why the last failed call failed.
   PlatformError lastError() const override { return error_; }

@@ -262,6 +262,22 @@ TEST(PosixDiskFiles, CreatingReusesAnExistingNameWithoutRegardToCase) {
   EXPECT_EQ(disk.open(".", OpenMode::kWrite), nullptr);
 }
 
+TEST(PosixDiskFiles, AnOpenFileIsAtItsNameUntilAnotherTakesTheName) {
+  ScopedTempDir tmp;
+  PosixDisk disk(tmp.path());
+  std::unique_ptr<File> part = disk.open("temp.$$$", OpenMode::kCreateNew);
+  ASSERT_NE(part, nullptr);
+  EXPECT_TRUE(disk.isFileAt(part.get(), "TEMP.$$$"));
+  EXPECT_FALSE(disk.isFileAt(part.get(), "missing.txt"));
+  // Another program removes it and makes a file of its own of that name.
+  ASSERT_EQ(unlink(tmp.file("temp.$$$").c_str()), 0);
+  makeFile(tmp.file("temp.$$$"), "another's");
+  EXPECT_FALSE(disk.isFileAt(part.get(), "temp.$$$"));
+  ASSERT_EQ(unlink(tmp.file("temp.$$$").c_str()), 0);
+  ASSERT_EQ(symlink("elsewhere", tmp.file("temp.$$$").c_str()), 0);
+  EXPECT_FALSE(disk.isFileAt(part.get(), "temp.$$$"));
+}
+
 // The search opens what it finds; open() must still give the file its path
 // names at the time of the open.
 TEST(PosixDiskSearch, OpeningAFoundFileGivesTheFileOfThatPathNow) {

@@ -469,6 +469,13 @@ bool PosixFile::getftime(uint16_t* time, uint16_t* date) {
   return true;
 }
 
+bool PosixFile::isAt(const std::string& host) const {
+  struct stat open, named;
+  return fd_ >= 0 && fstat(fd_, &open) == 0 &&
+         lstat(host.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
 bool PosixFile::close() {
   if (fd_ < 0) return false;
   flushWrites();

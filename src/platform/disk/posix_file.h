@@ -57,6 +57,8 @@ class PosixFile : public File {
 
   // The first failure met by this file, kNone while all went well.
   PlatformError lastError() const override { return error_; }
+  // True when the host path (not followed if a link) is this open file.
+  bool isAt(const std::string& host) const;
 
  private:
   PosixFile(int fd, bool append, bool writable)

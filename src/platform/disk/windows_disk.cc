@@ -544,6 +544,21 @@ bool WindowsDisk::rename(const char* from, const char* to) {
   return true;
 }
 
+bool WindowsDisk::isFileAt(File* file, const char* path) {
+  auto* own = dynamic_cast<WindowsFile*>(file);
+  if (own == nullptr) return true;  // a wrapped file: nothing to compare
+  Place place;
+  bool isDir = false;
+  if (!resolve(path, false, &place, nullptr, &isDir)) return false;
+  if (isDir || place.levels.empty()) return false;
+  const std::wstring host =
+      systemPath(place.drive, place.levels, place.levels.size());
+  if (own->isAt(host)) return true;
+  // Whatever now has the name is another's: an ending signal leaves it be.
+  forgetPartFile(utf8FromWide(host));
+  return false;
+}
+
 bool WindowsDisk::hostPath(const char* path, std::string* host) {
   Place place;
   if (!resolve(path, false, &place)) return false;

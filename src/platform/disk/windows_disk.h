@@ -33,6 +33,7 @@ class WindowsDisk : public Disk {
   bool rename(const char* from, const char* to) override;
   // The long host path, "X:\Long Name\...", in UTF-8.
   bool hostPath(const char* path, std::string* host) override;
+  bool isFileAt(File* file, const char* path) override;
 
   PlatformError lastError() const override { return error_; }
 

@@ -33,6 +33,8 @@ class WindowsFile : public File {
   bool getftime(uint16_t* time, uint16_t* date) override;
   bool close() override;
   PlatformError lastError() const override { return error_; }
+  // True when the wide host path (not followed if a link) is this open file.
+  bool isAt(const std::wstring& path) const;
 
  private:
   WindowsFile(void* handle, bool append) : handle_(handle), append_(append) {}

@@ -66,6 +66,9 @@ class ForwardingDisk : public Disk {
     return disk_->hostPath(path, host);
   }
   PlatformError lastError() const override { return disk_->lastError(); }
+  bool isFileAt(File* file, const char* path) override {
+    return disk_->isFileAt(file, path);
+  }
 
  protected:
   Disk* disk() { return disk_; }
