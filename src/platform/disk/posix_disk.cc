@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/disk/level_walk.h"
 #include "platform/disk/part_files.h"
 #include "platform/disk/posix_file.h"
 #include "platform/dos/dos_path.h"
@@ -144,52 +145,35 @@ bool PosixDisk::resolve(const char* path, bool mayCreate, Levels* levels,
   if (dos.drive != 0 && dos.drive != kDrive) {
     return failWith(PlatformError::kNoDrive);
   }
-  Levels out = dos.absolute ? Levels() : cwd_;
-  bool lastExists = true;
-  bool lastDir = true;
-  for (size_t i = 0; i < dos.levels.size(); ++i) {
-    const std::string& level = dos.levels[i];
-    bool last = i + 1 == dos.levels.size();
-    lastExists = lastDir = true;
-    if (level == ".") continue;
-    if (level == "..") {
-      // As on DOS, the root has no parent.
-      if (out.empty()) return failWith(PlatformError::kNotFound);
-      out.pop_back();
-      continue;
-    }
+  const auto lookup = [this](const Levels& dir, const std::string& level) {
+    LevelLookup found;
     // A level that is a host name as it stands is that entry, as the table
     // would find it first: no table is read, so a busy parent directory
     // (such as /tmp) costs no listing at every change of directory.
-    std::string host = joinHost(out);
+    std::string host = joinHost(dir);
     if (host.back() != '/') host += '/';
     host += level;
     struct stat st;
     if (::stat(host.c_str(), &st) == 0) {
-      if (!last && !S_ISDIR(st.st_mode)) {
-        return failWith(PlatformError::kNotDirectory);
-      }
-      out.push_back(level);
-      lastDir = S_ISDIR(st.st_mode);
-      continue;
+      found.found = true;
+      found.host = level;
+      found.isDir = S_ISDIR(st.st_mode);
+      return found;
     }
-    std::shared_ptr<const DirTable> table = tableOf(out);
-    if (table == nullptr) return failWith(errorFromErrno(errno));
-    const DirEntry* entry = table->find(level);
-    if (entry != nullptr) {
-      if (!last && !entry->isDir) return failWith(PlatformError::kNotDirectory);
-      out.push_back(entry->host);
-      lastDir = entry->isDir;
-    } else if (last && mayCreate) {
-      out.push_back(level);
-      lastExists = lastDir = false;
-    } else {
-      return failWith(PlatformError::kNotFound);
+    std::shared_ptr<const DirTable> table = tableOf(dir);
+    if (table == nullptr) {
+      found.error = errorFromErrno(errno);
+    } else if (const DirEntry* entry = table->find(level)) {
+      found.found = true;
+      found.host = entry->host;
+      found.isDir = entry->isDir;
     }
-  }
-  *levels = std::move(out);
-  if (exists != nullptr) *exists = lastExists;
-  if (isDir != nullptr) *isDir = lastDir;
+    return found;
+  };
+  const PlatformError error =
+      walkLevels(dos, dos.absolute ? Levels() : cwd_, mayCreate, lookup, levels,
+                 exists, isDir);
+  if (error != PlatformError::kNone) return failWith(error);
   error_ = PlatformError::kNone;
   return true;
 }

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/disk/level_walk.h"
 #include "platform/disk/part_files.h"
 #include "platform/disk/windows_error.h"
 #include "platform/disk/windows_file.h"
@@ -350,37 +351,24 @@ bool WindowsDisk::resolve(const char* path, bool mayCreate, Place* place,
   if ((GetLogicalDrives() & (1u << (drive - 'A'))) == 0) {
     return failWith(PlatformError::kNoDrive);
   }
-  Levels out = dos.absolute ? Levels() : cwdOf(drive);
-  bool lastExists = true;
-  bool lastDir = true;
-  for (size_t i = 0; i < dos.levels.size(); ++i) {
-    const std::string& level = dos.levels[i];
-    const bool last = i + 1 == dos.levels.size();
-    lastExists = lastDir = true;
-    if (level == ".") continue;
-    if (level == "..") {
-      if (out.empty()) return failWith(PlatformError::kNotFound);
-      out.pop_back();
-      continue;
+  const auto lookup = [this, drive](const Levels& dir,
+                                    const std::string& level) {
+    LevelLookup found;
+    std::shared_ptr<const Table> table = tableOf(drive, dir, dir.size());
+    if (table == nullptr) {
+      found.error = errorFromWin32(GetLastError());
+    } else if (const Table::Entry* entry = table->find(level)) {
+      found.found = true;
+      found.host = entry->host;
+      found.isDir = entry->isDir;
     }
-    std::shared_ptr<const Table> table = tableOf(drive, out, out.size());
-    if (table == nullptr) return failWith(errorFromWin32(GetLastError()));
-    const Table::Entry* entry = table->find(level);
-    if (entry != nullptr) {
-      if (!last && !entry->isDir) return failWith(PlatformError::kNotDirectory);
-      out.push_back(entry->host);
-      lastDir = entry->isDir;
-    } else if (last && mayCreate) {
-      out.push_back(level);
-      lastExists = lastDir = false;
-    } else {
-      return failWith(PlatformError::kNotFound);
-    }
-  }
+    return found;
+  };
+  const PlatformError error =
+      walkLevels(dos, dos.absolute ? Levels() : cwdOf(drive), mayCreate, lookup,
+                 &place->levels, exists, isDir);
+  if (error != PlatformError::kNone) return failWith(error);
   place->drive = drive;
-  place->levels = std::move(out);
-  if (exists != nullptr) *exists = lastExists;
-  if (isDir != nullptr) *isDir = lastDir;
   error_ = PlatformError::kNone;
   return true;
 }
