@@ -6,35 +6,16 @@
 
 #include "platform/disk/posix_error.h"
 
-namespace {
-
-constexpr size_t kHoldLimit = 64 * 1024;
-
-}  // namespace
-
-PosixOutput::~PosixOutput() { flush(); }
-
-bool PosixOutput::write(const char* data, size_t size) {
-  if (failed_) return false;
-  held_.append(data, size);
-  if (held_.size() >= kHoldLimit) return flush();
-  return true;
-}
-
-bool PosixOutput::flush() {
-  size_t sent = 0;
-  while (!failed_ && sent < held_.size()) {
-    ssize_t n = ::write(fd_, held_.data() + sent, held_.size() - sent);
-    if (n > 0) {
-      sent += static_cast<size_t>(n);
-    } else if (n < 0 && errno != EINTR) {
-      failed_ = true;
-      gone_ = errno == EPIPE;
-      error_ = errorFromErrno(errno);
-    }
+size_t PosixOutput::send(const char* data, size_t size, PlatformError* error,
+                         bool* gone) {
+  for (;;) {
+    const ssize_t n = ::write(fd_, data, size);
+    if (n > 0) return static_cast<size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    *gone = n < 0 && errno == EPIPE;
+    *error = n < 0 ? errorFromErrno(errno) : PlatformError::kOther;
+    return 0;
   }
-  held_.clear();
-  return !failed_;
 }
 
 void ignoreBrokenPipe() {
