@@ -88,8 +88,7 @@ TEST(EscapeInjection, NoControlByteReachesTheTerminal) {
     ASSERT_TRUE(s.started());
     // A key typed before its read begins would be dropped as type-ahead.
     auto press = [&](const char* key) {
-      ASSERT_TRUE(s.waitForSettings(
-          [](const termios& t) { return (t.c_lflag & ICANON) == 0; }));
+      ASSERT_TRUE(s.waitForKeyMode());
       s.type(key);
     };
     ASSERT_TRUE(s.waitFor("5. Exit."));
@@ -142,8 +141,7 @@ TEST(EscapeInjection, LineBreaksInTagsForgeNoScreenLines) {
   ASSERT_TRUE(s.started());
   // A key typed before its read begins would be dropped as type-ahead.
   auto press = [&](const char* key) {
-    ASSERT_TRUE(s.waitForSettings(
-        [](const termios& t) { return (t.c_lflag & ICANON) == 0; }));
+    ASSERT_TRUE(s.waitForKeyMode());
     s.type(key);
   };
   ASSERT_TRUE(s.waitFor("5. Exit."));

@@ -61,8 +61,6 @@ void makeMusic(const ScopedTempDir& home, int numSongs) {
             catalogueBytes(dosPath(home.file("music")), {}, records));
 }
 
-bool inKeyMode(const termios& t) { return (t.c_lflag & ICANON) == 0; }
-
 }  // namespace
 
 TEST(PlayerE2e, QueuedSongsPlayAfterTheOneChosen) {
@@ -106,7 +104,7 @@ TEST(PlayerE2e, CtrlCStopsTheSongAndQuavrixCarriesOn) {
   ASSERT_TRUE(s.started());
   const std::string keyBar = "<-p   x h z c   n->";
   auto press = [&](const char* key) {
-    ASSERT_TRUE(s.waitForSettings(inKeyMode));
+    ASSERT_TRUE(s.waitForKeyMode());
     s.type(key);
   };
   ASSERT_TRUE(s.waitFor("5. Exit.\r\n\r\n\t"));
@@ -163,12 +161,12 @@ TEST(PlayerE2e, SigtermToQuavrixEndsThePlayerAndItsDecoder) {
   ASSERT_TRUE(s.waitFor("5. Exit.\r\n\r\n\t"));
   s.type("3\r");
   ASSERT_TRUE(s.waitFor("[n]-> [l]>>"));
-  ASSERT_TRUE(s.waitForSettings(inKeyMode));
+  ASSERT_TRUE(s.waitForKeyMode());
   s.type("d");
   ASSERT_TRUE(s.waitFor("press ENTER: \t"));
   s.type("1\r");
   ASSERT_TRUE(s.waitFor("<-p   x h z c   n->"));
-  ASSERT_TRUE(s.waitForSettings(inKeyMode));
+  ASSERT_TRUE(s.waitForKeyMode());
   s.type("z");
   for (int i = 0; i < 500 && readDecoderCalls(home.file("log")).empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -141,6 +141,11 @@ bool PtySession::waitForSettings(
   return true;
 }
 
+bool PtySession::waitForKeyMode(int timeoutMs) {
+  return waitForSettings(
+      [](const termios& t) { return (t.c_lflag & ICANON) == 0; }, timeoutMs);
+}
+
 void PtySession::sendSignal(int sig) {
   if (pid_ > 0) kill(pid_, sig);
 }

@@ -44,6 +44,9 @@ class PtySession {
   // Waits until pred holds for the terminal's settings; true when it did.
   bool waitForSettings(const std::function<bool(const termios&)>& pred,
                        int timeoutMs = 5000);
+  // Waits until the program reads single keys (the terminal out of its
+  // line mode): a key typed before then could be dropped as type-ahead.
+  bool waitForKeyMode(int timeoutMs = 5000);
   // Everything read from the terminal so far, and the part after the mark.
   const std::string& output() const { return output_; }
   std::string sinceMark() const { return output_.substr(mark_); }

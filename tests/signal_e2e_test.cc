@@ -33,8 +33,6 @@ void expectDiedOf(PtySession* s, int sig) {
       << "the terminal was not put back";
 }
 
-bool keyMode(const termios& t) { return (t.c_lflag & ICANON) == 0; }
-
 }  // namespace
 
 TEST(Signals, WhileAKeyIsAwaited) {
@@ -49,7 +47,7 @@ TEST(Signals, WhileAKeyIsAwaited) {
     ASSERT_TRUE(s.waitFor("5. Exit."));
     s.type("3\r");
     ASSERT_TRUE(s.waitFor("[n]-> [l]>>"));
-    ASSERT_TRUE(s.waitForSettings(keyMode)) << "no key read began";
+    ASSERT_TRUE(s.waitForKeyMode()) << "no key read began";
     s.sendSignal(sig);
     expectDiedOf(&s, sig);
     EXPECT_EQ(readFile(home.file("temp.qvx")), catalogue);
@@ -74,7 +72,7 @@ TEST(Signals, EveryEndingSignalRestoresTheTerminal) {
     ASSERT_TRUE(s.waitFor("5. Exit."));
     s.type("3\r");
     ASSERT_TRUE(s.waitFor("[n]-> [l]>>"));
-    ASSERT_TRUE(s.waitForSettings(keyMode)) << "no key read began";
+    ASSERT_TRUE(s.waitForKeyMode()) << "no key read began";
     s.sendSignal(sig);
     if (sig == SIGXFSZ) {
       s.type("m");  // still at its key read

@@ -137,8 +137,7 @@ TEST(WindowsConsoleUnderWine, KeysWithoutEchoTypedLinesEchoed) {
   ASSERT_TRUE(s.waitFor("Exit.", 30000));
   // Wine's console takes the terminal's keys raw once it runs; a line typed
   // before that would end in a line feed, which is not its ENTER.
-  ASSERT_TRUE(s.waitForSettings(
-      [](const termios& t) { return (t.c_lflag & ICANON) == 0; }, 20000));
+  ASSERT_TRUE(s.waitForKeyMode(20000));
   s.type("3\r");
   // The reply is echoed before the next screen comes.
   ASSERT_TRUE(s.waitFor("3", 20000));
@@ -166,8 +165,7 @@ TEST(WindowsConsoleUnderWine, CtrlCEndsAndPutsTheConsoleBack) {
   PtySession s({quavrixPath()}, home.path());
   ASSERT_TRUE(s.started());
   ASSERT_TRUE(s.waitFor("Exit.", 30000));
-  ASSERT_TRUE(s.waitForSettings(
-      [](const termios& t) { return (t.c_lflag & ICANON) == 0; }, 20000));
+  ASSERT_TRUE(s.waitForKeyMode(20000));
   s.type("3\r");
   ASSERT_TRUE(s.waitFor("continue...", 20000));
   s.type("\x03");
