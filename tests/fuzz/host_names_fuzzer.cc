@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,6 +50,7 @@ bool modelValid(const std::string& name) {
 
 void checkNames(const std::string& text) {
   std::vector<HostEntry> entries;
+  std::deque<std::string> held;  // the entries' names, which never move
   size_t start = 0;
   while (start <= text.size() && entries.size() < 64) {
     size_t end = text.find('/', start);
@@ -72,9 +74,9 @@ void checkNames(const std::string& text) {
       continue;
     }
     HostEntry entry;
-    entry.name = name;
+    entry.name = held.emplace_back(std::move(name));
     entry.isDir = isDir;
-    entry.previous = previous;
+    entry.previous = held.emplace_back(std::move(previous));
     entries.push_back(entry);
   }
   std::sort(entries.begin(), entries.end(),
@@ -87,12 +89,14 @@ void checkNames(const std::string& text) {
                             }),
                 entries.end());
 
-  const std::vector<std::string> dos = makeDosNames(entries);
-  if (dos.size() != entries.size()) abort();
-  if (makeDosNames(entries) != dos) abort();  // deterministic
+  const std::vector<DosName> names = makeDosNames(entries);
+  if (names.size() != entries.size()) abort();
+  if (makeDosNames(entries) != names) abort();  // deterministic
+  std::vector<std::string> dos;
+  for (const DosName& name : names) dos.emplace_back(name.view());
   std::set<std::string> taken;
   for (size_t i = 0; i < dos.size(); ++i) {
-    const std::string& name = entries[i].name;
+    const std::string name(entries[i].name);
     if (isValidDosName(name) != modelValid(name)) abort();
     if (!modelValid(dos[i])) abort();
     if (entries[i].isDir && dos[i].size() > 8) abort();
@@ -105,7 +109,7 @@ void checkNames(const std::string& text) {
   // A valid name is given up only to another entry that holds it (an entry
   // with a name from before may keep that one instead).
   for (size_t i = 0; i < dos.size(); ++i) {
-    const std::string& name = entries[i].name;
+    const std::string name(entries[i].name);
     bool keepable = modelValid(name) && (!entries[i].isDir || name.size() <= 8);
     if (!keepable || dos[i] == name || !entries[i].previous.empty()) continue;
     bool heldElsewhere = false;

@@ -66,14 +66,25 @@ bool sameName(std::string_view a, std::string_view b, bool folded) {
 }
 
 std::string_view keyOf(const DirEntry& entry, NameIndex::Key key) {
-  return key == NameIndex::Key::kFoldedDos ? entry.dos : entry.host;
+  return key == NameIndex::Key::kFoldedDos ? entry.dos() : entry.host();
 }
 
-// One entry as the listing gave it.
+// One entry as the listing gave it, its name in the listing's store.
 struct Listed {
-  std::string name;
+  uint32_t offset;
+  uint32_t size;
   bool isDir;
   bool isFile;
+};
+
+// The names as read, back to back, each ended by a NUL, and their entries.
+struct Listing {
+  std::vector<char> names;
+  std::vector<Listed> entries;
+
+  std::string_view nameOf(const Listed& entry) const {
+    return {names.data() + entry.offset, entry.size};
+  }
 };
 
 // Opens a directory for listing and tells what it is; nullptr (errno set)
@@ -97,7 +108,7 @@ DIR* openListing(const std::string& hostDir, struct stat* st) {
 // Every entry but "." and "..", in the host's order; a link or an entry of
 // unknown kind is followed to tell whether it is a directory. Closes the
 // listing; false (errno set) when reading it failed.
-bool readListing(DIR* dir, std::vector<Listed>* listed) {
+bool readListing(DIR* dir, Listing* listing) {
   for (;;) {
     errno = 0;
     dirent* entry = readdir(dir);
@@ -110,7 +121,11 @@ bool readListing(DIR* dir, std::vector<Listed>* listed) {
       isDir = fstatat(dirfd(dir), entry->d_name, &target, 0) == 0 &&
               S_ISDIR(target.st_mode);
     }
-    listed->push_back({std::string(name), isDir, entry->d_type == DT_REG});
+    const auto offset = static_cast<uint32_t>(listing->names.size());
+    listing->names.insert(listing->names.end(), name.data(),
+                          name.data() + name.size() + 1);
+    listing->entries.push_back({offset, static_cast<uint32_t>(name.size()),
+                                isDir, entry->d_type == DT_REG});
   }
   int readError = errno;
   closedir(dir);
@@ -157,12 +172,12 @@ bool hostNameLessFrom(std::string_view a, std::string_view b, size_t from) {
 
 // The entries' numbers in hostNameLess order. The first 16 lowered bytes
 // settle most comparisons without lowering anything again; numbers are
-// sorted rather than entries, so no string moves.
-std::vector<uint32_t> hostNameOrder(const std::vector<Listed>& listed) {
+// sorted rather than entries, so no name moves.
+std::vector<uint32_t> hostNameOrder(const Listing& listing) {
   constexpr size_t kKeyBytes = 16;
-  std::vector<SortKey> keys(listed.size());
-  for (size_t i = 0; i < listed.size(); ++i) {
-    const std::string& name = listed[i].name;
+  std::vector<SortKey> keys(listing.entries.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    std::string_view name = listing.nameOf(listing.entries[i]);
     unsigned char head[kKeyBytes] = {};
     std::memcpy(head, name.data(), std::min(name.size(), kKeyBytes));
     keys[i] = {loweredWord(head), loweredWord(head + 8),
@@ -171,35 +186,13 @@ std::vector<uint32_t> hostNameOrder(const std::vector<Listed>& listed) {
   std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
     if (a.high != b.high) return a.high < b.high;
     if (a.low != b.low) return a.low < b.low;
-    return hostNameLessFrom(listed[a.index].name, listed[b.index].name,
+    return hostNameLessFrom(listing.nameOf(listing.entries[a.index]),
+                            listing.nameOf(listing.entries[b.index]),
                             kKeyBytes);
   });
   std::vector<uint32_t> order(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
   return order;
-}
-
-// The entries in hostNameLess order, as makeDosNames takes them, each with
-// the 8.3 name it had in the previous table; *isFile in the same order.
-std::vector<HostEntry> sortedHosts(std::vector<Listed>& listed,
-                                   const DirTable* previous,
-                                   std::vector<bool>* isFile) {
-  std::vector<uint32_t> order = hostNameOrder(listed);
-  std::vector<HostEntry> hosts;
-  hosts.reserve(listed.size());
-  isFile->reserve(listed.size());
-  for (uint32_t i : order) {
-    hosts.push_back({std::move(listed[i].name), listed[i].isDir, ""});
-    isFile->push_back(listed[i].isFile);
-  }
-  if (previous != nullptr) {
-    for (HostEntry& host : hosts) {
-      if (const DirEntry* old = previous->findHost(host.name)) {
-        host.previous = old->dos;
-      }
-    }
-  }
-  return hosts;
 }
 
 }  // namespace
@@ -220,19 +213,36 @@ std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
   table->tickNs_ = tickOf(st.st_mtim, st.st_ctim);
 
   std::vector<HostEntry> hosts;
-  std::vector<bool> isFile;
   {
-    std::vector<Listed> listed;
-    if (!readListing(dir, &listed)) return nullptr;
-    // What the listing and the sort needed goes before the names are made:
-    // in a large directory it is the run's peak.
-    hosts = sortedHosts(listed, previous, &isFile);
+    Listing listing;
+    if (!readListing(dir, &listing)) return nullptr;
+    const std::vector<uint32_t> order = hostNameOrder(listing);
+    // The names stay where the listing put them: the table takes its store.
+    table->names_ = std::move(listing.names);
+    const char* names = table->names_.data();
+    hosts.reserve(order.size());
+    table->entries_.reserve(order.size());
+    for (uint32_t i : order) {
+      const Listed& listed = listing.entries[i];
+      DirEntry entry;
+      entry.hostName = names + listed.offset;
+      entry.hostSize = listed.size;
+      entry.isDir = listed.isDir;
+      entry.isFile = listed.isFile;
+      table->entries_.push_back(entry);
+      hosts.push_back({entry.host(), listed.isDir, {}});
+    }
   }
-  std::vector<std::string> dosNames = makeDosNames(hosts);
-  table->entries_.reserve(hosts.size());
-  for (size_t i = 0; i < hosts.size(); ++i) {
-    table->entries_.push_back({std::move(hosts[i].name), std::move(dosNames[i]),
-                               hosts[i].isDir, isFile[i]});
+  if (previous != nullptr) {
+    for (HostEntry& host : hosts) {
+      if (const DirEntry* old = previous->findHost(host.name)) {
+        host.previous = old->dos();
+      }
+    }
+  }
+  std::vector<DosName> dosNames = makeDosNames(hosts);
+  for (size_t i = 0; i < dosNames.size(); ++i) {
+    table->entries_[i].dosName = dosNames[i];
   }
   return table;
 }

@@ -12,11 +12,18 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dos/dos_name.h"
+
+// The host name lies in its table's store, ended by a NUL.
 struct DirEntry {
-  std::string host;
-  std::string dos;
+  const char* hostName = "";
+  uint32_t hostSize = 0;
+  DosName dosName;
   bool isDir = false;   // a directory, or a link to one
   bool isFile = false;  // listed as a regular file (not a link to one)
+
+  std::string_view host() const { return {hostName, hostSize}; }
+  std::string_view dos() const { return dosName.view(); }
 };
 
 // Entry numbers hashed by one of an entry's names, the names staying in the
@@ -39,6 +46,11 @@ class NameIndex {
 // on to a newer table.
 class DirTable {
  public:
+  DirTable() = default;
+  // Entries point into the table's own store.
+  DirTable(const DirTable&) = delete;
+  DirTable& operator=(const DirTable&) = delete;
+
   // Reads the host directory; nullptr (errno set) when it cannot be read.
   // Entries still there keep their names from the previous table, if any.
   static std::shared_ptr<const DirTable> build(
@@ -54,6 +66,7 @@ class DirTable {
  private:
   friend class DirCache;
   std::vector<DirEntry> entries_;
+  std::vector<char> names_;  // the host names, each ended by a NUL
   // Made at the first lookup that needs them (the program has one thread).
   mutable NameIndex byHost_;
   mutable NameIndex byFoldedHost_;

@@ -17,7 +17,8 @@ namespace {
 
 std::vector<std::string> hostsOf(const DirTable& table) {
   std::vector<std::string> hosts;
-  for (const DirEntry& entry : table.entries()) hosts.push_back(entry.host);
+  for (const DirEntry& entry : table.entries())
+    hosts.emplace_back(entry.host());
   return hosts;
 }
 
@@ -92,7 +93,7 @@ TEST(DirTable, FindsExactThenWithoutCaseThenByDosName) {
       EXPECT_EQ(entry, nullptr);
     } else {
       ASSERT_NE(entry, nullptr);
-      EXPECT_EQ(entry->host, c.host);
+      EXPECT_EQ(entry->host(), c.host);
     }
   }
   EXPECT_TRUE(table->find("sub dir")->isDir);

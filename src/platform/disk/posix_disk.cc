@@ -34,12 +34,12 @@ class PosixDirListing : public DirListing {
     }
     size_t index = next_ - numDots_;
     if (index >= table_->entries().size()) return false;
-    copyDosName(table_->entries()[index].dos, name);
+    copyDosName(table_->entries()[index].dos(), name);
     ++next_;
     return true;
   }
 
-  static void copyDosName(const std::string& dos, char name[kDosNameSize]) {
+  static void copyDosName(std::string_view dos, char name[kDosNameSize]) {
     size_t n = std::min(dos.size(), size_t{kDosNameSize - 1});
     std::memcpy(name, dos.data(), n);
     name[n] = '\0';
@@ -88,8 +88,8 @@ struct PosixDisk::Search {
 
   // stat follows a link to its file and never opens what it looks at, so a
   // FIFO is passed over without being waited on.
-  int stat(const std::string& host, struct stat* st) const {
-    if (dirFd >= 0) return fstatat(dirFd, host.c_str(), st, 0);
+  int stat(const char* host, struct stat* st) const {
+    if (dirFd >= 0) return fstatat(dirFd, host, st, 0);
     return ::stat((hostDir + host).c_str(), st);
   }
 
@@ -165,7 +165,7 @@ bool PosixDisk::resolve(const char* path, bool mayCreate, Levels* levels,
       found.error = errorFromErrno(errno);
     } else if (const DirEntry* entry = table->find(level)) {
       found.found = true;
-      found.host = entry->host;
+      found.host = entry->host();
       found.isDir = entry->isDir;
     }
     return found;
@@ -187,7 +187,7 @@ std::string PosixDisk::getCurDir() {
     std::shared_ptr<const DirTable> table = cache_.get(joinHost(cwd_, i));
     const DirEntry* entry = table ? table->find(cwd_[i]) : nullptr;
     // A level removed behind our back keeps its host name.
-    dos += entry ? entry->dos : cwd_[i];
+    dos += entry ? entry->dos() : std::string_view(cwd_[i]);
   }
   return dos;
 }
@@ -247,24 +247,25 @@ int PosixDisk::findNext(FindBlock* block) {
   const std::vector<DirEntry>& entries = search->table->entries();
   while (block->next_ < entries.size()) {
     const DirEntry& entry = entries[block->next_++];
-    if (entry.isDir || entry.host[0] == '.' ||
-        !matchDosPattern(search->pattern, entry.dos)) {
+    if (entry.isDir || entry.hostName[0] == '.' ||
+        !matchDosPattern(search->pattern, entry.dos())) {
       continue;
     }
     struct stat st;
     std::unique_ptr<PosixFile> file;
     if (entry.isFile && search->dirFd >= 0 && !search->pseudoFs) {
-      file = PosixFile::openAt(search->dirFd, entry.host.c_str(),
-                               OpenMode::kRead, nullptr, &st, true);
+      file = PosixFile::openAt(search->dirFd, entry.hostName, OpenMode::kRead,
+                               nullptr, &st, true);
     }
     // Not opened here (a link, or it cannot be read): looked at without
     // opening, so that open() reports what is wrong with it.
-    if (!file && (search->stat(entry.host, &st) != 0 || !S_ISREG(st.st_mode))) {
+    if (!file &&
+        (search->stat(entry.hostName, &st) != 0 || !S_ISREG(st.st_mode))) {
       continue;
     }
     search->found = std::move(file);
     search->foundEntry = &entry;
-    PosixDirListing::copyDosName(entry.dos, block->ff_name);
+    PosixDirListing::copyDosName(entry.dos(), block->ff_name);
     block->ff_fsize =
         st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
     lastSearch_ = std::static_pointer_cast<Search>(block->search_);
@@ -278,7 +279,7 @@ PosixDisk::Search* PosixDisk::lastFound(const char* path) {
   if (path == nullptr) return nullptr;
   std::shared_ptr<Search> search = lastSearch_.lock();
   if (!search || search->foundEntry == nullptr ||
-      search->cwdChanges != cwdChanges_ || search->foundEntry->dos != path) {
+      search->cwdChanges != cwdChanges_ || search->foundEntry->dos() != path) {
     return nullptr;
   }
   return search.get();  // lastSearch_ is only a weak hold: the block owns it
@@ -366,17 +367,18 @@ bool PosixDisk::isFileAt(File* file, const char* path) {
 bool PosixDisk::foundHostName(const FindBlock& block, std::string* name) {
   const auto* search = static_cast<const Search*>(block.search_.get());
   if (search == nullptr || search->foundEntry == nullptr ||
-      search->foundEntry->dos != block.ff_name) {
+      search->foundEntry->dos() != block.ff_name) {
     return false;
   }
-  *name = search->foundEntry->host;
+  *name = search->foundEntry->host();
   return true;
 }
 
 bool PosixDisk::hostPath(const char* path, std::string* host) {
   // The file a search has just found needs no lookup.
   if (Search* search = lastFound(path)) {
-    *host = search->hostDir + search->foundEntry->host;
+    *host = search->hostDir;
+    *host += search->foundEntry->host();
     error_ = PlatformError::kNone;
     return true;
   }

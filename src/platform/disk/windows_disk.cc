@@ -119,11 +119,12 @@ std::shared_ptr<WindowsDisk::Table> readTable(
     }
     hosts.push_back(std::move(host));
   }
-  std::vector<std::string> dosNames = makeDosNames(hosts);
+  std::vector<DosName> dosNames = makeDosNames(hosts);
   table->entries.reserve(listed.size());
   for (size_t i = 0; i < listed.size(); ++i) {
-    table->entries.push_back({std::move(listed[i].name), std::move(dosNames[i]),
-                              listed[i].isDir, listed[i].hidden});
+    table->entries.push_back({std::move(listed[i].name),
+                              std::string(dosNames[i].view()), listed[i].isDir,
+                              listed[i].hidden});
     const WindowsDisk::Table::Entry& e = table->entries.back();
     table->byHost.emplace(e.host, i);
     table->byUpper.emplace(upperOf(wideFromUtf8(e.host)), i);

@@ -4,9 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <string>
-#include <unordered_map>
 
 namespace {
 
@@ -38,27 +36,37 @@ bool fitsAsIs(const HostEntry& entry) {
          (!entry.isDir || entry.name.size() <= kDirNameSize);
 }
 
-// A hash for the short names of the tables below, a word at a time.
-size_t hashShort(std::string_view name) {
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
-  size_t i = 0;
-  for (; i + 8 <= name.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, name.data() + i, 8);
-    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 32;
-  }
-  uint64_t word = 0;
-  for (; i < name.size(); ++i) {
-    word = (word << 8) | static_cast<unsigned char>(name[i]);
-  }
-  h = (h ^ word) * 0xC4CEB9FE1A85EC53ull;
+// The longest 8.3 name: a longer host name can equal no 8.3 name, alias or
+// earlier name, so it takes no part in their checks.
+static_assert(kMaxDosName == kBaseSize + 1 + kExtSize);
+
+// A fixed name's 16 bytes as two words: a hash and an equality each take a
+// few instructions, whatever the name.
+struct NameWords {
+  uint64_t low;
+  uint64_t high;
+};
+
+NameWords wordsOf(const DosName& name) {
+  NameWords words;
+  std::memcpy(&words, &name, sizeof words);
+  return words;
+}
+
+size_t hashWords(const NameWords& words) {
+  uint64_t h = (words.low ^ 0x9E3779B97F4A7C15ull) * 0xFF51AFD7ED558CCDull;
+  h = (h ^ (h >> 32) ^ words.high) * 0xC4CEB9FE1A85EC53ull;
   return static_cast<size_t>(h ^ (h >> 29));
 }
 
-// The longest 8.3 name, "NAME1234.EXT": a longer host name can equal no
-// 8.3 name, alias or earlier name, so it takes no part in their checks.
-constexpr size_t kMaxDosName = kBaseSize + 1 + kExtSize;
+// The name folded as foldDosName folds it.
+DosName foldedOf(const DosName& name) {
+  DosName folded = name;
+  for (size_t i = 0; i < folded.size; ++i) {
+    folded.text[i] = upper(static_cast<unsigned char>(folded.text[i]));
+  }
+  return folded;
+}
 
 // The alias's ingredients: a basis of up to 8 and an extension of up to 3
 // mapped characters.
@@ -100,7 +108,7 @@ AliasParts splitForAlias(std::string_view name) {
   return parts;
 }
 
-std::string aliasFor(const AliasParts& parts, long n, bool isDir) {
+DosName aliasFor(const AliasParts& parts, long n, bool isDir) {
   char tail[16] = {};
   size_t tailSize = 0;
   tail[tailSize++] = '~';
@@ -111,7 +119,7 @@ std::string aliasFor(const AliasParts& parts, long n, bool isDir) {
     n /= 10;
   } while (n > 0);
   while (numDigits > 0) tail[tailSize++] = digits[--numDigits];
-  char alias[2 * kMaxDosName];
+  char alias[2 * kMaxDosName] = {};
   size_t size = std::min(parts.basisSize, kBaseSize - tailSize);
   std::memcpy(alias, parts.basis, kBaseSize);
   std::memcpy(alias + size, tail, kBaseSize);
@@ -123,59 +131,69 @@ std::string aliasFor(const AliasParts& parts, long n, bool isDir) {
     std::memcpy(alias + size, parts.ext, kExtSize);
     size += parts.extSize;
   }
-  return std::string(alias, size);
+  DosName name;
+  std::memcpy(name.text, alias, size);
+  name.size = static_cast<uint8_t>(size);
+  return name;
 }
 
-// The next tail worth trying per alias basis (its first 6 characters, the
-// extension, and whether it names a directory): open addressing over keys
-// of at most 11 bytes held in the slots.
-class TailTable {
+// Fixed names mapped to a value: open addressing over the 16-byte keys held
+// in the slots, no allocation per name. It grows when half full.
+template <typename Value>
+class NameTable {
  public:
-  // Starts small and grows: a directory of valid 8.3 names needs no alias.
-  TailTable() { slots_.resize(1024); }
+  explicit NameTable(size_t expected) {
+    size_t capacity = 16;
+    while (capacity < expected * 2) capacity *= 2;
+    slots_.resize(capacity);
+  }
 
-  long& next(const AliasParts& parts, bool isDir) {
-    Slot key;
-    size_t n = std::min(parts.basisSize, kBaseSize - 2);
-    std::memcpy(key.key, parts.basis, kBaseSize - 2);
-    key.key[n++] = '.';
-    std::memcpy(key.key + n, parts.ext, kExtSize);
-    n += parts.extSize;
-    if (isDir) key.key[n++] = '/';
-    key.size = static_cast<uint8_t>(n);
-    std::string_view view(key.key, n);
-    size_t mask = slots_.size() - 1;
-    size_t slot = hashShort(view) & mask;
-    while (slots_[slot].size != 0) {
-      if (std::string_view(slots_[slot].key, slots_[slot].size) == view) {
-        return slots_[slot].next;
-      }
-      slot = (slot + 1) & mask;
+  // The name's value, made with `initial` when the name is new.
+  Value& at(const DosName& name, Value initial, bool* added = nullptr) {
+    const NameWords key = wordsOf(name);
+    size_t slot = slotOf(key);
+    if (slots_[slot].key.size != 0) {
+      if (added != nullptr) *added = false;
+      return slots_[slot].value;
     }
-    slots_[slot] = key;
-    if (++size_ * 2 > slots_.size()) {
+    if (added != nullptr) *added = true;
+    if ((size_ + 1) * 2 > slots_.size()) {
       grow();
-      return next(parts, isDir);
+      slot = slotOf(key);
     }
-    return slots_[slot].next;
+    ++size_;
+    slots_[slot] = Slot{name, initial};
+    return slots_[slot].value;
+  }
+
+  bool contains(const DosName& name) const {
+    return slots_[slotOf(wordsOf(name))].key.size != 0;
   }
 
  private:
   struct Slot {
-    char key[kBaseSize - 2 + 1 + kExtSize + 1];
-    uint8_t size = 0;  // 0: free
-    long next = 1;
+    DosName key;  // size 0: free
+    Value value{};
   };
+
+  // The key's slot, or the free slot where it would go.
+  size_t slotOf(const NameWords& key) const {
+    size_t mask = slots_.size() - 1;
+    size_t slot = hashWords(key) & mask;
+    for (;;) {
+      const Slot& at = slots_[slot];
+      if (at.key.size == 0) return slot;
+      const NameWords held = wordsOf(at.key);
+      if (held.low == key.low && held.high == key.high) return slot;
+      slot = (slot + 1) & mask;
+    }
+  }
 
   void grow() {
     std::vector<Slot> old(slots_.size() * 2);
     old.swap(slots_);
-    size_t mask = slots_.size() - 1;
     for (const Slot& entry : old) {
-      if (entry.size == 0) continue;
-      size_t slot = hashShort(std::string_view(entry.key, entry.size)) & mask;
-      while (slots_[slot].size != 0) slot = (slot + 1) & mask;
-      slots_[slot] = entry;
+      if (entry.key.size != 0) slots_[slotOf(wordsOf(entry.key))] = entry;
     }
   }
 
@@ -183,51 +201,35 @@ class TailTable {
   size_t size_ = 0;
 };
 
-// A set of names kept elsewhere: open addressing over views, no allocation
-// per name. It grows when half full.
+// A set of fixed names.
 class NameSet {
  public:
-  explicit NameSet(size_t expected) {
-    size_t capacity = 16;
-    while (capacity < expected * 2) capacity *= 2;
-    slots_.resize(capacity);
-  }
-
+  explicit NameSet(size_t expected) : table_(expected) {}
   // False when the name is in the set already.
-  bool insert(std::string_view name) {
-    size_t slot = slotOf(name);
-    if (slots_[slot].data() != nullptr) return false;
-    slots_[slot] = name;
-    if (++size_ * 2 > slots_.size()) grow();
-    return true;
+  bool insert(const DosName& name) {
+    bool added = false;
+    table_.at(name, false, &added);
+    return added;
   }
-
-  bool contains(std::string_view name) const {
-    return slots_[slotOf(name)].data() != nullptr;
-  }
+  bool contains(const DosName& name) const { return table_.contains(name); }
 
  private:
-  // The name's slot, or the free slot where it would go.
-  size_t slotOf(std::string_view name) const {
-    size_t mask = slots_.size() - 1;
-    size_t slot = hashShort(name) & mask;
-    while (slots_[slot].data() != nullptr && slots_[slot] != name) {
-      slot = (slot + 1) & mask;
-    }
-    return slot;
-  }
-
-  void grow() {
-    std::vector<std::string_view> old(slots_.size() * 2);
-    old.swap(slots_);
-    for (std::string_view name : old) {
-      if (name.data() != nullptr) slots_[slotOf(name)] = name;
-    }
-  }
-
-  std::vector<std::string_view> slots_;  // a null view is a free slot
-  size_t size_ = 0;
+  NameTable<bool> table_;
 };
+
+// The key of an alias basis in the table of next tails: its first 6
+// characters, the extension, and whether it names a directory.
+DosName tailKeyOf(const AliasParts& parts, bool isDir) {
+  DosName key;
+  size_t n = std::min(parts.basisSize, kBaseSize - 2);
+  std::memcpy(key.text, parts.basis, n);
+  key.text[n++] = '.';
+  std::memcpy(key.text + n, parts.ext, parts.extSize);
+  n += parts.extSize;
+  if (isDir) key.text[n++] = '/';
+  key.size = static_cast<uint8_t>(n);
+  return key;
+}
 
 }  // namespace
 
@@ -244,6 +246,14 @@ bool isLegalDosChar(unsigned char c) {
     return legal;
   }();
   return kLegal[c];
+}
+
+bool DosName::assign(std::string_view name) {
+  *this = DosName();
+  if (name.size() > kMaxDosName) return false;
+  std::memcpy(text, name.data(), name.size());
+  size = static_cast<uint8_t>(name.size());
+  return true;
 }
 
 bool isValidDosName(std::string_view name) {
@@ -271,53 +281,60 @@ bool hostNameLess(std::string_view a, std::string_view b) {
   return a < b;
 }
 
-std::vector<std::string> makeDosNames(const std::vector<HostEntry>& entries) {
-  // The sets hold views of strings that stay put until the end: the folded
-  // names, the previous names' keys and the names handed out. Only names
-  // that could be 8.3 names are folded and kept.
-  std::vector<std::string> names(entries.size());
-  std::vector<std::string> folded(entries.size());
-  NameSet hostNames(entries.size());
+std::vector<DosName> makeDosNames(const std::vector<HostEntry>& entries) {
+  // Only names that could be 8.3 names are folded and kept: the others stay
+  // empty here.
+  std::vector<DosName> names(entries.size());
+  std::vector<DosName> folded(entries.size());
+  size_t numShort = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].name.size() > kMaxDosName) continue;
-    folded[i] = foldDosName(entries[i].name);
-    hostNames.insert(folded[i]);
+    if (folded[i].assign(entries[i].name)) {
+      folded[i] = foldedOf(folded[i]);
+      ++numShort;
+    }
   }
-  NameSet taken(entries.size() * 2);
+  // Sized to what they will hold, as a directory of long names has few
+  // short ones; taken holds each entry's name and, at most, its host name.
+  NameSet hostNames(numShort);
+  for (const DosName& name : folded) {
+    if (!name.empty()) hostNames.insert(name);
+  }
+  NameSet taken(entries.size());
 
   // Names handed out before keep their owners.
-  std::deque<std::string> previousKeys;  // grows without moving its strings
   for (size_t i = 0; i < entries.size(); ++i) {
-    const std::string& previous = entries[i].previous;
+    std::string_view previous = entries[i].previous;
+    DosName given;
     if (previous.empty() ||
-        (entries[i].isDir && previous.size() > kDirNameSize)) {
+        (entries[i].isDir && previous.size() > kDirNameSize) ||
+        !given.assign(previous)) {
       continue;
     }
-    const std::string& key = previousKeys.emplace_back(foldDosName(previous));
+    const DosName key = foldedOf(given);
     if ((key == folded[i] || !hostNames.contains(key)) && taken.insert(key)) {
-      names[i] = previous;
+      names[i] = given;
     }
   }
   // Then valid names, so that no alias can take the name of a file that
   // already has it; the first of a set of case twins keeps it.
   for (size_t i = 0; i < entries.size(); ++i) {
     if (names[i].empty() && fitsAsIs(entries[i]) && taken.insert(folded[i])) {
-      names[i] = entries[i].name;
+      names[i].assign(entries[i].name);
     }
   }
   // Nor may an alias look like another entry's host name, or a lookup by
   // that name would become ambiguous.
-  for (const std::string& name : folded) {
+  for (const DosName& name : folded) {
     if (!name.empty()) taken.insert(name);
   }
 
   // The next tail worth trying per basis, so that a run of similar names
   // costs one probe each rather than a rescan from ~1.
-  TailTable nextTail;
+  NameTable<long> nextTail(64);
   for (size_t i = 0; i < entries.size(); ++i) {
     if (!names[i].empty()) continue;
     AliasParts parts = splitForAlias(entries[i].name);
-    long& n = nextTail.next(parts, entries[i].isDir);
+    long& n = nextTail.at(tailKeyOf(parts, entries[i].isDir), 1);
     // An alias is upper case already: it is its own key.
     names[i] = aliasFor(parts, n, entries[i].isDir);
     while (!taken.insert(names[i]) && n < kMaxTail) {

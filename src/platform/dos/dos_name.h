@@ -4,6 +4,7 @@
 #ifndef QUAVRIX_PLATFORM_DOS_DOS_NAME_H_
 #define QUAVRIX_PLATFORM_DOS_DOS_NAME_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,11 +24,29 @@ std::string foldDosName(std::string_view name);
 // total and does not depend on how the host lists them.
 bool hostNameLess(std::string_view a, std::string_view b);
 
+// The longest 8.3 name, "NAME1234.EXT".
+constexpr size_t kMaxDosName = 12;
+
+// An 8.3 name (or any name of at most kMaxDosName bytes) in a fixed buffer,
+// zeros after it: no allocation, and its 16 bytes compare and hash whole.
+struct DosName {
+  char text[15] = {};
+  uint8_t size = 0;
+
+  // False (and left empty) when the name is longer than kMaxDosName.
+  bool assign(std::string_view name);
+  std::string_view view() const { return {text, size}; }
+  bool empty() const { return size == 0; }
+  friend bool operator==(const DosName&, const DosName&) = default;
+};
+static_assert(sizeof(DosName) == 16);
+
+// Names are views: the strings stay with the caller for the call.
 struct HostEntry {
-  std::string name;
+  std::string_view name;
   bool isDir = false;
   // The 8.3 name the entry had before its directory changed, if known.
-  std::string previous;
+  std::string_view previous;
 };
 
 // The 8.3 name of every entry of one directory, entries given in
@@ -38,6 +57,6 @@ struct HostEntry {
 // An entry keeps its previous name while that is still free and no other
 // entry's host name, so that a path once handed out stays good while the
 // program runs, though names appear beside it.
-std::vector<std::string> makeDosNames(const std::vector<HostEntry>& entries);
+std::vector<DosName> makeDosNames(const std::vector<HostEntry>& entries);
 
 #endif  // QUAVRIX_PLATFORM_DOS_DOS_NAME_H_

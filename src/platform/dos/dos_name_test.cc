@@ -25,11 +25,11 @@ void expectDosNames(std::vector<NameCase> rows) {
   for (const NameCase& row : rows) {
     entries.push_back({row.host, row.isDir, row.previous});
   }
-  std::vector<std::string> names = makeDosNames(entries);
+  std::vector<DosName> names = makeDosNames(entries);
   ASSERT_EQ(names.size(), rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i].host);
-    EXPECT_EQ(names[i], rows[i].dos);
+    EXPECT_EQ(names[i].view(), rows[i].dos);
   }
 }
 
@@ -113,10 +113,10 @@ TEST(MakeDosNames, SameNamesWhateverOrderTheHostGivesThem) {
               });
     std::vector<HostEntry> entries;
     for (const std::string& host : order) entries.push_back({host, false, ""});
-    std::vector<std::string> names = makeDosNames(entries);
+    std::vector<DosName> names = makeDosNames(entries);
     std::vector<std::string> pairs;
     for (size_t i = 0; i < order.size(); ++i) {
-      pairs.push_back(order[i] + " -> " + names[i]);
+      pairs.push_back(order[i] + " -> " + std::string(names[i].view()));
     }
     std::sort(pairs.begin(), pairs.end());
     return pairs;
