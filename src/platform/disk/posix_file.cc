@@ -400,13 +400,18 @@ bool PosixFile::seek(int32_t offset, Whence whence) {
   }
   // A read-only stream reads at its own position: a seek is only noted.
   // The block it leaves is kept, so that going back to it (a head read
-  // again after the tail) costs no read either.
+  // again after the tail) costs no read either; but a kept head stays
+  // kept, as the tags at the start are read again after the file's end
+  // when it has no tag there.
   if (!writable_) {
     bool back = prevLen_ > 0 && target >= prevStart_ &&
                 target <= prevStart_ + static_cast<int64_t>(prevLen_);
     int64_t backStart = prevStart_;
     size_t backLen = prevLen_;
-    if (bufEnd_ > 0) {
+    const bool keepHead = prevLen_ > 0 && prevStart_ == 0 && bufStart != 0;
+    if (bufEnd_ > 0 && keepHead && !back) {
+      bufEnd_ = 0;  // the block left goes; its memory stays for the next
+    } else if (bufEnd_ > 0) {
       std::swap(buffer_, prevBuffer_);
       prevStart_ = bufStart;
       prevLen_ = bufEnd_;

@@ -119,6 +119,31 @@ TEST(PosixFile, JumpsBetweenHeadAndTailReadTheRightBytes) {
   }
 }
 
+// A probe reads the head, the first frame after a tag, the tail, and then
+// the tag again when the file has none at its end: the head is kept for
+// that, so the bytes changed on disk meanwhile are not read.
+TEST(PosixFile, KeepsTheHeadAcrossTwoOtherBlocks) {
+  ScopedTempDir tmp;
+  std::string path = tmp.file("tagged.mp3");
+  std::string bytes(40000, 'a');
+  std::ofstream(path, std::ios::binary) << bytes;
+  std::unique_ptr<PosixFile> in = openFile(path, OpenMode::kRead);
+  ASSERT_NE(in, nullptr);
+  char buf[10];
+  ASSERT_EQ(in->read(buf, sizeof buf), sizeof buf);
+  ASSERT_TRUE(in->seek(5000, Whence::kSet));
+  ASSERT_EQ(in->read(buf, sizeof buf), sizeof buf);
+  ASSERT_TRUE(in->seek(39900, Whence::kSet));
+  ASSERT_EQ(in->read(buf, sizeof buf), sizeof buf);
+  {
+    std::fstream change(path, std::ios::in | std::ios::out | std::ios::binary);
+    change.write("zzzzzzzzzz", 10);
+  }
+  ASSERT_TRUE(in->seek(0, Whence::kSet));
+  ASSERT_EQ(in->read(buf, sizeof buf), sizeof buf);
+  EXPECT_EQ(std::string(buf, sizeof buf), "aaaaaaaaaa");
+}
+
 // Writing past RLIMIT_FSIZE fails with EFBIG once SIGXFSZ is ignored.
 TEST(PosixFile, FailedWriteShowsInWriteAndClose) {
   ScopedTempDir tmp;
