@@ -111,6 +111,11 @@ void findFrameSync(File* file, int32_t size, FrameData* frame,
     got = static_cast<int>(file->read(head, kId3v2HeaderSize));
   }
   if (tagsEnd != nullptr) *tagsEnd = start;
+  // Most files have their first frame right there: no search is set up.
+  if (got >= 4 && head[0] == 0xFF && head[1] >= 0xE0) {
+    *frame = FrameData{1, head[1], head[2], head[3]};
+    return;
+  }
   // The bytes at `start` are already in head: the search takes them first.
   SyncSource source(file, head, got, lost);
 

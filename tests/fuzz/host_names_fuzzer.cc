@@ -227,6 +227,10 @@ void checkPath(const std::string& text) {
         matchDosPattern(pattern, name) != modelPattern(pattern, name)) {
       abort();
     }
+    if (matchDosPattern(compileDosPattern(pattern), name) !=
+        matchDosPattern(pattern, name)) {
+      abort();
+    }
   }
 
   // Changing into the path: all or nothing, and where getCurDir says.

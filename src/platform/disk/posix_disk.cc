@@ -74,7 +74,7 @@ struct PosixDisk::Search {
          uint64_t changes)
       : table(std::move(t)),
         hostDir(std::move(dir)),
-        pattern(std::move(pat)),
+        pattern(compileDosPattern(pat)),
         cwdChanges(changes) {
     dirFd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // Checked once here, not for every file the search opens.
@@ -95,7 +95,7 @@ struct PosixDisk::Search {
 
   std::shared_ptr<const DirTable> table;
   std::string hostDir;  // with a trailing '/'
-  std::string pattern;
+  DosPattern pattern;
   uint64_t cwdChanges;
   int dirFd = -1;
   bool pseudoFs = false;
@@ -268,7 +268,10 @@ int PosixDisk::findNext(FindBlock* block) {
     PosixDirListing::copyDosName(entry.dos(), block->ff_name);
     block->ff_fsize =
         st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
-    lastSearch_ = std::static_pointer_cast<Search>(block->search_);
+    if (lastSearchRaw_ != search || lastSearch_.expired()) {
+      lastSearch_ = std::static_pointer_cast<Search>(block->search_);
+      lastSearchRaw_ = search;
+    }
     return 0;
   }
   block->search_.reset();
@@ -277,12 +280,13 @@ int PosixDisk::findNext(FindBlock* block) {
 
 PosixDisk::Search* PosixDisk::lastFound(const char* path) {
   if (path == nullptr) return nullptr;
-  std::shared_ptr<Search> search = lastSearch_.lock();
-  if (!search || search->foundEntry == nullptr ||
-      search->cwdChanges != cwdChanges_ || search->foundEntry->dos() != path) {
+  if (lastSearch_.expired()) return nullptr;
+  Search* search = lastSearchRaw_;  // the block owns it, and it lives
+  if (search->foundEntry == nullptr || search->cwdChanges != cwdChanges_ ||
+      search->foundEntry->dos() != path) {
     return nullptr;
   }
-  return search.get();  // lastSearch_ is only a weak hold: the block owns it
+  return search;
 }
 
 std::unique_ptr<File> PosixDisk::open(const char* path, OpenMode mode) {

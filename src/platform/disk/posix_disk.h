@@ -60,7 +60,10 @@ class PosixDisk : public Disk {
   DirCache cache_;
   // The search that found a file last: open() takes the file it already
   // holds open, when that is the file asked for.
+  // The weak hold says whether it still lives, without the atomic
+  // increments of a lock for every file.
   std::weak_ptr<Search> lastSearch_;
+  Search* lastSearchRaw_ = nullptr;
   PlatformError error_ = PlatformError::kNone;
 };
 

@@ -211,7 +211,7 @@ struct WindowsDisk::Search {
   std::shared_ptr<const Table> table;
   char drive;
   Levels levels;
-  std::string pattern;
+  DosPattern pattern;
 };
 
 WindowsDisk::WindowsDisk() {
@@ -435,7 +435,7 @@ int WindowsDisk::findFirst(const char* pattern, FindBlock* block) {
   search->table = std::move(table);
   search->drive = drive_;
   search->levels = cwd;
-  search->pattern = pattern ? pattern : "";
+  search->pattern = compileDosPattern(pattern ? pattern : "");
   block->search_ = std::move(search);
   return findNext(block);
 }

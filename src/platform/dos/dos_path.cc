@@ -16,21 +16,30 @@ char upper(char c) {
 
 // Iterative glob with one backtrack point: linear in practice and never
 // exponential on a pattern of many stars. ASCII letters match either case.
-bool matchGlob(std::string_view pattern, std::string_view name) {
-  // "*" and then plain characters, as in "*.MP3": only the end is compared.
-  bool suffixOnly = !pattern.empty() && pattern[0] == '*';
-  for (size_t i = 1; suffixOnly && i < pattern.size(); ++i) {
-    suffixOnly = pattern[i] != '*' && pattern[i] != '?';
+bool isSuffixPattern(std::string_view pattern) {
+  if (pattern.empty() || pattern[0] != '*') return false;
+  return pattern.find_first_of("*?", 1) == std::string_view::npos;
+}
+
+// The end of the name against an upper-case suffix.
+bool endsWithFolded(std::string_view name, std::string_view suffix) {
+  if (name.size() < suffix.size()) return false;
+  const char* tail = name.data() + name.size() - suffix.size();
+  for (size_t i = 0; i < suffix.size(); ++i) {
+    if (upper(tail[i]) != suffix[i]) return false;
   }
-  if (suffixOnly) {
-    size_t size = pattern.size() - 1;
-    if (name.size() < size) return false;
-    for (size_t i = 0; i < size; ++i) {
-      if (upper(pattern[1 + i]) != upper(name[name.size() - size + i])) {
-        return false;
-      }
-    }
-    return true;
+  return true;
+}
+
+std::string upperOf(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = upper(c);
+  return out;
+}
+
+bool matchGlob(std::string_view pattern, std::string_view name) {
+  if (isSuffixPattern(pattern)) {
+    return endsWithFolded(name, upperOf(pattern.substr(1)));
   }
   size_t p = 0, n = 0;
   size_t starP = std::string_view::npos, starN = 0;
@@ -81,6 +90,19 @@ bool matchDosPattern(std::string_view pattern, std::string_view name) {
     return matchGlob(pattern.substr(0, pattern.size() - 2), name);
   }
   return false;
+}
+
+DosPattern compileDosPattern(std::string_view pattern) {
+  DosPattern compiled;
+  compiled.text = pattern;
+  compiled.suffixOnly = isSuffixPattern(pattern);
+  if (compiled.suffixOnly) compiled.suffix = upperOf(pattern.substr(1));
+  return compiled;
+}
+
+bool matchDosPattern(const DosPattern& pattern, std::string_view name) {
+  if (pattern.suffixOnly) return endsWithFolded(name, pattern.suffix);
+  return matchDosPattern(pattern.text, name);
 }
 
 std::string fullDosPath(int drive, std::string_view curDir) {

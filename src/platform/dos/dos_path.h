@@ -22,6 +22,18 @@ bool parseDosPath(std::string_view text, DosPath* path);
 // extension, as "*.*" takes every name.
 bool matchDosPattern(std::string_view pattern, std::string_view name);
 
+// A pattern taken apart once for a search over many names: "*" and then
+// plain characters, as in "*.MP3", compares only the end of a name.
+struct DosPattern {
+  std::string text;
+  bool suffixOnly = false;
+  std::string suffix;  // upper case, when suffixOnly
+};
+
+DosPattern compileDosPattern(std::string_view pattern);
+// The same answer as matchDosPattern(pattern.text, name).
+bool matchDosPattern(const DosPattern& pattern, std::string_view name);
+
 // The full DOS path of a drive's current directory, from the drive's number
 // (A is 0) and the directory as the disk reports it (no drive, no leading
 // '\', empty at the root): "C:\" at a root, else with no '\' at the end.

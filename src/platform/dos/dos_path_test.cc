@@ -52,6 +52,7 @@ TEST(MatchDosPattern, StarsAndQuestionMarksWithoutRegardToCase) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " " + c.name);
     EXPECT_EQ(matchDosPattern(c.pattern, c.name), c.match);
+    EXPECT_EQ(matchDosPattern(compileDosPattern(c.pattern), c.name), c.match);
   }
 }
 
