@@ -59,12 +59,24 @@ size_t hashWords(const NameWords& words) {
   return static_cast<size_t>(h ^ (h >> 29));
 }
 
+// Eight bytes with ASCII small letters upper-cased all at once: a byte
+// below 0x80 whose low seven bits lie in 'a'..'z' loses 0x20.
+uint64_t upperWord(uint64_t word) {
+  constexpr uint64_t kEach = 0x0101010101010101ull;
+  uint64_t low7 = word & (0x7F * kEach);
+  uint64_t fromA = low7 + (0x80 - 'a') * kEach;
+  uint64_t pastZ = low7 + (0x80 - 'z' - 1) * kEach;
+  uint64_t smalls = fromA & ~pastZ & ~word & (0x80 * kEach);
+  return word & ~(smalls >> 2);
+}
+
 // The name folded as foldDosName folds it.
 DosName foldedOf(const DosName& name) {
+  NameWords words = wordsOf(name);
+  words.low = upperWord(words.low);
+  words.high = upperWord(words.high);
   DosName folded = name;
-  for (size_t i = 0; i < folded.size; ++i) {
-    folded.text[i] = upper(static_cast<unsigned char>(folded.text[i]));
-  }
+  std::memcpy(folded.text, &words, sizeof folded.text);
   return folded;
 }
 
@@ -78,7 +90,23 @@ struct AliasParts {
   size_t extSize = 0;
 };
 
-char mapChar(unsigned char c) { return isLegalDosChar(c) ? upper(c) : '_'; }
+// What each byte becomes in an alias: itself upper-cased when legal, else
+// '_'; blanks and dots, which an alias drops, become 0.
+constexpr auto kAliasChar = [] {
+  std::array<char, 256> mapped{};
+  for (int c = 0; c < 256; ++c) {
+    const bool legal =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+        (c >= '0' && c <= '9') ||
+        std::string_view("!#$%&'()-@^_`{}~").find(static_cast<char>(c)) !=
+            std::string_view::npos;
+    mapped[c] = c == ' ' || c == '.'   ? '\0'
+                : !legal               ? '_'
+                : c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A')
+                                       : static_cast<char>(c);
+  }
+  return mapped;
+}();
 
 // Blanks are dropped first, then leading dots; the extension follows the
 // last dot that is left, and the basis skips the dots before it.
@@ -93,17 +121,15 @@ AliasParts splitForAlias(std::string_view name) {
   size_t baseEnd =
       dot != std::string_view::npos && dot > start ? dot : name.size();
   for (size_t i = start; i < baseEnd && parts.basisSize < kBaseSize; ++i) {
-    char c = name[i];
-    if (c != ' ' && c != '.') {
-      parts.basis[parts.basisSize++] = mapChar(static_cast<unsigned char>(c));
-    }
+    const char c = kAliasChar[static_cast<unsigned char>(name[i])];
+    if (c != '\0') parts.basis[parts.basisSize++] = c;
   }
   if (parts.basisSize == 0) parts.basis[parts.basisSize++] = '_';
   for (size_t i = baseEnd + 1; i < name.size() && parts.extSize < kExtSize;
        ++i) {
-    if (name[i] != ' ') {
-      parts.ext[parts.extSize++] = mapChar(static_cast<unsigned char>(name[i]));
-    }
+    // Past the last dot, only blanks are dropped.
+    const char c = kAliasChar[static_cast<unsigned char>(name[i])];
+    if (c != '\0') parts.ext[parts.extSize++] = c;
   }
   return parts;
 }
@@ -221,10 +247,11 @@ class NameSet {
 // characters, the extension, and whether it names a directory.
 DosName tailKeyOf(const AliasParts& parts, bool isDir) {
   DosName key;
+  // Fixed-size copies: the parts are zeros past their sizes.
   size_t n = std::min(parts.basisSize, kBaseSize - 2);
-  std::memcpy(key.text, parts.basis, n);
+  std::memcpy(key.text, parts.basis, kBaseSize - 2);
   key.text[n++] = '.';
-  std::memcpy(key.text + n, parts.ext, parts.extSize);
+  std::memcpy(key.text + n, parts.ext, kExtSize);
   n += parts.extSize;
   if (isDir) key.text[n++] = '/';
   key.size = static_cast<uint8_t>(n);
