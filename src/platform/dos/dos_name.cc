@@ -157,39 +157,37 @@ DosName aliasFor(const AliasParts& parts, long n, bool isDir) {
     std::memcpy(alias + size, parts.ext, kExtSize);
     size += parts.extSize;
   }
+  // Zeros follow the alias in its buffer: a fixed-size copy.
   DosName name;
-  std::memcpy(name.text, alias, size);
+  std::memcpy(name.text, alias, sizeof name.text);
   name.size = static_cast<uint8_t>(size);
   return name;
 }
 
-// Fixed names mapped to a value: open addressing over the 16-byte keys held
-// in the slots, no allocation per name. It grows when half full.
-template <typename Value>
+// Slots keyed by a fixed name: open addressing over the 16-byte keys held
+// in the slots, no allocation per name. It grows when three quarters full.
+template <typename Slot>
 class NameTable {
  public:
   explicit NameTable(size_t expected) {
     size_t capacity = 16;
-    while (capacity < expected * 2) capacity *= 2;
+    while (capacity * 3 < expected * 4) capacity *= 2;
     slots_.resize(capacity);
   }
 
-  // The name's value, made with `initial` when the name is new.
-  Value& at(const DosName& name, Value initial, bool* added = nullptr) {
+  // The name's slot, made as Slot{name} when the name is new (*added says).
+  Slot& at(const DosName& name, bool* added) {
     const NameWords key = wordsOf(name);
     size_t slot = slotOf(key);
-    if (slots_[slot].key.size != 0) {
-      if (added != nullptr) *added = false;
-      return slots_[slot].value;
-    }
-    if (added != nullptr) *added = true;
-    if ((size_ + 1) * 2 > slots_.size()) {
+    *added = slots_[slot].key.size == 0;
+    if (!*added) return slots_[slot];
+    if ((size_ + 1) * 4 > slots_.size() * 3) {
       grow();
       slot = slotOf(key);
     }
     ++size_;
-    slots_[slot] = Slot{name, initial};
-    return slots_[slot].value;
+    slots_[slot] = Slot{name};
+    return slots_[slot];
   }
 
   bool contains(const DosName& name) const {
@@ -197,11 +195,6 @@ class NameTable {
   }
 
  private:
-  struct Slot {
-    DosName key;  // size 0: free
-    Value value{};
-  };
-
   // The key's slot, or the free slot where it would go.
   size_t slotOf(const NameWords& key) const {
     size_t mask = slots_.size() - 1;
@@ -223,7 +216,7 @@ class NameTable {
     }
   }
 
-  std::vector<Slot> slots_;
+  std::vector<Slot> slots_;  // a key of size 0 is a free slot
   size_t size_ = 0;
 };
 
@@ -234,13 +227,22 @@ class NameSet {
   // False when the name is in the set already.
   bool insert(const DosName& name) {
     bool added = false;
-    table_.at(name, false, &added);
+    table_.at(name, &added);
     return added;
   }
   bool contains(const DosName& name) const { return table_.contains(name); }
 
  private:
-  NameTable<bool> table_;
+  struct Slot {
+    DosName key;
+  };
+  NameTable<Slot> table_;
+};
+
+// The next tail worth trying per alias basis.
+struct TailSlot {
+  DosName key;
+  long next = 1;
 };
 
 // The key of an alias basis in the table of next tails: its first 6
@@ -357,11 +359,12 @@ std::vector<DosName> makeDosNames(const std::vector<HostEntry>& entries) {
 
   // The next tail worth trying per basis, so that a run of similar names
   // costs one probe each rather than a rescan from ~1.
-  NameTable<long> nextTail(64);
+  NameTable<TailSlot> nextTail(64);
   for (size_t i = 0; i < entries.size(); ++i) {
     if (!names[i].empty()) continue;
     AliasParts parts = splitForAlias(entries[i].name);
-    long& n = nextTail.at(tailKeyOf(parts, entries[i].isDir), 1);
+    bool added = false;
+    long& n = nextTail.at(tailKeyOf(parts, entries[i].isDir), &added).next;
     // An alias is upper case already: it is its own key.
     names[i] = aliasFor(parts, n, entries[i].isDir);
     while (!taken.insert(names[i]) && n < kMaxTail) {
