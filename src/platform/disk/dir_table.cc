@@ -215,6 +215,10 @@ std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
   std::vector<HostEntry> hosts;
   {
     Listing listing;
+    // A directory's size is about the bytes of its entries on most file
+    // systems: room for the names at once, rather than copies as they grow.
+    listing.names.reserve(static_cast<size_t>(
+        std::clamp<off_t>(st.st_size, 4096, off_t{4} << 20)));
     if (!readListing(dir, &listing)) return nullptr;
     const std::vector<uint32_t> order = hostNameOrder(listing);
     // The names stay where the listing put them: the table takes its store.
