@@ -24,13 +24,6 @@ char lower(unsigned char c) {
                                 : static_cast<char>(c);
 }
 
-bool isLegalPart(std::string_view part, size_t maxSize) {
-  if (part.empty() || part.size() > maxSize) return false;
-  return std::all_of(part.begin(), part.end(), [](char c) {
-    return isLegalDosChar(static_cast<unsigned char>(c));
-  });
-}
-
 bool fitsAsIs(const HostEntry& entry) {
   return isValidDosName(entry.name) &&
          (!entry.isDir || entry.name.size() <= kDirNameSize);
@@ -286,11 +279,20 @@ bool DosName::assign(std::string_view name) {
 }
 
 bool isValidDosName(std::string_view name) {
-  if (name.size() > kMaxDosName) return false;
-  size_t dot = name.find('.');
-  if (dot == std::string_view::npos) return isLegalPart(name, kBaseSize);
-  return isLegalPart(name.substr(0, dot), kBaseSize) &&
-         isLegalPart(name.substr(dot + 1), kExtSize);
+  if (name.empty() || name.size() > kMaxDosName) return false;
+  // One pass: every byte legal but for at most one dot.
+  size_t dot = std::string_view::npos;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c == '.' && dot == std::string_view::npos) {
+      dot = i;
+    } else if (!isLegalDosChar(c)) {
+      return false;
+    }
+  }
+  if (dot == std::string_view::npos) return name.size() <= kBaseSize;
+  return dot >= 1 && dot <= kBaseSize && name.size() - dot - 1 >= 1 &&
+         name.size() - dot - 1 <= kExtSize;
 }
 
 std::string foldDosName(std::string_view name) {
@@ -324,14 +326,19 @@ std::vector<DosName> makeDosNames(const std::vector<HostEntry>& entries) {
   }
   // Sized to what they will hold, as a directory of long names has few
   // short ones; taken holds each entry's name and, at most, its host name.
-  NameSet hostNames(numShort);
+  // The host names are looked up only for names handed out before, which a
+  // directory read for the first time has none of.
+  const bool anyPrevious =
+      std::any_of(entries.begin(), entries.end(),
+                  [](const HostEntry& e) { return !e.previous.empty(); });
+  NameSet hostNames(anyPrevious ? numShort : 0);
   for (const DosName& name : folded) {
-    if (!name.empty()) hostNames.insert(name);
+    if (anyPrevious && !name.empty()) hostNames.insert(name);
   }
   NameSet taken(entries.size());
 
   // Names handed out before keep their owners.
-  for (size_t i = 0; i < entries.size(); ++i) {
+  for (size_t i = 0; anyPrevious && i < entries.size(); ++i) {
     std::string_view previous = entries[i].previous;
     DosName given;
     if (previous.empty() ||
@@ -349,6 +356,7 @@ std::vector<DosName> makeDosNames(const std::vector<HostEntry>& entries) {
   for (size_t i = 0; i < entries.size(); ++i) {
     if (names[i].empty() && fitsAsIs(entries[i]) && taken.insert(folded[i])) {
       names[i].assign(entries[i].name);
+      folded[i] = DosName();  // taken already
     }
   }
   // Nor may an alias look like another entry's host name, or a lookup by
