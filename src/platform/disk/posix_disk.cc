@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -144,6 +145,23 @@ bool PosixDisk::resolve(const char* path, bool mayCreate, Levels* levels,
   }
   if (dos.drive != 0 && dos.drive != kDrive) {
     return failWith(PlatformError::kNoDrive);
+  }
+  // A path whose every level is a host name as it stands, as the run's own
+  // changes of directory mostly are, is that path: one stat for the whole
+  // of it, where the walk would stat each level's path in turn.
+  if (std::none_of(
+          dos.levels.begin(), dos.levels.end(),
+          [](const std::string& l) { return l == "." || l == ".."; })) {
+    Levels whole = dos.absolute ? Levels() : cwd_;
+    whole.insert(whole.end(), dos.levels.begin(), dos.levels.end());
+    struct stat st;
+    if (::stat(joinHost(whole).c_str(), &st) == 0) {
+      *levels = std::move(whole);
+      if (exists != nullptr) *exists = true;
+      if (isDir != nullptr) *isDir = S_ISDIR(st.st_mode);
+      error_ = PlatformError::kNone;
+      return true;
+    }
   }
   const auto lookup = [this](const Levels& dir, const std::string& level) {
     LevelLookup found;
