@@ -133,8 +133,10 @@ void findFrameSync(File* file, int32_t size, FrameData* frame,
   frame->byteThree = source.next();
 }
 
-ProbeResult probeFile(const FindBlock& myFile, int16_t subDir, File* outFile,
-                      uint8_t tempFile[kId3Size], MusicRecord* mp3File) {
+[[gnu::flatten]] ProbeResult probeFile(const FindBlock& myFile, int16_t subDir,
+                                       File* outFile,
+                                       uint8_t tempFile[kId3Size],
+                                       MusicRecord* mp3File) {
   std::unique_ptr<File> file = disk().open(myFile.ff_name, OpenMode::kRead);
   if (!file) return ProbeResult::kUnreadable;
   int32_t tagsEnd = 0;

@@ -79,7 +79,8 @@ struct CacheGuess {
 thread_local CacheGuess cacheGuess;
 
 // Reads at a file offset, retried on EINTR.
-ssize_t readAt(int fd, void* buf, size_t size, off_t offset) {
+[[gnu::always_inline]] inline ssize_t readAt(int fd, void* buf, size_t size,
+                                             off_t offset) {
   ssize_t n;
   do {
     n = ::pread(fd, buf, size, offset);
@@ -216,7 +217,7 @@ off_t PosixFile::fdPosition() {
   return fdPos_;
 }
 
-bool PosixFile::refill() {
+[[gnu::always_inline]] inline bool PosixFile::refill() {
   if (wlen_ > 0 && !flushWrites()) return false;
   if (!buffer_) {
     buffer_ = spareBuffer    ? std::move(spareBuffer)
@@ -240,7 +241,7 @@ bool PosixFile::refill() {
   return true;
 }
 
-ssize_t PosixFile::readBlock(bool sequential) {
+[[gnu::always_inline]] inline ssize_t PosixFile::readBlock(bool sequential) {
   // Warm, a reader of heads and tails needs little of each, and every byte
   // read is a byte copied; a reader that goes on gets whole buffers.
   size_t size = sequential || cold_ ? kBufferSize : kHeadSize;
