@@ -69,10 +69,15 @@ std::string_view keyOf(const DirEntry& entry, NameIndex::Key key) {
   return key == NameIndex::Key::kFoldedDos ? entry.dos() : entry.host();
 }
 
-// One entry as the listing gave it, its name in the listing's store.
+// One entry as the listing gave it, its name in the listing's store, with
+// the first 16 bytes of the name lowered as two numbers that compare as the
+// bytes do (names hold no NUL, so the zeros that pad a short name sort it
+// first): most comparisons of the sort need nothing else.
 struct Listed {
+  uint64_t high;
+  uint64_t low;
   uint32_t offset;
-  uint32_t size;
+  uint16_t size;
   bool isDir;
   bool isFile;
 };
@@ -86,6 +91,22 @@ struct Listing {
     return {names.data() + entry.offset, entry.size};
   }
 };
+
+// Eight bytes as a big-endian number, ASCII capitals lowered all at once:
+// a byte below 0x80 whose low seven bits lie in 'A'..'Z' gains 0x20.
+uint64_t loweredWord(const unsigned char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    word = __builtin_bswap64(word);
+  }
+  constexpr uint64_t kEach = 0x0101010101010101ull;
+  uint64_t low7 = word & (0x7F * kEach);
+  uint64_t fromA = low7 + (0x80 - 'A') * kEach;
+  uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kEach;
+  uint64_t capitals = fromA & ~pastZ & ~word & (0x80 * kEach);
+  return word | (capitals >> 2);
+}
 
 // Opens a directory for listing and tells what it is; nullptr (errno set)
 // when it cannot be read.
@@ -124,38 +145,16 @@ bool readListing(DIR* dir, Listing* listing) {
     const auto offset = static_cast<uint32_t>(listing->names.size());
     listing->names.insert(listing->names.end(), name.data(),
                           name.data() + name.size() + 1);
-    listing->entries.push_back({offset, static_cast<uint32_t>(name.size()),
+    unsigned char head[16] = {};
+    std::memcpy(head, name.data(), std::min(name.size(), sizeof head));
+    listing->entries.push_back({loweredWord(head), loweredWord(head + 8),
+                                offset, static_cast<uint16_t>(name.size()),
                                 isDir, entry->d_type == DT_REG});
   }
   int readError = errno;
   closedir(dir);
   errno = readError;
   return readError == 0;
-}
-
-// The first 16 bytes of a name, lowered, as two numbers
-// that compare as the bytes do. Names hold no NUL, so the zeros that pad a
-// short name sort it first.
-struct SortKey {
-  uint64_t high;
-  uint64_t low;
-  uint32_t index;
-};
-
-// Eight bytes as a big-endian number, ASCII capitals lowered all at once:
-// a byte below 0x80 whose low seven bits lie in 'A'..'Z' gains 0x20.
-uint64_t loweredWord(const unsigned char* bytes) {
-  uint64_t word;
-  std::memcpy(&word, bytes, 8);
-  if constexpr (std::endian::native == std::endian::little) {
-    word = __builtin_bswap64(word);
-  }
-  constexpr uint64_t kEach = 0x0101010101010101ull;
-  uint64_t low7 = word & (0x7F * kEach);
-  uint64_t fromA = low7 + (0x80 - 'A') * kEach;
-  uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kEach;
-  uint64_t capitals = fromA & ~pastZ & ~word & (0x80 * kEach);
-  return word | (capitals >> 2);
 }
 
 // hostNameLess for names whose first `from` bytes are equal when lowered.
@@ -170,29 +169,16 @@ bool hostNameLessFrom(std::string_view a, std::string_view b, size_t from) {
   return a < b;
 }
 
-// The entries' numbers in hostNameLess order. The first 16 lowered bytes
-// settle most comparisons without lowering anything again; numbers are
-// sorted rather than entries, so no name moves.
-std::vector<uint32_t> hostNameOrder(const Listing& listing) {
+// The entries in hostNameLess order, sorted where they lie.
+void sortByHostName(Listing* listing) {
   constexpr size_t kKeyBytes = 16;
-  std::vector<SortKey> keys(listing.entries.size());
-  for (size_t i = 0; i < keys.size(); ++i) {
-    std::string_view name = listing.nameOf(listing.entries[i]);
-    unsigned char head[kKeyBytes] = {};
-    std::memcpy(head, name.data(), std::min(name.size(), kKeyBytes));
-    keys[i] = {loweredWord(head), loweredWord(head + 8),
-               static_cast<uint32_t>(i)};
-  }
-  std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-    if (a.high != b.high) return a.high < b.high;
-    if (a.low != b.low) return a.low < b.low;
-    return hostNameLessFrom(listing.nameOf(listing.entries[a.index]),
-                            listing.nameOf(listing.entries[b.index]),
-                            kKeyBytes);
-  });
-  std::vector<uint32_t> order(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
-  return order;
+  std::sort(listing->entries.begin(), listing->entries.end(),
+            [listing](const Listed& a, const Listed& b) {
+              if (a.high != b.high) return a.high < b.high;
+              if (a.low != b.low) return a.low < b.low;
+              return hostNameLessFrom(listing->nameOf(a), listing->nameOf(b),
+                                      kKeyBytes);
+            });
 }
 
 }  // namespace
@@ -217,17 +203,18 @@ std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
     Listing listing;
     // A directory's size is about the bytes of its entries on most file
     // systems: room for the names at once, rather than copies as they grow.
-    listing.names.reserve(static_cast<size_t>(
-        std::clamp<off_t>(st.st_size, 4096, off_t{4} << 20)));
+    const auto dirSize = static_cast<size_t>(
+        std::clamp<off_t>(st.st_size, 4096, off_t{4} << 20));
+    listing.names.reserve(dirSize);
+    listing.entries.reserve(dirSize / 32);
     if (!readListing(dir, &listing)) return nullptr;
-    const std::vector<uint32_t> order = hostNameOrder(listing);
+    sortByHostName(&listing);
     // The names stay where the listing put them: the table takes its store.
     table->names_ = std::move(listing.names);
     const char* names = table->names_.data();
-    hosts.reserve(order.size());
-    table->entries_.reserve(order.size());
-    for (uint32_t i : order) {
-      const Listed& listed = listing.entries[i];
+    hosts.reserve(listing.entries.size());
+    table->entries_.reserve(listing.entries.size());
+    for (const Listed& listed : listing.entries) {
       DirEntry entry;
       entry.hostName = names + listed.offset;
       entry.hostSize = listed.size;
