@@ -5,7 +5,9 @@
 # dropped before every run, measures the browser and the 8.3 name layer, and
 # writes bench/RESULTS.md and the PNG plots.
 #
-#   bench/run.sh                 RUNS=10 for the fast tools (default),
+#   bench/run.sh                 ROUNDS=30 paired rounds of Quavrix and
+#                                the floors (default), RUNS=10 for the
+#                                fast tools (default),
 #                                SLOW_RUNS=1 for exiftool, FFPROBE_RUNS=3,
 #                                EXIFTOOL=0 leaves exiftool out,
 #                                COLD_RUNS=5 rounds with the cache dropped
@@ -27,6 +29,9 @@ set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$repo/build-bench
 runs=${RUNS:-10}
+# One timed run of each program a round: on a shared machine a single run of
+# 40 ms swings by several percent, so the ratio's median needs many rounds.
+rounds=${ROUNDS:-30}
 slowRuns=${SLOW_RUNS:-1}
 ffprobeRuns=${FFPROBE_RUNS:-3}
 withExiftool=${EXIFTOOL:-1}  # 0 leaves it out, for a quick trial
@@ -208,7 +213,7 @@ done
 # --- Build run beside the floor and the peers (warm cache) -------------------
 for c in $corpora; do
   say "timing $c"
-  pair_it $c "$runs"
+  pair_it $c "$rounds"
   case $c in g* | h*) continue ;; esac  # the peers' find misses mixed-case names
   time_it $c mp3info "$runs" 1
   [ "$withExiftool" = 1 ] && case $c in
@@ -404,7 +409,7 @@ fi)
 
 Times are hyperfine medians with a warm page cache (warm-up runs first);
 the shell's start is subtracted by hyperfine. Quavrix and the floor run in
-turn, $runs rounds of one warm-up and one timed run each, so that both meet
+turn, $rounds rounds of one warm-up and one timed run each, so that both meet
 the same load; their ratio is taken round by round. Runs: $runs for
 mp3info; exiftool 3 on \`t1000\`, $slowRuns on the other corpora it
 is run on, and not at all on \`f1000\`, \`t30000\` and \`f30000\` (it takes
