@@ -92,20 +92,14 @@ struct Listing {
   }
 };
 
-// Eight bytes as a big-endian number, ASCII capitals lowered all at once:
-// a byte below 0x80 whose low seven bits lie in 'A'..'Z' gains 0x20.
+// Eight bytes as a big-endian number, ASCII capitals lowered.
 uint64_t loweredWord(const unsigned char* bytes) {
   uint64_t word;
   std::memcpy(&word, bytes, 8);
   if constexpr (std::endian::native == std::endian::little) {
     word = __builtin_bswap64(word);
   }
-  constexpr uint64_t kEach = 0x0101010101010101ull;
-  uint64_t low7 = word & (0x7F * kEach);
-  uint64_t fromA = low7 + (0x80 - 'A') * kEach;
-  uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kEach;
-  uint64_t capitals = fromA & ~pastZ & ~word & (0x80 * kEach);
-  return word | (capitals >> 2);
+  return lowerAsciiWord(word);
 }
 
 // Opens a directory for listing and tells what it is; nullptr (errno set)

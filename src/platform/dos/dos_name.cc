@@ -52,22 +52,21 @@ size_t hashWords(const NameWords& words) {
   return static_cast<size_t>(h ^ (h >> 29));
 }
 
-// Eight bytes with ASCII small letters upper-cased all at once: a byte
-// below 0x80 whose low seven bits lie in 'a'..'z' loses 0x20.
-uint64_t upperWord(uint64_t word) {
+// The bytes of a word below 0x80 whose low seven bits lie in first..last,
+// found all at once: 0x20 in each such byte.
+uint64_t caseBits(uint64_t word, char first, char last) {
   constexpr uint64_t kEach = 0x0101010101010101ull;
   uint64_t low7 = word & (0x7F * kEach);
-  uint64_t fromA = low7 + (0x80 - 'a') * kEach;
-  uint64_t pastZ = low7 + (0x80 - 'z' - 1) * kEach;
-  uint64_t smalls = fromA & ~pastZ & ~word & (0x80 * kEach);
-  return word & ~(smalls >> 2);
+  uint64_t fromFirst = low7 + (0x80 - first) * kEach;
+  uint64_t pastLast = low7 + (0x80 - last - 1) * kEach;
+  return (fromFirst & ~pastLast & ~word & (0x80 * kEach)) >> 2;
 }
 
 // The name folded as foldDosName folds it.
 DosName foldedOf(const DosName& name) {
   NameWords words = wordsOf(name);
-  words.low = upperWord(words.low);
-  words.high = upperWord(words.high);
+  words.low = upperAsciiWord(words.low);
+  words.high = upperAsciiWord(words.high);
   DosName folded = name;
   std::memcpy(folded.text, &words, sizeof folded.text);
   return folded;
@@ -295,6 +294,14 @@ bool isValidDosName(std::string_view name) {
          name.size() - dot - 1 <= kExtSize;
 }
 
+uint64_t upperAsciiWord(uint64_t word) {
+  return word & ~caseBits(word, 'a', 'z');
+}
+
+uint64_t lowerAsciiWord(uint64_t word) {
+  return word | caseBits(word, 'A', 'Z');
+}
+
 std::string foldDosName(std::string_view name) {
   std::string folded(name);
   for (char& c : folded) c = upper(static_cast<unsigned char>(c));
@@ -332,12 +339,14 @@ std::vector<DosName> makeDosNames(const std::vector<HostEntry>& entries) {
       std::any_of(entries.begin(), entries.end(),
                   [](const HostEntry& e) { return !e.previous.empty(); });
   NameSet hostNames(anyPrevious ? numShort : 0);
-  for (const DosName& name : folded) {
-    if (anyPrevious && !name.empty()) hostNames.insert(name);
-  }
   NameSet taken(entries.size());
 
   // Names handed out before keep their owners.
+  if (anyPrevious) {
+    for (const DosName& name : folded) {
+      if (!name.empty()) hostNames.insert(name);
+    }
+  }
   for (size_t i = 0; anyPrevious && i < entries.size(); ++i) {
     std::string_view previous = entries[i].previous;
     DosName given;

@@ -19,6 +19,10 @@ bool isValidDosName(std::string_view name);
 // ASCII letters upper-cased, every other byte as it is.
 std::string foldDosName(std::string_view name);
 
+// The same for eight bytes at once (any byte order), or lowered instead.
+uint64_t upperAsciiWord(uint64_t word);
+uint64_t lowerAsciiWord(uint64_t word);
+
 // Host-name order: ASCII letters folded to lower case, then byte order;
 // names equal when folded fall back to plain byte order, so the order is
 // total and does not depend on how the host lists them.

@@ -21,25 +21,19 @@ bool isSuffixPattern(std::string_view pattern) {
   return pattern.find_first_of("*?", 1) == std::string_view::npos;
 }
 
-// The end of the name against an upper-case suffix.
+// The end of the name against a suffix, case ignored.
 bool endsWithFolded(std::string_view name, std::string_view suffix) {
   if (name.size() < suffix.size()) return false;
   const char* tail = name.data() + name.size() - suffix.size();
   for (size_t i = 0; i < suffix.size(); ++i) {
-    if (upper(tail[i]) != suffix[i]) return false;
+    if (upper(tail[i]) != upper(suffix[i])) return false;
   }
   return true;
 }
 
-std::string upperOf(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = upper(c);
-  return out;
-}
-
 bool matchGlob(std::string_view pattern, std::string_view name) {
   if (isSuffixPattern(pattern)) {
-    return endsWithFolded(name, upperOf(pattern.substr(1)));
+    return endsWithFolded(name, pattern.substr(1));
   }
   size_t p = 0, n = 0;
   size_t starP = std::string_view::npos, starN = 0;
@@ -96,7 +90,7 @@ DosPattern compileDosPattern(std::string_view pattern) {
   DosPattern compiled;
   compiled.text = pattern;
   compiled.suffixOnly = isSuffixPattern(pattern);
-  if (compiled.suffixOnly) compiled.suffix = upperOf(pattern.substr(1));
+  if (compiled.suffixOnly) compiled.suffix = pattern.substr(1);
   return compiled;
 }
 

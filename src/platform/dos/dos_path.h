@@ -27,7 +27,7 @@ bool matchDosPattern(std::string_view pattern, std::string_view name);
 struct DosPattern {
   std::string text;
   bool suffixOnly = false;
-  std::string suffix;  // upper case, when suffixOnly
+  std::string suffix;  // what follows the "*", when suffixOnly
 };
 
 DosPattern compileDosPattern(std::string_view pattern);
