@@ -14,6 +14,7 @@
 #include "platform/disk/level_walk.h"
 #include "platform/disk/part_files.h"
 #include "platform/disk/posix_file.h"
+#include "platform/disk/read_ahead.h"
 #include "platform/dos/dos_path.h"
 
 namespace {
@@ -80,9 +81,27 @@ struct PosixDisk::Search {
     dirFd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // Checked once here, not for every file the search opens.
     pseudoFs = dirFd >= 0 && PosixFile::onPseudoFs(dirFd);
+    if (dirFd < 0 || pseudoFs) return;
+    // The files the search will open, in its order, opened ahead.
+    std::vector<uint32_t> opened;
+    const std::vector<DirEntry>& entries = table->entries();
+    for (uint32_t i = 0; i < entries.size(); ++i) {
+      if (opensAt(entries[i])) opened.push_back(i);
+    }
+    ahead = ReadAhead::start(table, dirFd, std::move(opened));
   }
   ~Search() {
+    ahead.reset();
     if (dirFd >= 0) ::close(dirFd);
+  }
+
+  bool matches(const DirEntry& entry) const {
+    return !entry.isDir && entry.hostName[0] != '.' &&
+           matchDosPattern(pattern, entry.dos());
+  }
+  // A match listed as a regular file is opened as the search finds it.
+  bool opensAt(const DirEntry& entry) const {
+    return entry.isFile && matches(entry);
   }
   Search(const Search&) = delete;
   Search& operator=(const Search&) = delete;
@@ -100,6 +119,7 @@ struct PosixDisk::Search {
   uint64_t cwdChanges;
   int dirFd = -1;
   bool pseudoFs = false;
+  std::unique_ptr<ReadAhead> ahead;
   // The file found last, while nobody has taken it.
   std::unique_ptr<PosixFile> found;
   const DirEntry* foundEntry = nullptr;
@@ -264,14 +284,16 @@ int PosixDisk::findNext(FindBlock* block) {
   search->foundEntry = nullptr;
   const std::vector<DirEntry>& entries = search->table->entries();
   while (block->next_ < entries.size()) {
-    const DirEntry& entry = entries[block->next_++];
-    if (entry.isDir || entry.hostName[0] == '.' ||
-        !matchDosPattern(search->pattern, entry.dos())) {
-      continue;
-    }
+    const uint32_t index = block->next_++;
+    const DirEntry& entry = entries[index];
+    if (!search->matches(entry)) continue;
     struct stat st;
     std::unique_ptr<PosixFile> file;
-    if (entry.isFile && search->dirFd >= 0 && !search->pseudoFs) {
+    if (search->ahead && search->ahead->nextIndex() == index) {
+      AheadFile opened = search->ahead->take();
+      file = std::move(opened.file);
+      st = opened.st;
+    } else if (entry.isFile && search->dirFd >= 0 && !search->pseudoFs) {
       file = PosixFile::openAt(search->dirFd, entry.hostName, OpenMode::kRead,
                                nullptr, &st, true);
     }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -40,6 +41,7 @@ int openFlags(OpenMode mode) {
 // does not allocate one for each.
 thread_local std::unique_ptr<unsigned char[]> spareBuffer;
 thread_local std::unique_ptr<unsigned char[]> spareBuffer2;
+thread_local std::unique_ptr<unsigned char[]> spareBuffer3;
 
 // Likewise the stream itself.
 struct SpareFile {
@@ -54,12 +56,22 @@ void keepSpare(std::unique_ptr<unsigned char[]>* buffer) {
     spareBuffer = std::move(*buffer);
   } else if (!spareBuffer2) {
     spareBuffer2 = std::move(*buffer);
+  } else if (!spareBuffer3) {
+    spareBuffer3 = std::move(*buffer);
   }
 }
 
+std::unique_ptr<unsigned char[]> takeBuffer(size_t size) {
+  if (spareBuffer) return std::move(spareBuffer);
+  if (spareBuffer2) return std::move(spareBuffer2);
+  if (spareBuffer3) return std::move(spareBuffer3);
+  return std::make_unique<unsigned char[]>(size);
+}
+
 // Whether the host can tell that a read would have to wait for the disk;
-// cleared for good the first time it says it cannot.
-bool nowaitWorks = true;
+// cleared for good the first time it says it cannot. Streams on other
+// threads ask it too.
+std::atomic<bool> nowaitWorks{true};
 
 // Asking costs more than a plain read, and more still when the answer is
 // no, so after a run of heads that were (or were not) in the page cache the
@@ -92,7 +104,7 @@ thread_local CacheGuess cacheGuess;
 // would have to come from the disk.
 ssize_t readCachedAt(int fd, void* buf, size_t size, off_t offset) {
 #ifdef RWF_NOWAIT
-  if (nowaitWorks) {
+  if (nowaitWorks.load(std::memory_order_relaxed)) {
     iovec iov{buf, size};
     ssize_t n;
     do {
@@ -100,7 +112,7 @@ ssize_t readCachedAt(int fd, void* buf, size_t size, off_t offset) {
     } while (n < 0 && errno == EINTR);
     if (n >= 0 || errno == EAGAIN) return n;
     if (errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) return n;
-    nowaitWorks = false;
+    nowaitWorks.store(false, std::memory_order_relaxed);
   }
 #endif
   return readAt(fd, buf, size, offset);
@@ -135,43 +147,50 @@ bool PosixFile::onPseudoFs(int fd) {
   }
 }
 
-std::unique_ptr<PosixFile> PosixFile::openAt(int dirFd, const char* name,
-                                             OpenMode mode,
-                                             PlatformError* error,
-                                             struct stat* stOut, bool realFs) {
-  PlatformError ignored;
-  if (error == nullptr) error = &ignored;
+int PosixFile::openRegular(int dirFd, const char* name, OpenMode mode,
+                           struct stat* st, int* err, bool realFs) {
   int fd;
   do {
     fd = ::openat(dirFd, name, openFlags(mode), 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    *error = errorFromErrno(errno);
-    return nullptr;
+    *err = errno;
+    return -1;
   }
-  struct stat st;
-  int err = 0;
-  if (fstat(fd, &st) != 0) {
-    err = errno;
-  } else if (!S_ISREG(st.st_mode)) {
-    err = EISDIR;
+  *err = 0;
+  if (fstat(fd, st) != 0) {
+    *err = errno;
+  } else if (!S_ISREG(st->st_mode)) {
+    *err = EISDIR;
   } else if (mode == OpenMode::kRead && !realFs && onPseudoFs(fd)) {
-    err = EISDIR;  // a kernel view, not a file: reported as no file
+    *err = EISDIR;  // a kernel view, not a file: reported as no file
   } else if (mode == OpenMode::kWrite) {
     // Truncated only now that it is known to be a regular file.
     while (ftruncate(fd, 0) != 0) {
       if (errno != EINTR) {
-        err = errno;
+        *err = errno;
         break;
       }
     }
   }
-  if (err != 0) {
+  if (*err != 0) {
     ::close(fd);
-    *error = errorFromErrno(err);
-    return nullptr;
+    return -1;
   }
-  *error = PlatformError::kNone;
+  return fd;
+}
+
+std::unique_ptr<PosixFile> PosixFile::openAt(int dirFd, const char* name,
+                                             OpenMode mode,
+                                             PlatformError* error,
+                                             struct stat* stOut, bool realFs) {
+  struct stat st;
+  int err;
+  int fd = openRegular(dirFd, name, mode, &st, &err, realFs);
+  if (error != nullptr) {
+    *error = fd < 0 ? errorFromErrno(err) : PlatformError::kNone;
+  }
+  if (fd < 0) return nullptr;
   std::unique_ptr<PosixFile> file(new PosixFile(
       fd, mode == OpenMode::kAppendRead, mode != OpenMode::kRead));
   if (mode == OpenMode::kRead) {
@@ -183,6 +202,51 @@ std::unique_ptr<PosixFile> PosixFile::openAt(int dirFd, const char* name,
   }
   if (stOut != nullptr) *stOut = st;
   return file;
+}
+
+void PosixFile::preRead(int dirFd, const char* name, PreRead* into) {
+  into->headLen = into->tailLen = 0;
+  into->cold = false;
+  into->fd =
+      openRegular(dirFd, name, OpenMode::kRead, &into->st, &into->err, true);
+  if (into->fd < 0 || into->st.st_size <= 0) return;
+  ssize_t n = firstRead(into->fd, 0, into->st.st_size, into->head, kHeadSize,
+                        &into->cold);
+  if (n <= 0) return;  // left for the stream to meet
+  into->headLen = static_cast<uint32_t>(n);
+  // A file whose end lies in its first block, or mostly so, reads on.
+  const off_t tailStart = into->st.st_size - static_cast<off_t>(kTailSize);
+  if (tailStart < n) return;
+  n = readAt(into->fd, into->tail, kTailSize, tailStart);
+  if (n > 0) into->tailLen = static_cast<uint32_t>(n);
+}
+
+std::unique_ptr<PosixFile> PosixFile::fromPreRead(PreRead* from) {
+  if (from->fd < 0) return nullptr;
+  std::unique_ptr<PosixFile> file(
+      new PosixFile(std::exchange(from->fd, -1), false, false));
+  file->haveMtime_ = true;
+  file->mtime_ = from->st.st_mtime;
+  file->openSize_ = from->st.st_size;
+  if (from->headLen > 0) {
+    file->buffer_ = takeBuffer(kBufferSize);
+    std::memcpy(file->buffer_.get(), from->head, from->headLen);
+    file->bufEnd_ = from->headLen;
+    file->fdPos_ = static_cast<off_t>(from->headLen);
+    file->readBefore_ = true;
+    file->cold_ = from->cold;
+  }
+  if (from->tailLen > 0) {
+    file->tailBuffer_ = takeBuffer(kBufferSize);
+    std::memcpy(file->tailBuffer_.get(), from->tail, from->tailLen);
+    file->tailStart_ = from->st.st_size - static_cast<off_t>(kTailSize);
+    file->tailLen_ = from->tailLen;
+  }
+  return file;
+}
+
+PosixFile::PreRead::~PreRead() {
+  if (fd >= 0) ::close(fd);
 }
 
 void* PosixFile::operator new(size_t size) {
@@ -203,6 +267,7 @@ void PosixFile::operator delete(void* memory, size_t size) {
 PosixFile::~PosixFile() {
   keepSpare(&buffer_);
   keepSpare(&prevBuffer_);
+  keepSpare(&tailBuffer_);
   if (fd_ < 0) return;
   flushWrites();
   ::close(fd_);
@@ -219,11 +284,7 @@ off_t PosixFile::fdPosition() {
 
 [[gnu::always_inline]] inline bool PosixFile::refill() {
   if (wlen_ > 0 && !flushWrites()) return false;
-  if (!buffer_) {
-    buffer_ = spareBuffer    ? std::move(spareBuffer)
-              : spareBuffer2 ? std::move(spareBuffer2)
-                             : std::make_unique<unsigned char[]>(kBufferSize);
-  }
+  if (!buffer_) buffer_ = takeBuffer(kBufferSize);
   bool sequential = bufEnd_ > 0;
   bufPos_ = bufEnd_ = 0;
   ssize_t n;
@@ -247,32 +308,38 @@ off_t PosixFile::fdPosition() {
   size_t size = sequential || cold_ ? kBufferSize : kHeadSize;
   if (readBefore_) return readAt(fd_, buffer_.get(), size, fdPos_);
   readBefore_ = true;
+  return firstRead(fd_, fdPos_, openSize_, buffer_.get(), size, &cold_);
+}
+
+ssize_t PosixFile::firstRead(int fd, off_t at, off_t fileSize,
+                             unsigned char* buf, size_t size, bool* cold) {
   if (cacheGuess.skip > 0) {
     --cacheGuess.skip;
-    if (cacheGuess.cold) return readCold();
-    return readAt(fd_, buffer_.get(), size, fdPos_);
+    if (cacheGuess.cold) return readCold(fd, at, fileSize, buf, cold);
+    return readAt(fd, buf, size, at);
   }
-  ssize_t n = readCachedAt(fd_, buffer_.get(), size, fdPos_);
-  off_t want = std::min<off_t>(static_cast<off_t>(size), openSize_ - fdPos_);
+  ssize_t n = readCachedAt(fd, buf, size, at);
+  off_t want = std::min<off_t>(static_cast<off_t>(size), fileSize - at);
   if (n >= want) {
     cacheGuess.saw(false);
     return n;
   }
   if (n < 0 && errno != EAGAIN) return n;
   cacheGuess.saw(true);
-  return readCold();
+  return readCold(fd, at, fileSize, buf, cold);
 }
 
-ssize_t PosixFile::readCold() {
+ssize_t PosixFile::readCold(int fd, off_t at, off_t fileSize,
+                            unsigned char* buf, bool* cold) {
   // One whole buffer: the kernel reads ahead in proportion, so a small file
   // comes in with one I/O. A large file's last block, where tags live, is
   // asked for at once, so that its I/O runs beside the head's.
-  cold_ = true;
-  if (openSize_ > static_cast<off_t>(kColdWhole)) {
-    posix_fadvise(fd_, openSize_ - static_cast<off_t>(kTailHint), kTailHint,
+  *cold = true;
+  if (fileSize > static_cast<off_t>(kColdWhole)) {
+    posix_fadvise(fd, fileSize - static_cast<off_t>(kTailHint), kTailHint,
                   POSIX_FADV_WILLNEED);
   }
-  return readAt(fd_, buffer_.get(), kBufferSize, fdPos_);
+  return readAt(fd, buf, kBufferSize, at);
 }
 
 bool PosixFile::dropReadAhead() {
@@ -405,18 +472,27 @@ bool PosixFile::seek(int32_t offset, Whence whence) {
   // kept, as the tags at the start are read again after the file's end
   // when it has no tag there.
   if (!writable_) {
+    if (tailLen_ > 0 && target >= tailStart_ &&
+        target <= tailStart_ + static_cast<int64_t>(tailLen_)) {
+      leaveBlock(bufStart);
+      std::swap(buffer_, tailBuffer_);
+      bufPos_ = static_cast<size_t>(target - tailStart_);
+      bufEnd_ = tailLen_;
+      fdPos_ = static_cast<off_t>(tailStart_ + static_cast<int64_t>(tailLen_));
+      tailLen_ = 0;
+      return true;
+    }
     bool back = prevLen_ > 0 && target >= prevStart_ &&
                 target <= prevStart_ + static_cast<int64_t>(prevLen_);
     int64_t backStart = prevStart_;
     size_t backLen = prevLen_;
-    const bool keepHead = prevLen_ > 0 && prevStart_ == 0 && bufStart != 0;
-    if (bufEnd_ > 0 && keepHead && !back) {
-      bufEnd_ = 0;  // the block left goes; its memory stays for the next
+    if (!back) {
+      leaveBlock(bufStart);
     } else if (bufEnd_ > 0) {
       std::swap(buffer_, prevBuffer_);
       prevStart_ = bufStart;
       prevLen_ = bufEnd_;
-    } else if (back) {
+    } else {
       std::swap(buffer_, prevBuffer_);
       prevLen_ = 0;
     }
@@ -433,6 +509,17 @@ bool PosixFile::seek(int32_t offset, Whence whence) {
   bufPos_ = bufEnd_ = 0;
   fdPos_ = lseek(fd_, static_cast<off_t>(target), SEEK_SET);
   return fdPos_ >= 0;
+}
+
+void PosixFile::leaveBlock(int64_t bufStart) {
+  if (bufEnd_ == 0) return;
+  if (prevLen_ > 0 && prevStart_ == 0 && bufStart != 0) {
+    bufEnd_ = 0;  // the block left goes; its memory stays for the next
+    return;
+  }
+  std::swap(buffer_, prevBuffer_);
+  prevStart_ = bufStart;
+  prevLen_ = bufEnd_;
 }
 
 int32_t PosixFile::tell() {

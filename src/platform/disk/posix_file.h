@@ -60,6 +60,31 @@ class PosixFile : public File {
   // True when the host path (not followed if a link) is this open file.
   bool isAt(const std::string& host) const;
 
+  // A read-only stream's first reads, made on another thread before the
+  // stream exists: the open, then what a reader of heads and tails asks
+  // first, the first block and, beyond that, the last kTailSize bytes.
+  static constexpr size_t kBufferSize = 16 * 1024;
+  static constexpr size_t kTailSize = 128;
+  struct PreRead {
+    PreRead() = default;
+    PreRead(const PreRead&) = delete;
+    PreRead& operator=(const PreRead&) = delete;
+    ~PreRead();  // closes a descriptor not taken up
+    int fd = -1;
+    int err = 0;  // why the open failed
+    struct stat st {};
+    bool cold = false;
+    uint32_t headLen = 0;
+    uint32_t tailLen = 0;
+    unsigned char head[kBufferSize];
+    unsigned char tail[kTailSize];
+  };
+  // Opens name as openAt(dirFd, name, kRead, ..., true) does and reads.
+  static void preRead(int dirFd, const char* name, PreRead* into);
+  // The stream of a pre-read file, its reads kept: nullptr when the open
+  // failed. The descriptor is the stream's from here on.
+  static std::unique_ptr<PosixFile> fromPreRead(PreRead* from);
+
  private:
   PosixFile(int fd, bool append, bool writable)
       : fd_(fd), append_(append), writable_(writable) {}
@@ -68,11 +93,21 @@ class PosixFile : public File {
   off_t fdPosition();
   // Refills the read buffer; false at the end of the file or on an error.
   bool refill();
-  // A read-only stream's refill, at fdPos_: the first read takes only what
-  // the page cache holds, and on a cold cache asks for the file's end too.
+  // The open of a regular file: its descriptor, or -1 with *err set.
+  static int openRegular(int dirFd, const char* name, OpenMode mode,
+                         struct stat* st, int* err, bool realFs);
+  // A read-only stream's refill, at fdPos_.
   ssize_t readBlock(bool sequential);
+  // A stream's first read: it takes only what the page cache holds, and on
+  // a cold cache (*cold set) asks for the file's end too.
+  static ssize_t firstRead(int fd, off_t at, off_t fileSize, unsigned char* buf,
+                           size_t size, bool* cold);
   // The first read of a stream whose head is not in the page cache.
-  ssize_t readCold();
+  static ssize_t readCold(int fd, off_t at, off_t fileSize, unsigned char* buf,
+                          bool* cold);
+  // Leaves the current block of a read-only stream for a seek elsewhere:
+  // it is kept unless the kept block is the head.
+  void leaveBlock(int64_t bufStart);
   // Moves the descriptor back to the logical position, dropping read-ahead.
   bool dropReadAhead();
   // Writes out the held bytes; false when they (or an earlier write) failed.
@@ -80,7 +115,6 @@ class PosixFile : public File {
   // Writes to the descriptor; returns how much reached the file.
   size_t writeOut(const unsigned char* in, size_t size);
 
-  static constexpr size_t kBufferSize = 16 * 1024;
   // A read that does not follow on from the last one: a head or a tail,
   // when the page cache holds the file.
   static constexpr size_t kHeadSize = 1024;
@@ -110,6 +144,10 @@ class PosixFile : public File {
   std::unique_ptr<unsigned char[]> prevBuffer_;
   int64_t prevStart_ = 0;
   size_t prevLen_ = 0;
+  // The file's end as preload() read it, until a seek takes it up.
+  std::unique_ptr<unsigned char[]> tailBuffer_;
+  int64_t tailStart_ = 0;
+  size_t tailLen_ = 0;
   std::unique_ptr<unsigned char[]> wbuf_;  // writes not yet sent
   size_t wlen_ = 0;
 };

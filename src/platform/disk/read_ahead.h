@@ -1,0 +1,54 @@
+// A search's files opened and first read on worker threads, ahead of the
+// search that takes them one by one, in order: a run that probes file after
+// file finds each open, its head and its tail already read, while the
+// workers' system calls run beside its own.
+#ifndef QUAVRIX_PLATFORM_DISK_READ_AHEAD_H_
+#define QUAVRIX_PLATFORM_DISK_READ_AHEAD_H_
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/disk/dir_table.h"
+#include "platform/disk/posix_file.h"
+
+// One file as it was opened: file is nullptr when the open failed.
+struct AheadFile {
+  std::unique_ptr<PosixFile> file;
+  struct stat st {};
+};
+
+class ReadAhead {
+ public:
+  // Reads ahead the entries of `table` at `indexes`, in that order, each
+  // named relative to dirFd (which need only live until this returns).
+  // nullptr when there is no worker to do it, or too few files to be worth
+  // waking one.
+  static std::unique_ptr<ReadAhead> start(std::shared_ptr<const DirTable> table,
+                                          int dirFd,
+                                          std::vector<uint32_t> indexes);
+  // Whatever the workers still hold is closed.
+  ~ReadAhead();
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // The entry index of the file take() gives next; UINT32_MAX after the last.
+  uint32_t nextIndex() const;
+  // The next file, opened as PosixFile::openAt(dirFd, name, kRead, ..., st,
+  // true) opens it, preloaded. Opened here when no worker has taken it up.
+  AheadFile take();
+
+  // The number of worker threads (0 where the host has one CPU).
+  static unsigned workers();
+
+  struct Job;  // shared by the search and the workers
+
+ private:
+  explicit ReadAhead(std::shared_ptr<Job> job) : job_(std::move(job)) {}
+  std::shared_ptr<Job> job_;
+  uint32_t taken_ = 0;
+};
+
+#endif  // QUAVRIX_PLATFORM_DISK_READ_AHEAD_H_
