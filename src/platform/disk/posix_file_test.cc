@@ -144,6 +144,50 @@ TEST(PosixFile, KeepsTheHeadAcrossTwoOtherBlocks) {
   EXPECT_EQ(std::string(buf, sizeof buf), "aaaaaaaaaa");
 }
 
+// A file read ahead by another thread keeps what was read then: the first
+// block and the last bytes, as they stood. Other bytes come from the file.
+TEST(PosixFile, APreReadStreamServesItsHeadAndTailAsTheyWere) {
+  ScopedTempDir tmp;
+  std::string path = tmp.file("ahead.mp3");
+  writeFile(path, std::string(40000, 'a'));
+  writeFile(tmp.file("small.mp3"), "just a few bytes");
+  writeFile(tmp.file("empty.mp3"), "");
+  PosixFile::PreRead big, small, empty, missing;
+  PosixFile::preRead(AT_FDCWD, path.c_str(), &big);
+  PosixFile::preRead(AT_FDCWD, tmp.file("small.mp3").c_str(), &small);
+  PosixFile::preRead(AT_FDCWD, tmp.file("empty.mp3").c_str(), &empty);
+  PosixFile::preRead(AT_FDCWD, tmp.file("none.mp3").c_str(), &missing);
+  writeFile(path, std::string(40000, 'z'));  // in place: the same file
+
+  std::unique_ptr<PosixFile> in = PosixFile::fromPreRead(&big);
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(big.fd, -1);  // the stream's now
+  char buf[128];
+  ASSERT_EQ(in->read(buf, 10), 10u);
+  EXPECT_EQ(std::string(buf, 10), std::string(10, 'a'));
+  ASSERT_TRUE(in->seek(40000 - 128, Whence::kSet));
+  ASSERT_EQ(in->read(buf, 128), 128u);
+  EXPECT_EQ(std::string(buf, 128), std::string(128, 'a'));
+  ASSERT_TRUE(in->seek(20000, Whence::kSet));
+  ASSERT_EQ(in->read(buf, 10), 10u);
+  EXPECT_EQ(std::string(buf, 10), std::string(10, 'z'));
+  ASSERT_TRUE(in->seek(0, Whence::kSet));  // the head is kept
+  ASSERT_EQ(in->read(buf, 10), 10u);
+  EXPECT_EQ(std::string(buf, 10), std::string(10, 'a'));
+  uint16_t time = 0, date = 0;
+  EXPECT_TRUE(in->getftime(&time, &date));
+
+  std::unique_ptr<PosixFile> few = PosixFile::fromPreRead(&small);
+  ASSERT_NE(few, nullptr);
+  EXPECT_EQ(few->read(buf, sizeof buf), 16u);
+  EXPECT_EQ(std::string(buf, 16), "just a few bytes");
+  std::unique_ptr<PosixFile> none = PosixFile::fromPreRead(&empty);
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->read(buf, sizeof buf), 0u);
+  EXPECT_EQ(missing.err, ENOENT);
+  EXPECT_EQ(PosixFile::fromPreRead(&missing), nullptr);
+}
+
 // Writing past RLIMIT_FSIZE fails with EFBIG once SIGXFSZ is ignored.
 TEST(PosixFile, FailedWriteShowsInWriteAndClose) {
   ScopedTempDir tmp;

@@ -32,6 +32,17 @@ constexpr unsigned kMostWorkers = 3;
 // outlives it frees its slots itself.
 std::atomic<bool> poolAlive{false};
 
+// Polls of a file in a worker's hands before the search sleeps on it.
+constexpr int kSpins = 2000;
+
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
 struct Slot {
   std::atomic<uint32_t> filled{0};  // the number of the file held, plus one
   PosixFile::PreRead file;
@@ -231,9 +242,23 @@ AheadFile ReadAhead::take() {
                                           std::memory_order_acq_rel)) {
     job.fill(c, job.dirFd);  // no worker had come to it yet
   } else {
+    // A worker has it in hand. Rather than wait, the search reads a later
+    // file that nobody has taken up yet, while its slot is free; only when
+    // there is none does it wait, spinning a little before it sleeps, as
+    // one file takes a few microseconds and a wake-up far more.
+    int spins = 0;
     uint32_t filled = slot.filled.load(std::memory_order_acquire);
     while (filled != c + 1) {
-      slot.filled.wait(filled, std::memory_order_acquire);
+      uint32_t next = job.claimed.load(std::memory_order_relaxed);
+      if (next < job.indexes.size() && next < c + kWindow &&
+          job.claimed.compare_exchange_weak(next, next + 1,
+                                            std::memory_order_acq_rel)) {
+        job.fill(next, job.dirFd);
+      } else if (++spins < kSpins) {
+        relax();
+      } else {
+        slot.filled.wait(filled, std::memory_order_acquire);
+      }
       filled = slot.filled.load(std::memory_order_acquire);
     }
   }
