@@ -205,18 +205,30 @@ std::unique_ptr<PosixFile> PosixFile::openAt(int dirFd, const char* name,
 }
 
 void PosixFile::preRead(int dirFd, const char* name, PreRead* into) {
+  static_assert(sizeof into->head == kHeadSize);
   into->headLen = into->tailLen = 0;
   into->cold = false;
   into->fd =
       openRegular(dirFd, name, OpenMode::kRead, &into->st, &into->err, true);
   if (into->fd < 0 || into->st.st_size <= 0) return;
+  // A cold head is read as a stream reads it, a whole buffer, for the
+  // kernel's read-ahead; the stream is handed its first kHeadSize bytes
+  // and the rest stays in the page cache.
+  thread_local std::unique_ptr<unsigned char[]> coldHead;
+  if (!coldHead) coldHead = std::make_unique<unsigned char[]>(kBufferSize);
   ssize_t n = firstRead(into->fd, 0, into->st.st_size, into->head, kHeadSize,
-                        &into->cold);
+                        coldHead.get(), &into->cold);
   if (n <= 0) return;  // left for the stream to meet
-  into->headLen = static_cast<uint32_t>(n);
+  into->headLen = static_cast<uint32_t>(std::min<ssize_t>(n, kHeadSize));
+  if (into->cold) std::memcpy(into->head, coldHead.get(), into->headLen);
   // A file whose end lies in its first block, or mostly so, reads on.
   const off_t tailStart = into->st.st_size - static_cast<off_t>(kTailSize);
-  if (tailStart < n) return;
+  if (tailStart < static_cast<off_t>(into->headLen)) return;
+  if (tailStart + static_cast<off_t>(kTailSize) <= n) {
+    std::memcpy(into->tail, coldHead.get() + tailStart, kTailSize);
+    into->tailLen = kTailSize;
+    return;
+  }
   n = readAt(into->fd, into->tail, kTailSize, tailStart);
   if (n > 0) into->tailLen = static_cast<uint32_t>(n);
 }
@@ -308,14 +320,16 @@ off_t PosixFile::fdPosition() {
   size_t size = sequential || cold_ ? kBufferSize : kHeadSize;
   if (readBefore_) return readAt(fd_, buffer_.get(), size, fdPos_);
   readBefore_ = true;
-  return firstRead(fd_, fdPos_, openSize_, buffer_.get(), size, &cold_);
+  return firstRead(fd_, fdPos_, openSize_, buffer_.get(), size, buffer_.get(),
+                   &cold_);
 }
 
 ssize_t PosixFile::firstRead(int fd, off_t at, off_t fileSize,
-                             unsigned char* buf, size_t size, bool* cold) {
+                             unsigned char* buf, size_t size,
+                             unsigned char* coldBuf, bool* cold) {
   if (cacheGuess.skip > 0) {
     --cacheGuess.skip;
-    if (cacheGuess.cold) return readCold(fd, at, fileSize, buf, cold);
+    if (cacheGuess.cold) return readCold(fd, at, fileSize, coldBuf, cold);
     return readAt(fd, buf, size, at);
   }
   ssize_t n = readCachedAt(fd, buf, size, at);
@@ -326,7 +340,7 @@ ssize_t PosixFile::firstRead(int fd, off_t at, off_t fileSize,
   }
   if (n < 0 && errno != EAGAIN) return n;
   cacheGuess.saw(true);
-  return readCold(fd, at, fileSize, buf, cold);
+  return readCold(fd, at, fileSize, coldBuf, cold);
 }
 
 ssize_t PosixFile::readCold(int fd, off_t at, off_t fileSize,

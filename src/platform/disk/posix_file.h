@@ -73,11 +73,11 @@ class PosixFile : public File {
     int fd = -1;
     int err = 0;  // why the open failed
     struct stat st {};
-    bool cold = false;
+    bool cold = false;  // the head was not in the page cache
     uint32_t headLen = 0;
     uint32_t tailLen = 0;
-    unsigned char head[kBufferSize];
     unsigned char tail[kTailSize];
+    unsigned char head[1024];  // kHeadSize
   };
   // Opens name as openAt(dirFd, name, kRead, ..., true) does and reads.
   static void preRead(int dirFd, const char* name, PreRead* into);
@@ -100,8 +100,9 @@ class PosixFile : public File {
   ssize_t readBlock(bool sequential);
   // A stream's first read: it takes only what the page cache holds, and on
   // a cold cache (*cold set) asks for the file's end too.
+  // A cold read goes to coldBuf, of kBufferSize bytes.
   static ssize_t firstRead(int fd, off_t at, off_t fileSize, unsigned char* buf,
-                           size_t size, bool* cold);
+                           size_t size, unsigned char* coldBuf, bool* cold);
   // The first read of a stream whose head is not in the page cache.
   static ssize_t readCold(int fd, off_t at, off_t fileSize, unsigned char* buf,
                           bool* cold);

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/dos/dos_time.h"
 #include "platform/testing/scoped_temp_dir.h"

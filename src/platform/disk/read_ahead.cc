@@ -148,7 +148,7 @@ class Pool {
       if (slots[i].file.fd >= 0) ::close(std::exchange(slots[i].file.fd, -1));
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    if (spareSlots_.size() < 2) spareSlots_.push_back(std::move(slots));
+    spareSlots_.push_back(std::move(slots));
   }
 
   ~Pool() {
