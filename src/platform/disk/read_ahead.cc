@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,10 +29,8 @@ constexpr size_t kLeast = 4;
 // The opens and reads of one directory scale to about this many threads
 // beside the search's own.
 constexpr unsigned kMostWorkers = 3;
-
-// Cleared when the pool has gone, at the process's end: a search that
-// outlives it frees its slots itself.
-std::atomic<bool> poolAlive{false};
+// Below this limit on open files, none are held open ahead.
+constexpr rlim_t kLeastDescriptors = 256;
 
 // Polls of a file in a worker's hands before the search sleeps on it.
 constexpr int kSpins = 2000;
@@ -64,6 +64,8 @@ struct ReadAhead::Job {
   // Opens and reads file c into its slot, relative to dir.
   void fill(uint32_t c, int dir) {
     Slot& slot = slots[c % kWindow];
+    // Only a stopped search leaves a file in a slot that comes round again.
+    if (slot.file.fd >= 0) ::close(std::exchange(slot.file.fd, -1));
     PosixFile::preRead(dir, table->entries()[indexes[c]].hostName, &slot.file);
     slot.filled.store(c + 1, std::memory_order_release);
     slot.filled.notify_one();
@@ -113,9 +115,11 @@ namespace {
 // run searches directory after directory. Each works on the newest job.
 class Pool {
  public:
+  // Never destroyed: a worker may be in an open that takes its time when
+  // the program ends, and the end of the process ends it.
   static Pool& get() {
-    static Pool pool;
-    return pool;
+    static Pool* pool = new Pool;
+    return *pool;
   }
 
   unsigned size() const { return static_cast<unsigned>(threads_.size()); }
@@ -151,22 +155,20 @@ class Pool {
     spareSlots_.push_back(std::move(slots));
   }
 
-  ~Pool() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      quit_ = true;
-      if (auto job = job_.lock()) job->stop();
-    }
-    wake_.notify_all();
-    for (std::thread& t : threads_) t.join();
-    poolAlive.store(false);
-  }
-
  private:
   Pool() {
-    poolAlive.store(true);
-    unsigned cpus = std::thread::hardware_concurrency();
+    // The processors this process may run on, not all the machine has.
+    cpu_set_t set;
+    unsigned cpus = sched_getaffinity(0, sizeof set, &set) == 0
+                        ? static_cast<unsigned>(CPU_COUNT(&set))
+                        : std::thread::hardware_concurrency();
     unsigned want = cpus > 1 ? std::min(kMostWorkers, cpus - 1) : 0;
+    // The files held open ahead must not crowd out the program's own.
+    rlimit files;
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 &&
+        files.rlim_cur < kLeastDescriptors) {
+      want = 0;
+    }
     // Signals are the main thread's to take: the workers block them all.
     sigset_t all, old;
     sigfillset(&all);
@@ -185,8 +187,7 @@ class Pool {
       std::shared_ptr<ReadAhead::Job> job;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return quit_ || posted_ != seen; });
-        if (quit_) return;
+        wake_.wait(lock, [&] { return posted_ != seen; });
         seen = posted_;
         job = job_.lock();
       }
@@ -198,7 +199,6 @@ class Pool {
   std::condition_variable wake_;
   std::weak_ptr<ReadAhead::Job> job_;  // held by its search alone
   uint64_t posted_ = 0;
-  bool quit_ = false;
   std::vector<std::unique_ptr<Slot[]>> spareSlots_;
   std::vector<std::thread> threads_;
 };
@@ -206,7 +206,7 @@ class Pool {
 }  // namespace
 
 ReadAhead::Job::~Job() {
-  if (poolAlive.load()) Pool::get().keepSlots(std::move(slots));
+  Pool::get().keepSlots(std::move(slots));
   if (dirFd >= 0) ::close(dirFd);
 }
 
