@@ -401,24 +401,29 @@ TEST(PosixDiskSearch, AnAbandonedSearchClosesWhatWasReadAhead) {
     writeFile(tmp.file("s" + std::to_string(i) + ".mp3"), numbered(i, 2000));
   }
   PosixDisk disk(tmp.path());
+  // Idle workers hold nothing; one still finishing a search may hold its
+  // directory or the last of its files for a moment.
+  const int before = openDescriptors();
+  auto settles = [before] {
+    int now = openDescriptors();
+    for (int i = 0; i < 200 && now != before; ++i) {
+      usleep(10000);
+      now = openDescriptors();
+    }
+    return now;
+  };
   FindBlock warm;  // the workers are started by the first search
   ASSERT_EQ(disk.findFirst("*.mp3", &warm), 0);
   while (disk.findNext(&warm) == 0) {
   }
-  const int before = openDescriptors();
+  EXPECT_EQ(settles(), before) << "after a whole search";
   {
     FindBlock block;
     ASSERT_EQ(disk.findFirst("*.mp3", &block), 0);
     for (int i = 0; i < 10; ++i) ASSERT_EQ(disk.findNext(&block), 0);
     EXPECT_GT(openDescriptors(), before);
   }
-  // A worker may still be closing the last of its files.
-  int now = openDescriptors();
-  for (int i = 0; i < 200 && now != before; ++i) {
-    usleep(10000);
-    now = openDescriptors();
-  }
-  EXPECT_EQ(now, before);
+  EXPECT_EQ(settles(), before) << "after a search given up";
 }
 
 }  // namespace
