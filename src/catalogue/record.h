@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tag/id3v1_block.h"
+
 constexpr size_t kFileNameOffset = 0, kFileNameSize = 13;
 constexpr size_t kSubDirOffset = 13, kSubDirSize = 2;
 constexpr size_t kSizeOffset = 15, kSizeSize = 4;
@@ -24,17 +26,7 @@ constexpr size_t kPageSize = kRecordSize * kPageRecords;  // 1,580 bytes
 // Readers hold the record count in a signed 16-bit integer.
 constexpr int kMaxRecords = 32767;
 
-// The 128 bytes at the end of an MP3 file, laid out as the ID3v1 tag. Any
-// field may hold any bytes, with or without a terminator.
-struct Mp3Info {
-  char tagID[3];
-  char mp3Title[30];
-  char mp3Artist[30];
-  char mp3Album[30];
-  char mp3Year[4];
-  char mp3Comment[30];
-  char mp3Genre;
-};
+// The ID3v1 block, stored as it stands.
 static_assert(sizeof(Mp3Info) == kId3Size);
 
 // The capture of the first frame header: the sync search's step count and

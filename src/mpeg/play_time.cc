@@ -4,8 +4,8 @@
 #include <initializer_list>
 
 #include "mpeg/header_fields.h"
-#include "mpeg/id3v2_header.h"
 #include "mpeg/rates.h"
+#include "tag/id3v2_header.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "catalogue/catalogue_file.h"
-#include "mpeg/id3v2_header.h"
 #include "platform/platform.h"
 #include "scan/tag_block.h"
+#include "tag/id3v2_header.h"
 
 namespace {
 

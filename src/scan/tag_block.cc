@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "scan/id3_genres.h"
-#include "scan/id3v2_tag.h"
-#include "scan/tag_text.h"
+#include "tag/id3_genres.h"
+#include "tag/id3v2_tag.h"
+#include "tag/tag_text.h"
 
 namespace {
 

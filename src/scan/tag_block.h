@@ -14,7 +14,7 @@
 bool hasId3v1(const uint8_t tag[kId3Size]);
 
 // Replaces tag with an ID3v1 block made from the ID3v2 tag at the start of
-// the open file that myFile describes (see scan/id3v2_tag.h), when the sync
+// the open file that myFile describes (see tag/id3v2_tag.h), when the sync
 // search found one there (id3v2); the file is not read otherwise. Without a
 // readable one, or when it holds no title, the title is the file's host
 // name without its extension (its 8.3 name when the host name is unknown);

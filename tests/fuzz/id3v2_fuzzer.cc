@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "mpeg/id3v2_header.h"
-#include "scan/id3v2_tag.h"
+#include "tag/id3v2_header.h"
+#include "tag/id3v2_tag.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "platform/platform.h"
 #include "platform/testing/fault_disk.h"
 #include "platform/testing/memory_disk.h"
-#include "scan/id3v2_tag.h"
 #include "scan/probe_file.h"
+#include "tag/id3v2_tag.h"
 
 namespace {
 

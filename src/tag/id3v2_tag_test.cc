@@ -1,4 +1,4 @@
-#include "scan/id3v2_tag.h"
+#include "tag/id3v2_tag.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The genre numbers of ID3v1 and their names (the 80 of the format and the
 // ones Winamp added), for turning an ID3v2 content type into the number.
-#ifndef QUAVRIX_SCAN_ID3_GENRES_H_
-#define QUAVRIX_SCAN_ID3_GENRES_H_
+#ifndef QUAVRIX_TAG_ID3_GENRES_H_
+#define QUAVRIX_TAG_ID3_GENRES_H_
 
 #include <cstddef>
 
@@ -14,4 +14,4 @@ constexpr int kNoGenre = 255;
 // when no genre has that name.
 int genreNumber(const char* name, size_t n);
 
-#endif  // QUAVRIX_SCAN_ID3_GENRES_H_
+#endif  // QUAVRIX_TAG_ID3_GENRES_H_

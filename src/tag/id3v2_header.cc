@@ -1,4 +1,4 @@
-#include "mpeg/id3v2_header.h"
+#include "tag/id3v2_header.h"
 
 int32_t id3v2TagSize(const uint8_t* h) {
   if (h[0] != 'I' || h[1] != 'D' || h[2] != '3') return 0;

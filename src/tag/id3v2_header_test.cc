@@ -1,4 +1,4 @@
-#include "mpeg/id3v2_header.h"
+#include "tag/id3v2_header.h"
 
 #include <gtest/gtest.h>
 

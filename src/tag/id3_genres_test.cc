@@ -1,4 +1,4 @@
-#include "scan/id3_genres.h"
+#include "tag/id3_genres.h"
 
 #include <gtest/gtest.h>
 

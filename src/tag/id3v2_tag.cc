@@ -1,11 +1,11 @@
-#include "scan/id3v2_tag.h"
+#include "tag/id3v2_tag.h"
 
 #include <cstring>
 #include <vector>
 
-#include "mpeg/id3v2_header.h"
-#include "scan/id3_genres.h"
-#include "scan/tag_text.h"
+#include "tag/id3_genres.h"
+#include "tag/id3v2_header.h"
+#include "tag/tag_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Tag texts turned into the one-byte character set the catalogue shows:
 // ISO-8859-1, with the characters that Windows-1252 adds in 0x80-0x9F.
-#ifndef QUAVRIX_SCAN_TAG_TEXT_H_
-#define QUAVRIX_SCAN_TAG_TEXT_H_
+#ifndef QUAVRIX_TAG_TAG_TEXT_H_
+#define QUAVRIX_TAG_TAG_TEXT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -26,4 +26,4 @@ size_t textLength(const uint8_t* p, size_t n, TextEncoding encoding,
 size_t convertText(const uint8_t* p, size_t n, TextEncoding encoding, char* out,
                    size_t cap);
 
-#endif  // QUAVRIX_SCAN_TAG_TEXT_H_
+#endif  // QUAVRIX_TAG_TAG_TEXT_H_

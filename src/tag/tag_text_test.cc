@@ -1,4 +1,4 @@
-#include "scan/tag_text.h"
+#include "tag/tag_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scan/tag_text.h"
+#include "tag/tag_text.h"
 
 #include "platform/dos/cp1252.h"
 
