@@ -1,8 +1,8 @@
 // The program's entry: answers the command line, installs the host's
 // services and runs Quavrix.
 #include "app/command_line.h"
-#include "app/quavrix.h"
-#include "app/run_command.h"
+#include "app/menu_loop.h"
+#include "app/one_shot.h"
 #include "platform/host.h"
 #include "platform/platform.h"
 

@@ -1,6 +1,7 @@
-// Carries out what the command line asked for, other than the menus.
-#ifndef QUAVRIX_APP_RUN_COMMAND_H_
-#define QUAVRIX_APP_RUN_COMMAND_H_
+// The command line's one-shot actions (--help, --version, --view, --list):
+// each runs once and ends the program; the menus are the menu loop's.
+#ifndef QUAVRIX_APP_ONE_SHOT_H_
+#define QUAVRIX_APP_ONE_SHOT_H_
 
 #include <string>
 
@@ -29,4 +30,4 @@ int listCatalogueFile(const CommandLine& command, Output* out, Output* err);
 std::string catalogueFaultText(const std::string& file,
                                const CatalogueCheck& check);
 
-#endif  // QUAVRIX_APP_RUN_COMMAND_H_
+#endif  // QUAVRIX_APP_ONE_SHOT_H_

@@ -1,6 +1,6 @@
 // The program's spine: the run state, the main menu loop and its dispatch.
-#ifndef QUAVRIX_APP_QUAVRIX_H_
-#define QUAVRIX_APP_QUAVRIX_H_
+#ifndef QUAVRIX_APP_MENU_LOOP_H_
+#define QUAVRIX_APP_MENU_LOOP_H_
 
 // Runs the whole program over the installed platform services and returns
 // its exit status (0 after the farewell screen).
@@ -10,4 +10,4 @@ int runQuavrix();
 // the console's end-of-input handler.
 [[noreturn]] void endAtEndOfInput();
 
-#endif  // QUAVRIX_APP_QUAVRIX_H_
+#endif  // QUAVRIX_APP_MENU_LOOP_H_

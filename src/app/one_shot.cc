@@ -1,4 +1,4 @@
-#include "app/run_command.h"
+#include "app/one_shot.h"
 
 #include <memory>
 

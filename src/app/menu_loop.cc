@@ -1,4 +1,4 @@
-#include "app/quavrix.h"
+#include "app/menu_loop.h"
 
 #include <cstdint>
 #include <cstdlib>
