@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "browse/test_catalogue.h"
 #include "browse/view_data.h"
 #include "catalogue/catalogue_file.h"
 #include "platform/disk/posix_disk.h"
@@ -23,6 +22,7 @@
 #include "platform/testing/counting_disk.h"
 #include "platform/testing/fake_console.h"
 #include "platform/testing/scoped_temp_dir.h"
+#include "support/test_catalogue.h"
 
 namespace {
 

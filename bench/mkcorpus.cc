@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "browse/test_catalogue.h"
 #include "catalogue/record.h"
+#include "support/test_catalogue.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "browse/test_catalogue.h"
 #include "e2e.h"
 #include "platform/disk/posix_disk.h"
 #include "platform/testing/scoped_temp_dir.h"
 #include "support/command.h"
 #include "support/files.h"
+#include "support/test_catalogue.h"
 
 namespace {
 

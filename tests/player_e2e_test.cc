@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "browse/test_catalogue.h"
 #include "e2e.h"
 #include "platform/testing/scoped_temp_dir.h"
-#include "player/fake_decoder.h"
 #include "pty_session.h"
+#include "support/fake_decoder.h"
 #include "support/files.h"
+#include "support/test_catalogue.h"
 
 namespace {
 

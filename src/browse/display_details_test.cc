@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "browse/load_ten.h"
-#include "browse/test_catalogue.h"
 #include "browse/view_data.h"
 #include "platform/platform.h"
 #include "platform/testing/fake_console.h"
@@ -16,6 +15,7 @@
 #include "platform/testing/memory_disk.h"
 #include "screen/banner.h"
 #include "support/records.h"
+#include "support/test_catalogue.h"
 
 namespace {
 

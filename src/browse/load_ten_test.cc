@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "browse/test_catalogue.h"
 #include "platform/testing/counting_disk.h"
 #include "platform/testing/memory_disk.h"
 #include "support/records.h"
+#include "support/test_catalogue.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "browse/test_catalogue.h"
 #include "catalogue/catalogue_file.h"
 #include "platform/platform.h"
 #include "platform/testing/fake_console.h"
@@ -14,6 +13,7 @@
 #include "platform/testing/launch_recorder.h"
 #include "platform/testing/memory_disk.h"
 #include "platform/testing/scoped_temp_dir.h"
+#include "support/test_catalogue.h"
 
 namespace {
 

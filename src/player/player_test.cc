@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/testing/scoped_temp_dir.h"
-#include "player/fake_decoder.h"
+#include "support/fake_decoder.h"
 #include "support/files.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Test support for the browser: catalogues built byte by byte in memory, and
 // a reader of the list screen's lines.
-#ifndef QUAVRIX_BROWSE_TEST_CATALOGUE_H_
-#define QUAVRIX_BROWSE_TEST_CATALOGUE_H_
+#ifndef QUAVRIX_TESTS_SUPPORT_TEST_CATALOGUE_H_
+#define QUAVRIX_TESTS_SUPPORT_TEST_CATALOGUE_H_
 
 #include <cstdint>
 #include <string>
@@ -29,4 +29,4 @@ std::string songCatalogue(int numSongs);
 // line against songRecord's texts; "bad line: ..." when one does not match.
 std::string shownPage(const std::string& screen);
 
-#endif  // QUAVRIX_BROWSE_TEST_CATALOGUE_H_
+#endif  // QUAVRIX_TESTS_SUPPORT_TEST_CATALOGUE_H_

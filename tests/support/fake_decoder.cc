@@ -1,4 +1,4 @@
-#include "player/fake_decoder.h"
+#include "support/fake_decoder.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "browse/test_catalogue.h"
+#include "support/test_catalogue.h"
 
 #include <sys/stat.h>
 

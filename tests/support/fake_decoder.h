@@ -1,7 +1,7 @@
 // Test support: fake decoders, shell scripts that record how they were
 // called, for tests that run quavrix-player with them on PATH.
-#ifndef QUAVRIX_PLAYER_FAKE_DECODER_H_
-#define QUAVRIX_PLAYER_FAKE_DECODER_H_
+#ifndef QUAVRIX_TESTS_SUPPORT_FAKE_DECODER_H_
+#define QUAVRIX_TESTS_SUPPORT_FAKE_DECODER_H_
 
 #include <string>
 #include <vector>
@@ -30,4 +30,4 @@ extern const char kFakeDecoderComplaint[];
 // The calls recorded in a $LOG file, in order; none when it is missing.
 std::vector<DecoderCall> readDecoderCalls(const std::string& log);
 
-#endif  // QUAVRIX_PLAYER_FAKE_DECODER_H_
+#endif  // QUAVRIX_TESTS_SUPPORT_FAKE_DECODER_H_
