@@ -534,4 +534,13 @@ TEST(CommandLine, ListEndsQuietlyWhenItsReaderDoesAndSaysWhenItCannotWrite) {
       commandOutput("cd '" + home.path() + "' && '" + quavrix +
                     "' --list BIG.QVX 2>&1 >/dev/full; echo $?");
   EXPECT_EQ(full, "quavrix: write error: no space left on the device\n1\n");
+
+  // Past the file-size limit (ulimit -f) the listing is not killed halfway
+  // through the file: the write fails and it says so.
+  const std::string limited =
+      commandOutput("cd '" + home.path() + "' && (ulimit -f 8; '" + quavrix +
+                    "' --list BIG.QVX >cut.tsv 2>errors; echo $?)");
+  EXPECT_EQ(limited, "1\n");
+  EXPECT_EQ(readFile(home.file("errors")),
+            "quavrix: write error: file too large\n");
 }

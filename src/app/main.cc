@@ -16,7 +16,9 @@ int main(int argc, char** argv) {
   if (command.action == Action::kList) {
     std::unique_ptr<Disk> hostDisk = makeHostDisk();
     ScopedDisk useDisk(hostDisk.get());
-    ignoreBrokenPipe();  // the listing ends quietly when its reader does
+    // The listing ends quietly when its reader does, and says so when the
+    // file it is written to can take no more.
+    ignoreWriteSignals();
     return listCatalogueFile(command, out.get(), err.get());
   }
   std::unique_ptr<Console> con = makeHostConsole();

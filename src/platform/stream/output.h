@@ -25,10 +25,11 @@ class Output {
   virtual PlatformError lastError() const { return PlatformError::kNone; }
 };
 
-// Makes a write to a closed pipe fail with an error the program can see,
-// instead of ending the program with SIGPIPE (POSIX; on Windows such a
-// write fails anyway). The setting is inherited by programs started
-// afterwards, so only a run that starts none calls it.
-void ignoreBrokenPipe();
+// Makes a write to a closed pipe, or past the file-size limit, fail with an
+// error the program can see, instead of ending the program with SIGPIPE or
+// SIGXFSZ (POSIX; on Windows such a write fails anyway). The setting is
+// inherited by programs started afterwards, so only a run that starts none
+// calls it.
+void ignoreWriteSignals();
 
 #endif  // QUAVRIX_PLATFORM_STREAM_OUTPUT_H_

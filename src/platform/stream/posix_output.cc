@@ -18,8 +18,9 @@ size_t PosixOutput::send(const char* data, size_t size, PlatformError* error,
   }
 }
 
-void ignoreBrokenPipe() {
+void ignoreWriteSignals() {
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, nullptr);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }

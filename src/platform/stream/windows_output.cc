@@ -23,5 +23,5 @@ size_t WindowsOutput::send(const char* data, size_t size, PlatformError* error,
   return 0;
 }
 
-// No signal ends a program that writes to a closed pipe here.
-void ignoreBrokenPipe() {}
+// No signal ends a program that writes to a closed pipe or a full file here.
+void ignoreWriteSignals() {}
