@@ -1,7 +1,8 @@
 // SIGINT, SIGTERM and SIGHUP in a pseudo-terminal while a key is awaited,
 // while a build run works and while an export copies: the program dies of
 // the signal, the terminal is left as it was found, the catalogue is still
-// a valid one, and no part file of a catalogue or an export is left.
+// a valid one, and no part file of a catalogue or an export is left. The
+// stand-in player's key wait ends the same way.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -24,6 +25,20 @@ namespace {
 const std::vector<std::string> kNames = {"A.MP3", "B.MP3", "C.MP3",
                                          "D.MP3", "E.MP3", "BIG.MP3"};
 const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// SIGQUIT, SIGXCPU and the like dump core by default: not here.
+class NoCoreFiles {
+ public:
+  NoCoreFiles() {
+    getrlimit(RLIMIT_CORE, &old_);
+    const rlimit none = {0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+  }
+  ~NoCoreFiles() { setrlimit(RLIMIT_CORE, &old_); }
+
+ private:
+  rlimit old_;
+};
 
 void expectDiedOf(PtySession* s, int sig) {
   bool signaled = false;
@@ -61,11 +76,9 @@ TEST(Signals, EveryEndingSignalRestoresTheTerminal) {
   ScopedTempDir home;
   makeMusicTree(home.path());
   ASSERT_EQ(runQuavrix(home.path(), "1\nMUSIC\ny\n1\n2\n5\n").status, 0);
-  // SIGQUIT dumps core by default: not here.
-  rlimit noCore = {0, 0}, oldCore;
-  getrlimit(RLIMIT_CORE, &oldCore);
-  setrlimit(RLIMIT_CORE, &noCore);
-  for (int sig : {SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, SIGXFSZ}) {
+  NoCoreFiles noCore;
+  for (int sig : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU,
+                  SIGPIPE, SIGXFSZ}) {
     SCOPED_TRACE(strsignal(sig));
     PtySession s({quavrixPath()}, home.path());
     ASSERT_TRUE(s.started());
@@ -85,11 +98,12 @@ TEST(Signals, EveryEndingSignalRestoresTheTerminal) {
     }
     expectDiedOf(&s, sig);
   }
-  setrlimit(RLIMIT_CORE, &oldCore);
 }
 
+// SIGXCPU too: a run past its CPU limit (ulimit -t) leaves no part file.
 TEST(Signals, WhileABuildRuns) {
-  for (int sig : kSignals) {
+  NoCoreFiles noCore;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXCPU}) {
     SCOPED_TRACE(strsignal(sig));
     ScopedTempDir home;
     makeMusicTree(home.path());
@@ -150,5 +164,22 @@ TEST(Signals, WhileAnExportCopies) {
     EXPECT_EQ(readFile(home.file("temp.qvx")), catalogue);
     unlink(home.file("SAVED.QVX").c_str());
     unlink(home.file("SAVED.$$$").c_str());
+  }
+}
+
+// The player's "Press any key" with the key mode set: any signal that ends
+// it puts the terminal back first.
+TEST(Signals, ThePlayersKeyWaitRestoresTheTerminal) {
+  ScopedTempDir home;
+  NoCoreFiles noCore;
+  for (int sig :
+       {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU}) {
+    SCOPED_TRACE(strsignal(sig));
+    PtySession s({QUAVRIX_PLAYER, "gone.mp3"}, home.path());
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.waitFor("Press any key to return."));
+    ASSERT_TRUE(s.waitForKeyMode()) << "no key read began";
+    s.sendSignal(sig);
+    expectDiedOf(&s, sig);
   }
 }

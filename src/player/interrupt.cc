@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include "platform/signals/posix_signals.h"
+
 namespace {
 
 volatile sig_atomic_t interrupted = 0;
@@ -30,6 +32,9 @@ void catchInterrupts() {
   catchWith(SIGQUIT, noteInterrupt, false);
   catchWith(SIGTERM, noteEnding, true);
   catchWith(SIGHUP, noteEnding, true);
+  // Every other signal that would end the player does so the program's
+  // way: the exit hooks (the key wait's terminal) run first.
+  catchEndingSignals();
 }
 
 bool wasInterrupted() { return interrupted != 0; }

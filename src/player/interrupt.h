@@ -6,7 +6,8 @@
 
 // Catches SIGINT and SIGQUIT (even when the parent left them ignored), and
 // SIGTERM and SIGHUP unless they were ignored, for the rest of the run,
-// without restarting interrupted reads and waits.
+// without restarting interrupted reads and waits. Every other signal that
+// would end the player runs the exit hooks first (see posix_signals.h).
 void catchInterrupts();
 // True once SIGINT or SIGQUIT has arrived.
 bool wasInterrupted();

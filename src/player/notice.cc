@@ -6,24 +6,28 @@
 #include <unistd.h>
 
 #include "platform/console/terminal_text.h"
+#include "platform/signals/posix_signals.h"
 #include "player/interrupt.h"
 
 namespace {
 
+// The settings the key wait puts back; a handler reads them, so they are
+// complete before the flag is set.
 struct termios savedSettings;
+volatile sig_atomic_t gInKeyWait = 0;
 
-// A kill while the key is awaited must not leave the terminal without echo.
-void restoreAndDie(int sig) {
-  tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
-  signal(sig, SIG_DFL);
-  raise(sig);
+// A signal that ends the player while the key is awaited must not leave the
+// terminal without echo.
+void restoreAfterKeyWait() {
+  if (gInKeyWait) tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
 }
 
-// Takes one byte; gives up at the end of input, on an error or on Ctrl-C.
+// Takes one byte; gives up at the end of input, on an error, on Ctrl-C or
+// on SIGTERM or SIGHUP.
 void readOneByte() {
   char byte;
   while (read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR &&
-         !wasInterrupted()) {
+         !wasInterrupted() && endingSignal() == 0) {
   }
 }
 
@@ -52,14 +56,11 @@ void tellUser(const std::string& line) {
 void waitForKey() {
   if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &savedSettings) != 0) {
     readOneByte();
+    dieOfEndingSignal();
     return;
   }
-  struct sigaction restore = {}, oldTerm, oldHup;
-  restore.sa_handler = restoreAndDie;
-  sigemptyset(&restore.sa_mask);
-  sigaction(SIGTERM, &restore, &oldTerm);
-  sigaction(SIGHUP, &restore, &oldHup);
-
+  addExitHook(restoreAfterKeyWait);
+  gInKeyWait = 1;
   struct termios oneKey = savedSettings;
   oneKey.c_lflag &= ~(ICANON | ECHO);
   oneKey.c_cc[VMIN] = 1;
@@ -67,7 +68,8 @@ void waitForKey() {
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &oneKey);  // drops keys typed earlier
   readOneByte();
   tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
-
-  sigaction(SIGTERM, &oldTerm, nullptr);
-  sigaction(SIGHUP, &oldHup, nullptr);
+  gInKeyWait = 0;
+  // A SIGTERM or SIGHUP ended the wait: the player ends of it, the terminal
+  // put back.
+  dieOfEndingSignal();
 }

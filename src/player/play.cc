@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/launch/posix_process.h"
+#include "platform/signals/posix_signals.h"
 #include "player/interrupt.h"
 
 namespace {
@@ -90,28 +91,30 @@ PlayEnd playSong(const Decoder& decoder, const std::string& song,
   // A stop that came before the wait began must not be missed: the signals
   // are held off between the look at their flags and the wait, and
   // sigsuspend lets them in, with the decoder's end (SIGCHLD), at once.
-  sigset_t held, old;
+  sigset_t held;
   sigemptyset(&held);
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) {
     sigaddset(&held, sig);
   }
-  sigprocmask(SIG_BLOCK, &held, &old);
-  struct sigaction wake = {}, oldChild;
-  wake.sa_handler = wakeOnChild;
-  sigemptyset(&wake.sa_mask);
-  sigaction(SIGCHLD, &wake, &oldChild);
-  for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid || (done < 0 && errno != EINTR)) break;
-    if (wasInterrupted() || endingSignal() != 0) {
-      stopDecoder(pid, endingSignal() != 0 ? endingSignal() : SIGINT, &status);
-      stopped = true;
-      break;
+  {
+    ScopedSignalMask hold(SIG_BLOCK, held);
+    struct sigaction wake = {}, oldChild;
+    wake.sa_handler = wakeOnChild;
+    sigemptyset(&wake.sa_mask);
+    sigaction(SIGCHLD, &wake, &oldChild);
+    for (;;) {
+      const pid_t done = waitpid(pid, &status, WNOHANG);
+      if (done == pid || (done < 0 && errno != EINTR)) break;
+      if (wasInterrupted() || endingSignal() != 0) {
+        stopDecoder(pid, endingSignal() != 0 ? endingSignal() : SIGINT,
+                    &status);
+        stopped = true;
+        break;
+      }
+      sigsuspend(&hold.before());
     }
-    sigsuspend(&old);
+    sigaction(SIGCHLD, &oldChild, nullptr);
   }
-  sigaction(SIGCHLD, &oldChild, nullptr);
-  sigprocmask(SIG_SETMASK, &old, nullptr);
   const bool byCtrlC = WIFSIGNALED(status) && WTERMSIG(status) == SIGINT;
   PlayEnd end = PlayEnd::kEnded;
   if (stopped || wasInterrupted() || endingSignal() != 0 || byCtrlC) {

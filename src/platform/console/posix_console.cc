@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/console/terminal_text.h"
-#include "platform/disk/part_files.h"
+#include "platform/signals/posix_signals.h"
 
 namespace {
 
@@ -38,16 +38,6 @@ void reenterKeyMode() {
   if (gHaveSaved && gInKeyMode) tcsetattr(gTerminalFd, TCSANOW, &gKeySettings);
 }
 
-extern "C" void restoreAndRaise(int sig) {
-  // SA_RESETHAND has put the default action back; the raised signal is
-  // delivered with it once the handler returns.
-  const int savedErrno = errno;
-  restoreTerminal();
-  removePartFiles();
-  raise(sig);
-  errno = savedErrno;
-}
-
 void setHandler(int sig, void (*handler)(int), int flags) {
   struct sigaction act;
   std::memset(&act, 0, sizeof act);
@@ -70,70 +60,23 @@ extern "C" void stopHere(int sig) {
   const int savedErrno = errno;
   restoreTerminal();
   setHandler(sig, SIG_DFL, 0);
-  sigset_t mask;
-  sigemptyset(&mask);
-  sigaddset(&mask, sig);
-  sigprocmask(SIG_UNBLOCK, &mask, nullptr);
-  // Stops here. A process group without a shell to continue it (an orphan)
-  // is not stopped by the kernel, and goes on at once.
-  raise(sig);
-  sigprocmask(SIG_BLOCK, &mask, nullptr);
+  {
+    ScopedSignalMask letIn(SIG_UNBLOCK, oneSignal(sig));
+    // Stops here. A process group without a shell to continue it (an
+    // orphan) is not stopped by the kernel, and goes on at once.
+    raise(sig);
+  }
   setHandler(sig, stopHere, 0);
   reenterKeyMode();
   gResumed = 1;
   errno = savedErrno;
 }
 
-// Every signal whose default action ends the program. The faults among them
-// are taken only where nobody else (a sanitizer) has taken them first.
-bool endsTheProgram(int sig) {
-  switch (sig) {
-    case SIGHUP:
-    case SIGINT:
-    case SIGQUIT:
-    case SIGTERM:
-    case SIGUSR1:
-    case SIGUSR2:
-    case SIGALRM:
-    case SIGPIPE:
-    case SIGVTALRM:
-    case SIGPROF:
-    case SIGIO:
-    case SIGPWR:
-    case SIGSYS:
-    case SIGSTKFLT:
-    case SIGTRAP:
-    case SIGABRT:
-    case SIGSEGV:
-    case SIGBUS:
-    case SIGFPE:
-    case SIGILL:
-      return true;
-    default:
-      return sig >= SIGRTMIN && sig <= SIGRTMAX;
-  }
-}
-
 void installHandlers(bool onTerminal) {
-  static bool installed = false;
   static bool stopsInstalled = false;
-  if (!installed) {
-    installed = true;
-    // A write past the file-size limit fails with EFBIG, and the program
-    // says so, instead of being killed halfway through a file.
-    setHandler(SIGXFSZ, SIG_IGN, 0);
-    for (int sig = 1; sig < NSIG; ++sig) {
-      if (!endsTheProgram(sig)) continue;
-      struct sigaction old;
-      if (sigaction(sig, nullptr, &old) != 0) continue;
-      // Started with it ignored (nohup) it stays so; one already caught
-      // (a sanitizer's) is left to its owner.
-      if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO) != 0) {
-        continue;
-      }
-      setHandler(sig, restoreAndRaise, SA_RESETHAND);
-    }
-  }
+  // The terminal comes back before any signal ends the program.
+  addExitHook(restoreTerminal);
+  catchEndingSignals();
   if (onTerminal && !stopsInstalled) {
     stopsInstalled = true;
     struct sigaction old;
@@ -145,10 +88,10 @@ void installHandlers(bool onTerminal) {
   }
 }
 
+// Registered after the exit hooks, so run before them: the last output goes
+// out before the terminal is put back.
 extern "C" void atExit() {
   if (gActive != nullptr) gActive->flush();
-  restoreTerminal();
-  removePartFiles();
 }
 
 // Non-canonical, no echo, signals kept, for one key; the settings from the

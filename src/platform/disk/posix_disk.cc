@@ -16,6 +16,7 @@
 #include "platform/disk/posix_file.h"
 #include "platform/disk/read_ahead.h"
 #include "platform/dos/dos_path.h"
+#include "platform/signals/posix_signals.h"
 
 namespace {
 
@@ -354,12 +355,14 @@ std::unique_ptr<File> PosixDisk::open(const char* path, OpenMode mode) {
   // A part file is noted with every signal held off from its creation on: a
   // signal that ends the program in between would leave it behind.
   const bool part = mode == OpenMode::kCreateNew;
-  sigset_t all, old;
-  sigfillset(&all);
-  if (part) sigprocmask(SIG_BLOCK, &all, &old);
-  std::unique_ptr<PosixFile> file = PosixFile::open(host, mode, &error);
-  if (file && part) notePartFile(host);
-  if (part) sigprocmask(SIG_SETMASK, &old, nullptr);
+  std::unique_ptr<PosixFile> file;
+  if (part) {
+    AllSignalsBlocked block;
+    file = PosixFile::open(host, mode, &error);
+    if (file) notePartFile(host);
+  } else {
+    file = PosixFile::open(host, mode, &error);
+  }
   if (!exists) cache_.forget(joinHost(levels, levels.size() - 1));
   error_ = error;
   return file;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/disk/part_files.h"
+#include "platform/signals/posix_signals.h"
 
 namespace {
 
@@ -15,25 +16,13 @@ constexpr size_t kPathSize = 4096;
 char gPaths[kSlots][kPathSize];
 volatile sig_atomic_t gUsed[kSlots] = {};
 
-// Signals that clean up are held off while a slot changes.
-class BlockSignals {
- public:
-  BlockSignals() {
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &old_);
-  }
-  ~BlockSignals() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-
- private:
-  sigset_t old_;
-};
-
 }  // namespace
 
 void notePartFile(const std::string& hostPath) {
   if (hostPath.size() >= kPathSize) return;
-  BlockSignals block;
+  // Removed by a signal that ends the program, and at exit.
+  addExitHook(removePartFiles);
+  AllSignalsBlocked block;
   for (int i = 0; i < kSlots; ++i) {
     if (gUsed[i]) continue;
     std::memcpy(gPaths[i], hostPath.c_str(), hostPath.size() + 1);
@@ -43,7 +32,7 @@ void notePartFile(const std::string& hostPath) {
 }
 
 void forgetPartFile(const std::string& hostPath) {
-  BlockSignals block;
+  AllSignalsBlocked block;
   for (int i = 0; i < kSlots; ++i) {
     if (gUsed[i] && hostPath == gPaths[i]) gUsed[i] = 0;
   }

@@ -1,9 +1,7 @@
 #include "platform/disk/read_ahead.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sched.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -15,6 +13,8 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include "platform/signals/posix_signals.h"
 
 namespace {
 
@@ -169,16 +169,14 @@ class Pool {
         files.rlim_cur < kLeastDescriptors) {
       want = 0;
     }
-    // Signals are the main thread's to take: the workers block them all.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
+    // The asynchronous signals are the main thread's to take: the workers
+    // are born blocking them. A fault on a worker still reaches the handler.
+    ScopedSignalMask forWorkers(SIG_BLOCK, asyncSignals());
     try {
       while (threads_.size() < want) threads_.emplace_back([this] { run(); });
     } catch (const std::system_error&) {
       // Fewer workers, or none: the search opens the rest itself.
     }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
 
   void run() {
