@@ -12,9 +12,10 @@
 #include <cstring>
 
 #include "platform/disk/level_walk.h"
+#include "platform/disk/linux_pseudo_fs.h"
+#include "platform/disk/linux_read_ahead.h"
 #include "platform/disk/part_files.h"
 #include "platform/disk/posix_file.h"
-#include "platform/disk/read_ahead.h"
 #include "platform/dos/dos_path.h"
 #include "platform/signals/posix_signals.h"
 
@@ -81,7 +82,7 @@ struct PosixDisk::Search {
         cwdChanges(changes) {
     dirFd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // Checked once here, not for every file the search opens.
-    pseudoFs = dirFd >= 0 && PosixFile::onPseudoFs(dirFd);
+    pseudoFs = dirFd >= 0 && onPseudoFs(dirFd);
     if (dirFd < 0 || pseudoFs) return;
     // The files the search will open, in its order, opened ahead.
     std::vector<uint32_t> opened;
@@ -121,8 +122,9 @@ struct PosixDisk::Search {
   int dirFd = -1;
   bool pseudoFs = false;
   std::unique_ptr<ReadAhead> ahead;
-  // The file found last, while nobody has taken it.
+  // The file found last, while nobody has taken it; or why its open failed.
   std::unique_ptr<PosixFile> found;
+  PlatformError foundError = PlatformError::kNone;
   const DirEntry* foundEntry = nullptr;
 };
 
@@ -283,6 +285,7 @@ int PosixDisk::findNext(FindBlock* block) {
   if (search == nullptr) return -1;
   search->found.reset();
   search->foundEntry = nullptr;
+  search->foundError = PlatformError::kNone;
   const std::vector<DirEntry>& entries = search->table->entries();
   while (block->next_ < entries.size()) {
     const uint32_t index = block->next_++;
@@ -290,13 +293,15 @@ int PosixDisk::findNext(FindBlock* block) {
     if (!search->matches(entry)) continue;
     struct stat st;
     std::unique_ptr<PosixFile> file;
+    int err = 0;
     if (search->ahead && search->ahead->nextIndex() == index) {
       AheadFile opened = search->ahead->take();
       file = std::move(opened.file);
       st = opened.st;
+      err = opened.err;
     } else if (entry.isFile && search->dirFd >= 0 && !search->pseudoFs) {
       file = PosixFile::openAt(search->dirFd, entry.hostName, OpenMode::kRead,
-                               nullptr, &st, true);
+                               nullptr, &st, true, &err);
     }
     // Not opened here (a link, or it cannot be read): looked at without
     // opening, so that open() reports what is wrong with it.
@@ -306,6 +311,11 @@ int PosixDisk::findNext(FindBlock* block) {
     }
     search->found = std::move(file);
     search->foundEntry = &entry;
+    // Why it could not be opened, so that open() need not try again; but
+    // with descriptors short (the workers held some), open() tries itself.
+    search->foundError = err == 0 || err == EMFILE || err == ENFILE
+                             ? PlatformError::kNone
+                             : errorFromErrno(err);
     PosixDirListing::copyDosName(entry.dos(), block->ff_name);
     block->ff_fsize =
         st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
@@ -338,6 +348,10 @@ std::unique_ptr<File> PosixDisk::open(const char* path, OpenMode mode) {
     if (search != nullptr && search->found) {
       error_ = PlatformError::kNone;
       return std::move(search->found);
+    }
+    if (search != nullptr && search->foundError != PlatformError::kNone) {
+      error_ = search->foundError;
+      return nullptr;
     }
   }
   Levels levels;

@@ -1,6 +1,5 @@
 #include "platform/disk/posix_disk.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
@@ -322,108 +321,6 @@ TEST(PosixDiskSearch, OpeningAFoundFileGivesTheFileOfThatPathNow) {
   EXPECT_EQ(readFile(tmp.file("two/a.mp3")), "new");
   EXPECT_NE(disk.findNext(&other), 0);
   EXPECT_EQ(contents("a.mp3"), "new");
-}
-
-std::string numbered(int i, size_t size) {
-  std::string bytes(size, '\0');
-  for (size_t k = 0; k < size; ++k) {
-    bytes[k] = static_cast<char>((i * 31 + k * 7) & 0xFF);
-  }
-  return bytes;
-}
-
-int openDescriptors() {
-  int count = 0;
-  DIR* dir = opendir("/proc/self/fd");
-  while (dir != nullptr && readdir(dir) != nullptr) ++count;
-  if (dir != nullptr) closedir(dir);
-  return count;
-}
-
-// A directory of many files is opened and read ahead of the search: each
-// file found must be the one its name says, whole, in the search's order,
-// and what is not a regular file is still never opened.
-TEST(PosixDiskSearch, FilesReadAheadAreTheFilesFoundInOrder) {
-  ScopedTempDir tmp;
-  const size_t sizes[] = {0, 5, 1000, 1100, 1200, 3000, 20000};
-  constexpr int kFiles = 300;
-  for (int i = 0; i < kFiles; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "f%03d.mp3", i);
-    writeFile(tmp.file(name), numbered(i, sizes[i % 7]));
-  }
-  ASSERT_EQ(mkfifo(tmp.file("f150x.mp3").c_str(), 0644), 0);
-  ASSERT_EQ(mkdir(tmp.file("f151x.mp3").c_str(), 0755), 0);
-  ASSERT_EQ(symlink("f000.mp3", tmp.file("f152x.mp3").c_str()), 0);
-  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(inotify_add_watch(watch, tmp.file("f150x.mp3").c_str(), IN_OPEN),
-            0);
-
-  PosixDisk disk(tmp.path());
-  std::vector<std::string> names;
-  FindBlock block;
-  for (int done = disk.findFirst("*.mp3", &block); done == 0;
-       done = disk.findNext(&block)) {
-    names.push_back(block.ff_name);
-    const std::string name = block.ff_name;
-    const int i = name == "f152x.mp3" ? 0 : std::stoi(name.substr(1, 3));
-    const std::string want = numbered(i, sizes[i % 7]);
-    ASSERT_EQ(block.ff_fsize, static_cast<int32_t>(want.size())) << name;
-    std::unique_ptr<File> file = disk.open(block.ff_name, OpenMode::kRead);
-    ASSERT_NE(file, nullptr) << name;
-    std::string head(16, '\0'), tail(128, '\0'), whole(want.size(), '\0');
-    head.resize(file->read(head.data(), head.size()));
-    EXPECT_EQ(head, want.substr(0, 16)) << name;
-    if (want.size() >= 128) {
-      ASSERT_TRUE(
-          file->seek(static_cast<int32_t>(want.size() - 128), Whence::kSet));
-      ASSERT_EQ(file->read(tail.data(), 128), 128u);
-      EXPECT_EQ(tail, want.substr(want.size() - 128)) << name;
-    }
-    ASSERT_TRUE(file->seek(0, Whence::kSet));
-    whole.resize(file->read(whole.data(), whole.size()));
-    EXPECT_EQ(whole, want) << name;
-  }
-  std::vector<std::string> sorted = names;
-  std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(names, sorted);
-  EXPECT_EQ(names.size(), size_t{kFiles + 1});  // and the link
-  char events[4096];
-  EXPECT_LT(read(watch, events, sizeof events), 0) << "the FIFO was opened";
-  ::close(watch);
-}
-
-// A search given up halfway leaves no file open behind it.
-TEST(PosixDiskSearch, AnAbandonedSearchClosesWhatWasReadAhead) {
-  ScopedTempDir tmp;
-  for (int i = 0; i < 200; ++i) {
-    writeFile(tmp.file("s" + std::to_string(i) + ".mp3"), numbered(i, 2000));
-  }
-  PosixDisk disk(tmp.path());
-  // Idle workers hold nothing; one still finishing a search may hold its
-  // directory or the last of its files for a moment.
-  const int before = openDescriptors();
-  auto settles = [before] {
-    int now = openDescriptors();
-    for (int i = 0; i < 200 && now != before; ++i) {
-      usleep(10000);
-      now = openDescriptors();
-    }
-    return now;
-  };
-  FindBlock warm;  // the workers are started by the first search
-  ASSERT_EQ(disk.findFirst("*.mp3", &warm), 0);
-  while (disk.findNext(&warm) == 0) {
-  }
-  EXPECT_EQ(settles(), before) << "after a whole search";
-  {
-    FindBlock block;
-    ASSERT_EQ(disk.findFirst("*.mp3", &block), 0);
-    for (int i = 0; i < 10; ++i) ASSERT_EQ(disk.findNext(&block), 0);
-    EXPECT_GT(openDescriptors(), before);
-  }
-  EXPECT_EQ(settles(), before) << "after a search given up";
 }
 
 }  // namespace

@@ -1,20 +1,19 @@
 #include "platform/disk/posix_file.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
 #include <utility>
 
+#include "platform/disk/file_memory.h"
+#include "platform/disk/linux_page_cache.h"
+#include "platform/disk/linux_pseudo_fs.h"
 #include "platform/dos/dos_time.h"
 
 namespace {
@@ -37,114 +36,12 @@ int openFlags(OpenMode mode) {
   return flags | O_RDONLY;
 }
 
-// A read buffer outlives its stream, so that a run opening file after file
-// does not allocate one for each.
-thread_local std::unique_ptr<unsigned char[]> spareBuffer;
-thread_local std::unique_ptr<unsigned char[]> spareBuffer2;
-thread_local std::unique_ptr<unsigned char[]> spareBuffer3;
-
-// Likewise the stream itself.
-struct SpareFile {
-  void* memory = nullptr;
-  ~SpareFile() { ::operator delete(memory); }
-};
-thread_local SpareFile spareFile;
-
-void keepSpare(std::unique_ptr<unsigned char[]>* buffer) {
-  if (!*buffer) return;
-  if (!spareBuffer) {
-    spareBuffer = std::move(*buffer);
-  } else if (!spareBuffer2) {
-    spareBuffer2 = std::move(*buffer);
-  } else if (!spareBuffer3) {
-    spareBuffer3 = std::move(*buffer);
-  }
-}
-
-std::unique_ptr<unsigned char[]> takeBuffer(size_t size) {
-  if (spareBuffer) return std::move(spareBuffer);
-  if (spareBuffer2) return std::move(spareBuffer2);
-  if (spareBuffer3) return std::move(spareBuffer3);
-  return std::make_unique<unsigned char[]>(size);
-}
-
-// Whether the host can tell that a read would have to wait for the disk;
-// cleared for good the first time it says it cannot. Streams on other
-// threads ask it too.
-std::atomic<bool> nowaitWorks{true};
-
-// Asking costs more than a plain read, and more still when the answer is
-// no, so after a run of heads that were (or were not) in the page cache the
-// next few files are assumed to be alike: up to 63 after a long streak.
-struct CacheGuess {
-  bool cold = false;
-  unsigned streak = 0;
-  unsigned skip = 0;
-
-  void saw(bool wasCold) {
-    if (wasCold != cold) streak = 0;
-    cold = wasCold;
-    streak = std::min(2 * streak + 1, 63u);
-    skip = streak;
-  }
-};
-thread_local CacheGuess cacheGuess;
-
-// Reads at a file offset, retried on EINTR.
-[[gnu::always_inline]] inline ssize_t readAt(int fd, void* buf, size_t size,
-                                             off_t offset) {
-  ssize_t n;
-  do {
-    n = ::pread(fd, buf, size, offset);
-  } while (n < 0 && errno == EINTR);
-  return n;
-}
-
-// The same, but only from the page cache: -1 with EAGAIN when any of it
-// would have to come from the disk.
-ssize_t readCachedAt(int fd, void* buf, size_t size, off_t offset) {
-#ifdef RWF_NOWAIT
-  if (nowaitWorks.load(std::memory_order_relaxed)) {
-    iovec iov{buf, size};
-    ssize_t n;
-    do {
-      n = ::preadv2(fd, &iov, 1, offset, RWF_NOWAIT);
-    } while (n < 0 && errno == EINTR);
-    if (n >= 0 || errno == EAGAIN) return n;
-    if (errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) return n;
-    nowaitWorks.store(false, std::memory_order_relaxed);
-  }
-#endif
-  return readAt(fd, buf, size, offset);
-}
-
 }  // namespace
 
 std::unique_ptr<PosixFile> PosixFile::open(const std::string& hostPath,
                                            OpenMode mode,
                                            PlatformError* error) {
   return openAt(AT_FDCWD, hostPath.c_str(), mode, error);
-}
-
-bool PosixFile::onPseudoFs(int fd) {
-  struct statfs fs;
-  if (fstatfs(fd, &fs) != 0) return false;
-  switch (static_cast<unsigned long>(fs.f_type)) {
-    case PROC_SUPER_MAGIC:
-    case SYSFS_MAGIC:
-    case DEBUGFS_MAGIC:
-    case TRACEFS_MAGIC:
-    case SECURITYFS_MAGIC:
-    case CGROUP_SUPER_MAGIC:
-    case CGROUP2_SUPER_MAGIC:
-    case BPF_FS_MAGIC:
-    case EFIVARFS_MAGIC:
-    case PSTOREFS_MAGIC:
-    case 0x62656570:  // configfs
-      return true;
-    default:
-      return false;
-  }
 }
 
 int PosixFile::openRegular(int dirFd, const char* name, OpenMode mode,
@@ -183,10 +80,12 @@ int PosixFile::openRegular(int dirFd, const char* name, OpenMode mode,
 std::unique_ptr<PosixFile> PosixFile::openAt(int dirFd, const char* name,
                                              OpenMode mode,
                                              PlatformError* error,
-                                             struct stat* stOut, bool realFs) {
+                                             struct stat* stOut, bool realFs,
+                                             int* errOut) {
   struct stat st;
   int err;
   int fd = openRegular(dirFd, name, mode, &st, &err, realFs);
+  if (errOut != nullptr) *errOut = err;
   if (error != nullptr) {
     *error = fd < 0 ? errorFromErrno(err) : PlatformError::kNone;
   }
@@ -204,82 +103,14 @@ std::unique_ptr<PosixFile> PosixFile::openAt(int dirFd, const char* name,
   return file;
 }
 
-void PosixFile::preRead(int dirFd, const char* name, PreRead* into) {
-  static_assert(sizeof into->head == kHeadSize);
-  into->headLen = into->tailLen = 0;
-  into->cold = false;
-  into->fd =
-      openRegular(dirFd, name, OpenMode::kRead, &into->st, &into->err, true);
-  if (into->fd < 0 || into->st.st_size <= 0) return;
-  // A cold head is read as a stream reads it, a whole buffer, for the
-  // kernel's read-ahead; the stream is handed its first kHeadSize bytes
-  // and the rest stays in the page cache.
-  thread_local std::unique_ptr<unsigned char[]> coldHead;
-  if (!coldHead) coldHead = std::make_unique<unsigned char[]>(kBufferSize);
-  ssize_t n = firstRead(into->fd, 0, into->st.st_size, into->head, kHeadSize,
-                        coldHead.get(), &into->cold);
-  if (n <= 0) return;  // left for the stream to meet
-  into->headLen = static_cast<uint32_t>(std::min<ssize_t>(n, kHeadSize));
-  if (into->cold) std::memcpy(into->head, coldHead.get(), into->headLen);
-  // A file whose end lies in its first block, or mostly so, reads on.
-  const off_t tailStart = into->st.st_size - static_cast<off_t>(kTailSize);
-  if (tailStart < static_cast<off_t>(into->headLen)) return;
-  if (tailStart + static_cast<off_t>(kTailSize) <= n) {
-    std::memcpy(into->tail, coldHead.get() + tailStart, kTailSize);
-    into->tailLen = kTailSize;
-    return;
-  }
-  n = readAt(into->fd, into->tail, kTailSize, tailStart);
-  if (n > 0) into->tailLen = static_cast<uint32_t>(n);
-}
-
-std::unique_ptr<PosixFile> PosixFile::fromPreRead(PreRead* from) {
-  if (from->fd < 0) return nullptr;
-  std::unique_ptr<PosixFile> file(
-      new PosixFile(std::exchange(from->fd, -1), false, false));
-  file->haveMtime_ = true;
-  file->mtime_ = from->st.st_mtime;
-  file->openSize_ = from->st.st_size;
-  if (from->headLen > 0) {
-    file->buffer_ = takeBuffer(kBufferSize);
-    std::memcpy(file->buffer_.get(), from->head, from->headLen);
-    file->bufEnd_ = from->headLen;
-    file->fdPos_ = static_cast<off_t>(from->headLen);
-    file->readBefore_ = true;
-    file->cold_ = from->cold;
-  }
-  if (from->tailLen > 0) {
-    file->tailBuffer_ = takeBuffer(kBufferSize);
-    std::memcpy(file->tailBuffer_.get(), from->tail, from->tailLen);
-    file->tailStart_ = from->st.st_size - static_cast<off_t>(kTailSize);
-    file->tailLen_ = from->tailLen;
-  }
-  return file;
-}
-
-PosixFile::PreRead::~PreRead() {
-  if (fd >= 0) ::close(fd);
-}
-
-void* PosixFile::operator new(size_t size) {
-  if (spareFile.memory != nullptr && size == sizeof(PosixFile)) {
-    return std::exchange(spareFile.memory, nullptr);
-  }
-  return ::operator new(size);
-}
+void* PosixFile::operator new(size_t size) { return takeStreamMemory(size); }
 
 void PosixFile::operator delete(void* memory, size_t size) {
-  if (spareFile.memory == nullptr && size == sizeof(PosixFile)) {
-    spareFile.memory = memory;
-    return;
-  }
-  ::operator delete(memory);
+  keepStreamMemory(memory, size);
 }
 
 PosixFile::~PosixFile() {
-  keepSpare(&buffer_);
-  keepSpare(&prevBuffer_);
-  keepSpare(&tailBuffer_);
+  keepBuffer(&buffer_);
   if (fd_ < 0) return;
   flushWrites();
   ::close(fd_);
@@ -320,40 +151,8 @@ off_t PosixFile::fdPosition() {
   size_t size = sequential || cold_ ? kBufferSize : kHeadSize;
   if (readBefore_) return readAt(fd_, buffer_.get(), size, fdPos_);
   readBefore_ = true;
-  return firstRead(fd_, fdPos_, openSize_, buffer_.get(), size, buffer_.get(),
+  return readFirst(fd_, fdPos_, openSize_, buffer_.get(), size, buffer_.get(),
                    &cold_);
-}
-
-ssize_t PosixFile::firstRead(int fd, off_t at, off_t fileSize,
-                             unsigned char* buf, size_t size,
-                             unsigned char* coldBuf, bool* cold) {
-  if (cacheGuess.skip > 0) {
-    --cacheGuess.skip;
-    if (cacheGuess.cold) return readCold(fd, at, fileSize, coldBuf, cold);
-    return readAt(fd, buf, size, at);
-  }
-  ssize_t n = readCachedAt(fd, buf, size, at);
-  off_t want = std::min<off_t>(static_cast<off_t>(size), fileSize - at);
-  if (n >= want) {
-    cacheGuess.saw(false);
-    return n;
-  }
-  if (n < 0 && errno != EAGAIN) return n;
-  cacheGuess.saw(true);
-  return readCold(fd, at, fileSize, coldBuf, cold);
-}
-
-ssize_t PosixFile::readCold(int fd, off_t at, off_t fileSize,
-                            unsigned char* buf, bool* cold) {
-  // One whole buffer: the kernel reads ahead in proportion, so a small file
-  // comes in with one I/O. A large file's last block, where tags live, is
-  // asked for at once, so that its I/O runs beside the head's.
-  *cold = true;
-  if (fileSize > static_cast<off_t>(kColdWhole)) {
-    posix_fadvise(fd, fileSize - static_cast<off_t>(kTailHint), kTailHint,
-                  POSIX_FADV_WILLNEED);
-  }
-  return readAt(fd, buf, kBufferSize, at);
 }
 
 bool PosixFile::dropReadAhead() {
@@ -480,40 +279,15 @@ bool PosixFile::seek(int32_t offset, Whence whence) {
     bufPos_ = static_cast<size_t>(target - bufStart);
     return true;
   }
-  // A read-only stream reads at its own position: a seek is only noted.
-  // The block it leaves is kept, so that going back to it (a head read
-  // again after the tail) costs no read either; but a kept head stays
-  // kept, as the tags at the start are read again after the file's end
-  // when it has no tag there.
+  // A read-only stream reads at its own position: a seek is only noted,
+  // and the block it leaves is kept.
   if (!writable_) {
-    if (tailLen_ > 0 && target >= tailStart_ &&
-        target <= tailStart_ + static_cast<int64_t>(tailLen_)) {
-      leaveBlock(bufStart);
-      std::swap(buffer_, tailBuffer_);
-      bufPos_ = static_cast<size_t>(target - tailStart_);
-      bufEnd_ = tailLen_;
-      fdPos_ = static_cast<off_t>(tailStart_ + static_cast<int64_t>(tailLen_));
-      tailLen_ = 0;
-      return true;
-    }
-    bool back = prevLen_ > 0 && target >= prevStart_ &&
-                target <= prevStart_ + static_cast<int64_t>(prevLen_);
-    int64_t backStart = prevStart_;
-    size_t backLen = prevLen_;
-    if (!back) {
-      leaveBlock(bufStart);
-    } else if (bufEnd_ > 0) {
-      std::swap(buffer_, prevBuffer_);
-      prevStart_ = bufStart;
-      prevLen_ = bufEnd_;
-    } else {
-      std::swap(buffer_, prevBuffer_);
-      prevLen_ = 0;
-    }
-    if (back) {
-      bufPos_ = static_cast<size_t>(target - backStart);
-      bufEnd_ = backLen;
-      fdPos_ = static_cast<off_t>(backStart + static_cast<int64_t>(backLen));
+    int64_t start = bufStart;
+    size_t len = bufEnd_;
+    if (kept_.seekTo(target, &buffer_, &start, &len)) {
+      bufPos_ = static_cast<size_t>(target - start);
+      bufEnd_ = len;
+      fdPos_ = static_cast<off_t>(start + static_cast<int64_t>(len));
     } else {
       bufPos_ = bufEnd_ = 0;
       fdPos_ = static_cast<off_t>(target);
@@ -523,17 +297,6 @@ bool PosixFile::seek(int32_t offset, Whence whence) {
   bufPos_ = bufEnd_ = 0;
   fdPos_ = lseek(fd_, static_cast<off_t>(target), SEEK_SET);
   return fdPos_ >= 0;
-}
-
-void PosixFile::leaveBlock(int64_t bufStart) {
-  if (bufEnd_ == 0) return;
-  if (prevLen_ > 0 && prevStart_ == 0 && bufStart != 0) {
-    bufEnd_ = 0;  // the block left goes; its memory stays for the next
-    return;
-  }
-  std::swap(buffer_, prevBuffer_);
-  prevStart_ = bufStart;
-  prevLen_ = bufEnd_;
 }
 
 int32_t PosixFile::tell() {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/disk/file.h"
+#include "platform/disk/kept_blocks.h"
 #include "platform/disk/posix_error.h"
 
 // Reads go through a buffer. Small writes are held in a buffer of their own
@@ -32,13 +33,13 @@ class PosixFile : public File {
   // receives what the open file is. A file of a pseudo file system (procfs,
   // sysfs...) is never opened for reading: its "regular" files are the
   // kernel's views, the program's own environment among them. realFs says
-  // the caller has checked dirFd's file system already.
+  // the caller has checked dirFd's file system already. *err (if given)
+  // receives the errno value of a failure, 0 on success.
   static std::unique_ptr<PosixFile> openAt(int dirFd, const char* name,
                                            OpenMode mode, PlatformError* error,
                                            struct stat* st = nullptr,
-                                           bool realFs = false);
-  // True when the open file or directory fd lies on a pseudo file system.
-  static bool onPseudoFs(int fd);
+                                           bool realFs = false,
+                                           int* err = nullptr);
   ~PosixFile() override;
   // One stream's memory is kept for the next, as a run opens file after file.
   static void* operator new(size_t size);
@@ -98,17 +99,6 @@ class PosixFile : public File {
                          struct stat* st, int* err, bool realFs);
   // A read-only stream's refill, at fdPos_.
   ssize_t readBlock(bool sequential);
-  // A stream's first read: it takes only what the page cache holds, and on
-  // a cold cache (*cold set) asks for the file's end too.
-  // A cold read goes to coldBuf, of kBufferSize bytes.
-  static ssize_t firstRead(int fd, off_t at, off_t fileSize, unsigned char* buf,
-                           size_t size, unsigned char* coldBuf, bool* cold);
-  // The first read of a stream whose head is not in the page cache.
-  static ssize_t readCold(int fd, off_t at, off_t fileSize, unsigned char* buf,
-                          bool* cold);
-  // Leaves the current block of a read-only stream for a seek elsewhere:
-  // it is kept unless the kept block is the head.
-  void leaveBlock(int64_t bufStart);
   // Moves the descriptor back to the logical position, dropping read-ahead.
   bool dropReadAhead();
   // Writes out the held bytes; false when they (or an earlier write) failed.
@@ -119,10 +109,6 @@ class PosixFile : public File {
   // A read that does not follow on from the last one: a head or a tail,
   // when the page cache holds the file.
   static constexpr size_t kHeadSize = 1024;
-  // A cold head of a file larger than this asks for its last kTailHint
-  // bytes at once.
-  static constexpr size_t kColdWhole = 64 * 1024;
-  static constexpr size_t kTailHint = 4 * 1024;
 
   int fd_;
   bool append_;  // every write lands at the end: the position after is unknown
@@ -141,14 +127,7 @@ class PosixFile : public File {
   std::unique_ptr<unsigned char[]> buffer_;
   size_t bufPos_ = 0;
   size_t bufEnd_ = 0;  // the descriptor stands bufEnd_ - bufPos_ bytes ahead
-  // A read-only stream's block before the last seek, and where it lies.
-  std::unique_ptr<unsigned char[]> prevBuffer_;
-  int64_t prevStart_ = 0;
-  size_t prevLen_ = 0;
-  // The file's end as preload() read it, until a seek takes it up.
-  std::unique_ptr<unsigned char[]> tailBuffer_;
-  int64_t tailStart_ = 0;
-  size_t tailLen_ = 0;
+  KeptBlocks kept_;    // a read-only stream's other blocks
   std::unique_ptr<unsigned char[]> wbuf_;  // writes not yet sent
   size_t wlen_ = 0;
 };

@@ -1,4 +1,4 @@
-#include "platform/disk/read_ahead.h"
+#include "platform/disk/linux_read_ahead.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -262,6 +262,7 @@ AheadFile ReadAhead::take() {
   }
   AheadFile file;
   file.st = slot.file.st;
+  file.err = slot.file.err;
   file.file = PosixFile::fromPreRead(&slot.file);
   job.consumed.store(c + 1, std::memory_order_release);
   if ((c + 1) % kWakeEvery == 0) job.consumed.notify_all();

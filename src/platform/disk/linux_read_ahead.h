@@ -1,9 +1,10 @@
 // A search's files opened and first read on worker threads, ahead of the
 // search that takes them one by one, in order: a run that probes file after
 // file finds each open, its head and its tail already read, while the
-// workers' system calls run beside its own.
-#ifndef QUAVRIX_PLATFORM_DISK_READ_AHEAD_H_
-#define QUAVRIX_PLATFORM_DISK_READ_AHEAD_H_
+// workers' system calls run beside its own. Linux only: the workers are
+// counted from the processors the process may run on (sched_getaffinity).
+#ifndef QUAVRIX_PLATFORM_DISK_LINUX_READ_AHEAD_H_
+#define QUAVRIX_PLATFORM_DISK_LINUX_READ_AHEAD_H_
 
 #include <sys/stat.h>
 
@@ -14,10 +15,12 @@
 #include "platform/disk/dir_table.h"
 #include "platform/disk/posix_file.h"
 
-// One file as it was opened: file is nullptr when the open failed.
+// One file as it was opened: file is nullptr when the open failed, and err
+// then says why (an errno value).
 struct AheadFile {
   std::unique_ptr<PosixFile> file;
   struct stat st {};
+  int err = 0;
 };
 
 class ReadAhead {
@@ -51,4 +54,4 @@ class ReadAhead {
   uint32_t taken_ = 0;
 };
 
-#endif  // QUAVRIX_PLATFORM_DISK_READ_AHEAD_H_
+#endif  // QUAVRIX_PLATFORM_DISK_LINUX_READ_AHEAD_H_

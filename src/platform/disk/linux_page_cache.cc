@@ -1,0 +1,83 @@
+#include "platform/disk/linux_page_cache.h"
+
+#include <fcntl.h>
+#include <sys/uio.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+// A cold head of a file larger than this asks for its last kTailHint bytes
+// at once, where the tags live, so that their I/O runs beside the head's.
+constexpr off_t kColdWhole = 64 * 1024;
+constexpr off_t kTailHint = 4 * 1024;
+
+// Whether the host can tell that a read would have to wait for the disk;
+// cleared for good the first time it says it cannot. Streams on other
+// threads ask it too.
+std::atomic<bool> nowaitWorks{true};
+
+// Asking costs more than a plain read, and more still when the answer is
+// no, so after a run of heads that were (or were not) in the page cache the
+// next few files are assumed to be alike: up to 63 after a long streak.
+struct CacheGuess {
+  bool cold = false;
+  unsigned streak = 0;
+  unsigned skip = 0;
+
+  void saw(bool wasCold) {
+    if (wasCold != cold) streak = 0;
+    cold = wasCold;
+    streak = std::min(2 * streak + 1, 63u);
+    skip = streak;
+  }
+};
+thread_local CacheGuess cacheGuess;
+
+// The same as readAt, but only from the page cache: -1 with EAGAIN when any
+// of it would have to come from the disk.
+ssize_t readCachedAt(int fd, void* buf, size_t size, off_t offset) {
+#ifdef RWF_NOWAIT
+  if (nowaitWorks.load(std::memory_order_relaxed)) {
+    iovec iov{buf, size};
+    ssize_t n;
+    do {
+      n = ::preadv2(fd, &iov, 1, offset, RWF_NOWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n >= 0 || errno == EAGAIN) return n;
+    if (errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) return n;
+    nowaitWorks.store(false, std::memory_order_relaxed);
+  }
+#endif
+  return readAt(fd, buf, size, offset);
+}
+
+ssize_t readCold(int fd, off_t at, off_t fileSize, unsigned char* buf,
+                 bool* cold) {
+  *cold = true;
+  if (fileSize > kColdWhole) {
+    posix_fadvise(fd, fileSize - kTailHint, kTailHint, POSIX_FADV_WILLNEED);
+  }
+  return readAt(fd, buf, kColdReadSize, at);
+}
+
+}  // namespace
+
+ssize_t readFirst(int fd, off_t at, off_t fileSize, unsigned char* buf,
+                  size_t size, unsigned char* coldBuf, bool* cold) {
+  if (cacheGuess.skip > 0) {
+    --cacheGuess.skip;
+    if (cacheGuess.cold) return readCold(fd, at, fileSize, coldBuf, cold);
+    return readAt(fd, buf, size, at);
+  }
+  ssize_t n = readCachedAt(fd, buf, size, at);
+  off_t want = std::min<off_t>(static_cast<off_t>(size), fileSize - at);
+  if (n >= want) {
+    cacheGuess.saw(false);
+    return n;
+  }
+  if (n < 0 && errno != EAGAIN) return n;
+  cacheGuess.saw(true);
+  return readCold(fd, at, fileSize, coldBuf, cold);
+}

@@ -1,0 +1,73 @@
+// A read-only stream's first reads, made on another thread before the
+// stream exists.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "platform/disk/file_memory.h"
+#include "platform/disk/linux_page_cache.h"
+#include "platform/disk/posix_file.h"
+
+static_assert(PosixFile::kBufferSize == kColdReadSize,
+              "a cold head is read as a stream reads its first block");
+
+void PosixFile::preRead(int dirFd, const char* name, PreRead* into) {
+  static_assert(sizeof into->head == kHeadSize);
+  into->headLen = into->tailLen = 0;
+  into->cold = false;
+  into->fd =
+      openRegular(dirFd, name, OpenMode::kRead, &into->st, &into->err, true);
+  if (into->fd < 0 || into->st.st_size <= 0) return;
+  // A cold head is read as a stream reads it, a whole buffer, for the
+  // kernel's read-ahead; the stream is handed its first kHeadSize bytes
+  // and the rest stays in the page cache.
+  thread_local std::unique_ptr<unsigned char[]> coldHead;
+  if (!coldHead) coldHead = std::make_unique<unsigned char[]>(kColdReadSize);
+  ssize_t n = readFirst(into->fd, 0, into->st.st_size, into->head, kHeadSize,
+                        coldHead.get(), &into->cold);
+  if (n <= 0) return;  // left for the stream to meet
+  into->headLen = static_cast<uint32_t>(std::min<ssize_t>(n, kHeadSize));
+  if (into->cold) std::memcpy(into->head, coldHead.get(), into->headLen);
+  // A file whose end lies in its first block, or mostly so, reads on.
+  const off_t tailStart = into->st.st_size - static_cast<off_t>(kTailSize);
+  if (tailStart < static_cast<off_t>(into->headLen)) return;
+  if (tailStart + static_cast<off_t>(kTailSize) <= n) {
+    std::memcpy(into->tail, coldHead.get() + tailStart, kTailSize);
+    into->tailLen = kTailSize;
+    return;
+  }
+  n = readAt(into->fd, into->tail, kTailSize, tailStart);
+  if (n > 0) into->tailLen = static_cast<uint32_t>(n);
+}
+
+std::unique_ptr<PosixFile> PosixFile::fromPreRead(PreRead* from) {
+  if (from->fd < 0) return nullptr;
+  std::unique_ptr<PosixFile> file(
+      new PosixFile(std::exchange(from->fd, -1), false, false));
+  file->haveMtime_ = true;
+  file->mtime_ = from->st.st_mtime;
+  file->openSize_ = from->st.st_size;
+  if (from->headLen > 0) {
+    file->buffer_ = takeBuffer(kBufferSize);
+    std::memcpy(file->buffer_.get(), from->head, from->headLen);
+    file->bufEnd_ = from->headLen;
+    file->fdPos_ = static_cast<off_t>(from->headLen);
+    file->readBefore_ = true;
+    file->cold_ = from->cold;
+  }
+  if (from->tailLen > 0) {
+    KeptBlocks::Buffer tail = takeBuffer(kBufferSize);
+    std::memcpy(tail.get(), from->tail, from->tailLen);
+    file->kept_.keepTail(std::move(tail),
+                         from->st.st_size - static_cast<off_t>(kTailSize),
+                         from->tailLen);
+  }
+  return file;
+}
+
+PosixFile::PreRead::~PreRead() {
+  if (fd >= 0) ::close(fd);
+}
