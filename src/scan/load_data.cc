@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "scan/probe_file.h"
+#include "scan/run_outcome.h"
 #include "scan/search_plan.h"
 #include "screen/banner.h"
 #include "screen/error_words.h"
@@ -18,7 +19,6 @@ constexpr const char* kPattern = "*.mp3";
 // beside a run always sees a whole catalogue.
 constexpr const char* kPartCatalogue = "temp.$$$";
 constexpr int kNamesShown = 3;  // unread files named in a directory's line
-constexpr const char* kKept = "\tThe catalogue is as it was before this run.\n";
 
 bool stopped(const BuildRun& run) { return run.writeFailed || run.full; }
 
@@ -87,16 +87,14 @@ int16_t scanDirectory(BuildRun* run, int16_t dirNumber, const char* dirName) {
   return numSongs;
 }
 
-int16_t loadData(const char* home, int16_t searchBit, int16_t numSubs,
-                 const char* baseDir, const char (*subsDir)[kSubNameSize],
-                 int16_t numSelect, const int16_t* mySelect) {
-  if (searchBit == 0) return 0;
-  const SearchPlan plan = searchPlan(searchBit, numSubs, numSelect, mySelect);
-  numSubs = numSubs < 0 ? 0 : (numSubs > kMaxSubs ? kMaxSubs : numSubs);
+namespace {
 
-  BuildRun run;
-  const std::string backup = cataloguePath(home, kWorkingCatalogue);
-  const std::string part = cataloguePath(home, kPartCatalogue);
+// Makes the part file with the catalogue's header, and shows the run's first
+// screen; says why when the part file cannot be made.
+std::unique_ptr<File> startCatalogue(const std::string& part,
+                                     const std::string& backup, int16_t numSubs,
+                                     const char* baseDir,
+                                     const char (*subsDir)[kSubNameSize]) {
   PlatformError createError;
   std::unique_ptr<File> outFile =
       createCatalogue(part.c_str(), numSubs, baseDir, subsDir, &createError);
@@ -104,11 +102,103 @@ int16_t loadData(const char* home, int16_t searchBit, int16_t numSubs,
   printHeader();
   if (!outFile) {
     disk().remove(part.c_str());
-    cprintf("\tThe catalogue %s cannot be written: %s.\n%s", backup.c_str(),
-            describeError(createError), kKept);
+    cputs(outcomeWords(RunOutcome::kNotCreated, backup, createError).c_str());
     waitForKey(kPressAnyKey);
-    return 0;
   }
+  return outFile;
+}
+
+// Searches the base directory and then the plan's subdirectories, showing
+// each one's count. True when a directory could not be entered.
+bool searchPlanned(BuildRun* run, const SearchPlan& plan, const char* baseDir,
+                   const char (*subsDir)[kSubNameSize]) {
+  // Subdirectory names are relative to the base directory: once it cannot be
+  // entered (or re-entered), no name is tried, lest a namesake elsewhere be
+  // searched in its place.
+  bool inBase = disk().changeDir(baseDir);
+  bool trouble = !inBase;
+  int16_t baseSongs = 0;
+  if (inBase && plan.searchBase) {
+    baseSongs = scanDirectory(run, 0, baseDir);
+    cputs("\n");
+  }
+  printHeader();
+  cprintf("Number of files processed in %s: %d", baseDir, baseSongs);
+  if (!inBase) {
+    cprintf("\n\tCannot enter %s (%s): nothing was searched\n", baseDir,
+            describeError(disk().lastError()));
+  }
+
+  for (int i = 0; inBase && i < plan.numDirs && !stopped(*run); ++i) {
+    const int16_t number = plan.dirs[i];
+    const char* name = subsDir[number - 1];
+    int16_t numSongs = 0;
+    if (disk().changeDir(name)) {
+      numSongs = scanDirectory(run, number, name);
+      inBase = disk().changeDir(baseDir);
+    } else {
+      cprintf("\tCannot enter %s (%s): it was not searched\n", name,
+              describeError(disk().lastError()));
+      trouble = true;
+    }
+    cputs("\n");
+    cprintf("Found %d files in %s\n", numSongs, name);
+  }
+  return trouble;
+}
+
+// Closes the part file and renames it into the working catalogue's place
+// when it is whole and still this run's; removes it when it is this run's
+// and not put in place. *error: what failed.
+RunOutcome finishCatalogue(BuildRun* run, File* outFile,
+                           const std::string& part, const std::string& backup,
+                           PlatformError* error) {
+  // Another run started here meanwhile removes this run's part file and
+  // writes its own under the name: that one is not this run's to rename.
+  const bool ownPart = disk().isFileAt(outFile, part.c_str());
+  if (!outFile->close()) run->writeFailed = true;
+  *error = outFile->lastError();
+  bool renamed = false;
+  if (!run->writeFailed && ownPart) {
+    renamed = disk().rename(part.c_str(), backup.c_str());
+    if (!renamed) *error = disk().lastError();
+  }
+  const RunOutcome outcome =
+      runOutcome(ownPart, run->writeFailed, renamed, run->full);
+  if (ownPart && !renamed) disk().remove(part.c_str());
+  return outcome;
+}
+
+// Says how the run ended and, when its catalogue took the old one's place,
+// what could not be read. True when there was anything to say.
+bool reportOutcome(const BuildRun& run, RunOutcome outcome,
+                   const std::string& backup, PlatformError error) {
+  if (wipesTheCounts(outcome)) printHeader();
+  cputs(outcomeWords(outcome, backup, error).c_str());
+  bool trouble = outcome != RunOutcome::kReplaced;
+  if (catalogueReplaced(outcome) && !run.unread.empty()) {
+    cputs("\n");
+    cputs(run.unread.c_str());
+    trouble = true;
+  }
+  return trouble;
+}
+
+}  // namespace
+
+int16_t loadData(const char* home, int16_t searchBit, int16_t numSubs,
+                 const char* baseDir, const char (*subsDir)[kSubNameSize],
+                 int16_t numSelect, const int16_t* mySelect) {
+  if (searchBit == 0) return 0;
+  const SearchPlan plan = searchPlan(searchBit, numSubs, numSelect, mySelect);
+  numSubs = numSubs < 0 ? 0 : (numSubs > kMaxSubs ? kMaxSubs : numSubs);
+
+  const std::string backup = cataloguePath(home, kWorkingCatalogue);
+  const std::string part = cataloguePath(home, kPartCatalogue);
+  std::unique_ptr<File> outFile =
+      startCatalogue(part, backup, numSubs, baseDir, subsDir);
+  if (!outFile) return 0;
+  BuildRun run;
   run.outFile = outFile.get();
   // Out of memory halfway, the run is given up by an exception: the part
   // file goes with it.
@@ -119,81 +209,11 @@ int16_t loadData(const char* home, int16_t searchBit, int16_t numSubs,
     }
   } partGuard{part};
 
-  // Subdirectory names are relative to the base directory: once it cannot be
-  // entered (or re-entered), no name is tried, lest a namesake elsewhere be
-  // searched in its place.
-  bool inBase = disk().changeDir(baseDir);
-  bool trouble = !inBase;
-  int16_t baseSongs = 0;
-  if (inBase && plan.searchBase) {
-    baseSongs = scanDirectory(&run, 0, baseDir);
-    cputs("\n");
-  }
-  printHeader();
-  cprintf("Number of files processed in %s: %d", baseDir, baseSongs);
-  if (!inBase) {
-    cprintf("\n\tCannot enter %s (%s): nothing was searched\n", baseDir,
-            describeError(disk().lastError()));
-  }
-
-  for (int i = 0; inBase && i < plan.numDirs && !stopped(run); ++i) {
-    const int16_t number = plan.dirs[i];
-    const char* name = subsDir[number - 1];
-    int16_t numSongs = 0;
-    if (disk().changeDir(name)) {
-      numSongs = scanDirectory(&run, number, name);
-      inBase = disk().changeDir(baseDir);
-    } else {
-      cprintf("\tCannot enter %s (%s): it was not searched\n", name,
-              describeError(disk().lastError()));
-      trouble = true;
-    }
-    cputs("\n");
-    cprintf("Found %d files in %s\n", numSongs, name);
-  }
-
-  // Another run started here meanwhile removes this run's part file and
-  // writes its own under the name: that one is not this run's to rename.
-  const bool ownPart = disk().isFileAt(outFile.get(), part.c_str());
-  if (!outFile->close()) run.writeFailed = true;
-  const PlatformError writeError = outFile->lastError();
-  bool replaced = false;
-  if (!run.writeFailed && ownPart) {
-    replaced = disk().rename(part.c_str(), backup.c_str());
-  }
-  if (!ownPart) {
-    printHeader();
-    cprintf(
-        "\tAnother run began writing the catalogue %s meanwhile: this run's "
-        "catalogue was not kept.\n",
-        backup.c_str());
-    trouble = true;
-  } else if (run.writeFailed) {
-    // Wipe the counts: none of them stands for a catalogue on the disk.
-    printHeader();
-    cprintf("\tWriting the catalogue %s failed: %s.\n", backup.c_str(),
-            describeError(writeError));
-  } else if (!replaced) {
-    printHeader();
-    cprintf("\tThe catalogue %s cannot be written: %s.\n", backup.c_str(),
-            describeError(disk().lastError()));
-  }
-  if (!replaced && ownPart) {
-    disk().remove(part.c_str());
-    cputs(kKept);
-    trouble = true;
-  } else if (replaced && run.full) {
-    cprintf(
-        "\n\tThe catalogue is full at %d songs: no further files were "
-        "added.\n",
-        kMaxRecords);
-    trouble = true;
-  }
-  if (replaced && !run.unread.empty()) {
-    cputs("\n");
-    cputs(run.unread.c_str());
-    trouble = true;
-  }
+  bool trouble = searchPlanned(&run, plan, baseDir, subsDir);
+  PlatformError error = PlatformError::kNone;
+  const RunOutcome outcome =
+      finishCatalogue(&run, outFile.get(), part, backup, &error);
+  if (reportOutcome(run, outcome, backup, error)) trouble = true;
   if (trouble) waitForKey(kPressAnyKey);
   return 0;
 }
