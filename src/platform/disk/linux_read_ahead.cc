@@ -51,10 +51,11 @@ struct Slot {
 }  // namespace
 
 struct ReadAhead::Job {
-  Job(std::shared_ptr<const DirTable> t, int fd, std::vector<uint32_t> i,
-      std::unique_ptr<Slot[]> s)
+  Job(std::shared_ptr<const DirTable> t, int fd, dev_t dev,
+      std::vector<uint32_t> i, std::unique_ptr<Slot[]> s)
       : table(std::move(t)),
         dirFd(fd),
+        dirDev(dev),
         indexes(std::move(i)),
         slots(std::move(s)) {}
   ~Job();
@@ -66,7 +67,8 @@ struct ReadAhead::Job {
     Slot& slot = slots[c % kWindow];
     // Only a stopped search leaves a file in a slot that comes round again.
     if (slot.file.fd >= 0) ::close(std::exchange(slot.file.fd, -1));
-    PosixFile::preRead(dir, table->entries()[indexes[c]].hostName, &slot.file);
+    PosixFile::preRead(dir, dirDev, table->entries()[indexes[c]].hostName,
+                       &slot.file);
     slot.filled.store(c + 1, std::memory_order_release);
     slot.filled.notify_one();
   }
@@ -102,6 +104,7 @@ struct ReadAhead::Job {
 
   std::shared_ptr<const DirTable> table;  // the names stay while in use
   int dirFd;                              // the job's own descriptor
+  dev_t dirDev;
   std::vector<uint32_t> indexes;
   std::unique_ptr<Slot[]> slots;      // kWindow of them
   std::atomic<uint32_t> claimed{0};   // files taken up, by anyone
@@ -211,7 +214,7 @@ ReadAhead::Job::~Job() {
 unsigned ReadAhead::workers() { return Pool::get().size(); }
 
 std::unique_ptr<ReadAhead> ReadAhead::start(
-    std::shared_ptr<const DirTable> table, int dirFd,
+    std::shared_ptr<const DirTable> table, int dirFd, dev_t dirDev,
     std::vector<uint32_t> indexes) {
   if (indexes.size() < kLeast || indexes.size() >= UINT32_MAX ||
       workers() == 0) {
@@ -219,8 +222,8 @@ std::unique_ptr<ReadAhead> ReadAhead::start(
   }
   int fd = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return nullptr;
-  auto job = std::make_shared<Job>(std::move(table), fd, std::move(indexes),
-                                   Pool::get().takeSlots());
+  auto job = std::make_shared<Job>(std::move(table), fd, dirDev,
+                                   std::move(indexes), Pool::get().takeSlots());
   Pool::get().post(job);
   return std::unique_ptr<ReadAhead>(new ReadAhead(std::move(job)));
 }

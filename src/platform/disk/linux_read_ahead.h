@@ -26,11 +26,12 @@ struct AheadFile {
 class ReadAhead {
  public:
   // Reads ahead the entries of `table` at `indexes`, in that order, each
-  // named relative to dirFd (which need only live until this returns).
+  // named relative to dirFd (which need only live until this returns), a
+  // directory of device dirDev on a real file system.
   // nullptr when there is no worker to do it, or too few files to be worth
   // waking one.
   static std::unique_ptr<ReadAhead> start(std::shared_ptr<const DirTable> table,
-                                          int dirFd,
+                                          int dirFd, dev_t dirDev,
                                           std::vector<uint32_t> indexes);
   // Whatever the workers still hold is closed.
   ~ReadAhead();
@@ -40,7 +41,7 @@ class ReadAhead {
   // The entry index of the file take() gives next; UINT32_MAX after the last.
   uint32_t nextIndex() const;
   // The next file, opened as PosixFile::openAt(dirFd, name, kRead, ..., st,
-  // true) opens it, preloaded. Opened here when no worker has taken it up.
+  // &dirDev) opens it, preloaded. Opened here when no worker has taken it up.
   AheadFile take();
 
   // The number of worker threads (0 where the host has one CPU).

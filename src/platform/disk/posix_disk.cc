@@ -82,15 +82,17 @@ struct PosixDisk::Search {
         cwdChanges(changes) {
     dirFd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // Checked once here, not for every file the search opens.
-    pseudoFs = dirFd >= 0 && onPseudoFs(dirFd);
+    struct stat dirSt;
+    pseudoFs = dirFd >= 0 && (fstat(dirFd, &dirSt) != 0 || onPseudoFs(dirFd));
     if (dirFd < 0 || pseudoFs) return;
+    dirDev = dirSt.st_dev;
     // The files the search will open, in its order, opened ahead.
     std::vector<uint32_t> opened;
     const std::vector<DirEntry>& entries = table->entries();
     for (uint32_t i = 0; i < entries.size(); ++i) {
       if (opensAt(entries[i])) opened.push_back(i);
     }
-    ahead = ReadAhead::start(table, dirFd, std::move(opened));
+    ahead = ReadAhead::start(table, dirFd, dirDev, std::move(opened));
   }
   ~Search() {
     ahead.reset();
@@ -120,7 +122,8 @@ struct PosixDisk::Search {
   DosPattern pattern;
   uint64_t cwdChanges;
   int dirFd = -1;
-  bool pseudoFs = false;
+  bool pseudoFs = false;  // or not known to be real
+  dev_t dirDev = 0;
   std::unique_ptr<ReadAhead> ahead;
   // The file found last, while nobody has taken it; or why its open failed.
   std::unique_ptr<PosixFile> found;
@@ -301,10 +304,11 @@ int PosixDisk::findNext(FindBlock* block) {
       err = opened.err;
     } else if (entry.isFile && search->dirFd >= 0 && !search->pseudoFs) {
       file = PosixFile::openAt(search->dirFd, entry.hostName, OpenMode::kRead,
-                               nullptr, &st, true, &err);
+                               nullptr, &st, &search->dirDev, &err);
     }
-    // Not opened here (a link, or it cannot be read): looked at without
-    // opening, so that open() reports what is wrong with it.
+    // Not opened here (a link, even one put in the listed file's place
+    // since, or it cannot be read): looked at without opening, so that
+    // open() opens it by its path or reports what is wrong with it.
     if (!file &&
         (search->stat(entry.hostName, &st) != 0 || !S_ISREG(st.st_mode))) {
       continue;
@@ -312,10 +316,12 @@ int PosixDisk::findNext(FindBlock* block) {
     search->found = std::move(file);
     search->foundEntry = &entry;
     // Why it could not be opened, so that open() need not try again; but
-    // with descriptors short (the workers held some), open() tries itself.
-    search->foundError = err == 0 || err == EMFILE || err == ENFILE
-                             ? PlatformError::kNone
-                             : errorFromErrno(err);
+    // a link is opened as links are, and with descriptors short (the
+    // workers held some) open() tries itself.
+    search->foundError =
+        err == 0 || err == ELOOP || err == EMFILE || err == ENFILE
+            ? PlatformError::kNone
+            : errorFromErrno(err);
     PosixDirListing::copyDosName(entry.dos(), block->ff_name);
     block->ff_fsize =
         st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);

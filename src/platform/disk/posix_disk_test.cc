@@ -323,4 +323,34 @@ TEST(PosixDiskSearch, OpeningAFoundFileGivesTheFileOfThatPathNow) {
   EXPECT_EQ(contents("a.mp3"), "new");
 }
 
+// A link to a kernel view renamed over a song after the directory was read:
+// the search, which opens what was listed as a regular file, must not follow
+// it, whether the search opens the file itself (a small directory) or a
+// worker reads it ahead (a large one). Found, it is a link like any other,
+// and open() refuses the pseudo file behind it.
+TEST(PosixDiskSearch, ALinkSwappedInAfterTheListingIsNotFollowed) {
+  struct Case {
+    int numFiles;
+  } cases[] = {{2}, {300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.numFiles);
+    ScopedTempDir tmp;
+    char last[16];
+    for (int i = 0; i < c.numFiles; ++i) {
+      std::snprintf(last, sizeof last, "s%03d.mp3", i);
+      writeFile(tmp.file(last), "song bytes");
+    }
+    PosixDisk disk(tmp.path());
+    FindBlock block;
+    ASSERT_EQ(disk.findFirst("*.mp3", &block), 0);
+    ASSERT_EQ(symlink("/proc/self/environ", tmp.file("swap").c_str()), 0);
+    ASSERT_EQ(rename(tmp.file("swap").c_str(), tmp.file(last).c_str()), 0);
+    while (block.ff_name != std::string(last)) {
+      ASSERT_EQ(disk.findNext(&block), 0);
+    }
+    std::unique_ptr<File> file = disk.open(block.ff_name, OpenMode::kRead);
+    EXPECT_EQ(file, nullptr) << "a kernel view was opened";
+  }
+}
+
 }  // namespace

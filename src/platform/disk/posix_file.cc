@@ -45,10 +45,11 @@ std::unique_ptr<PosixFile> PosixFile::open(const std::string& hostPath,
 }
 
 int PosixFile::openRegular(int dirFd, const char* name, OpenMode mode,
-                           struct stat* st, int* err, bool realFs) {
+                           struct stat* st, int* err, const dev_t* listedDev) {
+  const int flags = openFlags(mode) | (listedDev != nullptr ? O_NOFOLLOW : 0);
   int fd;
   do {
-    fd = ::openat(dirFd, name, openFlags(mode), 0666);
+    fd = ::openat(dirFd, name, flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     *err = errno;
@@ -59,7 +60,9 @@ int PosixFile::openRegular(int dirFd, const char* name, OpenMode mode,
     *err = errno;
   } else if (!S_ISREG(st->st_mode)) {
     *err = EISDIR;
-  } else if (mode == OpenMode::kRead && !realFs && onPseudoFs(fd)) {
+  } else if (mode == OpenMode::kRead &&
+             (listedDev == nullptr || st->st_dev != *listedDev) &&
+             onPseudoFs(fd)) {
     *err = EISDIR;  // a kernel view, not a file: reported as no file
   } else if (mode == OpenMode::kWrite) {
     // Truncated only now that it is known to be a regular file.
@@ -77,14 +80,12 @@ int PosixFile::openRegular(int dirFd, const char* name, OpenMode mode,
   return fd;
 }
 
-std::unique_ptr<PosixFile> PosixFile::openAt(int dirFd, const char* name,
-                                             OpenMode mode,
-                                             PlatformError* error,
-                                             struct stat* stOut, bool realFs,
-                                             int* errOut) {
+std::unique_ptr<PosixFile> PosixFile::openAt(
+    int dirFd, const char* name, OpenMode mode, PlatformError* error,
+    struct stat* stOut, const dev_t* listedDev, int* errOut) {
   struct stat st;
   int err;
-  int fd = openRegular(dirFd, name, mode, &st, &err, realFs);
+  int fd = openRegular(dirFd, name, mode, &st, &err, listedDev);
   if (errOut != nullptr) *errOut = err;
   if (error != nullptr) {
     *error = fd < 0 ? errorFromErrno(err) : PlatformError::kNone;

@@ -32,13 +32,16 @@ class PosixFile : public File {
   // The same for a name relative to an open directory; *st (if given)
   // receives what the open file is. A file of a pseudo file system (procfs,
   // sysfs...) is never opened for reading: its "regular" files are the
-  // kernel's views, the program's own environment among them. realFs says
-  // the caller has checked dirFd's file system already. *err (if given)
-  // receives the errno value of a failure, 0 on success.
+  // kernel's views, the program's own environment among them. *err (if
+  // given) receives the errno value of a failure, 0 on success.
+  // listedDev (if given) is the device of dirFd, whose file system the
+  // caller has found real, and says name was listed there as a regular
+  // file: a link put in its place since is not followed (ELOOP), and a file
+  // on another device (a mount point) has its file system checked.
   static std::unique_ptr<PosixFile> openAt(int dirFd, const char* name,
                                            OpenMode mode, PlatformError* error,
                                            struct stat* st = nullptr,
-                                           bool realFs = false,
+                                           const dev_t* listedDev = nullptr,
                                            int* err = nullptr);
   ~PosixFile() override;
   // One stream's memory is kept for the next, as a run opens file after file.
@@ -80,8 +83,10 @@ class PosixFile : public File {
     unsigned char tail[kTailSize];
     unsigned char head[1024];  // kHeadSize
   };
-  // Opens name as openAt(dirFd, name, kRead, ..., true) does and reads.
-  static void preRead(int dirFd, const char* name, PreRead* into);
+  // Opens name as openAt(dirFd, name, kRead, ..., &listedDev) does and
+  // reads.
+  static void preRead(int dirFd, dev_t listedDev, const char* name,
+                      PreRead* into);
   // The stream of a pre-read file, its reads kept: nullptr when the open
   // failed. The descriptor is the stream's from here on.
   static std::unique_ptr<PosixFile> fromPreRead(PreRead* from);
@@ -96,7 +101,7 @@ class PosixFile : public File {
   bool refill();
   // The open of a regular file: its descriptor, or -1 with *err set.
   static int openRegular(int dirFd, const char* name, OpenMode mode,
-                         struct stat* st, int* err, bool realFs);
+                         struct stat* st, int* err, const dev_t* listedDev);
   // A read-only stream's refill, at fdPos_.
   ssize_t readBlock(bool sequential);
   // Moves the descriptor back to the logical position, dropping read-ahead.

@@ -154,10 +154,10 @@ TEST(PosixFile, APreReadStreamServesItsHeadAndTailAsTheyWere) {
   writeFile(tmp.file("small.mp3"), "just a few bytes");
   writeFile(tmp.file("empty.mp3"), "");
   PosixFile::PreRead big, small, empty, missing;
-  PosixFile::preRead(AT_FDCWD, path.c_str(), &big);
-  PosixFile::preRead(AT_FDCWD, tmp.file("small.mp3").c_str(), &small);
-  PosixFile::preRead(AT_FDCWD, tmp.file("empty.mp3").c_str(), &empty);
-  PosixFile::preRead(AT_FDCWD, tmp.file("none.mp3").c_str(), &missing);
+  PosixFile::preRead(AT_FDCWD, 0, path.c_str(), &big);
+  PosixFile::preRead(AT_FDCWD, 0, tmp.file("small.mp3").c_str(), &small);
+  PosixFile::preRead(AT_FDCWD, 0, tmp.file("empty.mp3").c_str(), &empty);
+  PosixFile::preRead(AT_FDCWD, 0, tmp.file("none.mp3").c_str(), &missing);
   writeFile(path, std::string(40000, 'z'));  // in place: the same file
 
   std::unique_ptr<PosixFile> in = PosixFile::fromPreRead(&big);

@@ -14,12 +14,13 @@
 static_assert(PosixFile::kBufferSize == kColdReadSize,
               "a cold head is read as a stream reads its first block");
 
-void PosixFile::preRead(int dirFd, const char* name, PreRead* into) {
+void PosixFile::preRead(int dirFd, dev_t listedDev, const char* name,
+                        PreRead* into) {
   static_assert(sizeof into->head == kHeadSize);
   into->headLen = into->tailLen = 0;
   into->cold = false;
-  into->fd =
-      openRegular(dirFd, name, OpenMode::kRead, &into->st, &into->err, true);
+  into->fd = openRegular(dirFd, name, OpenMode::kRead, &into->st, &into->err,
+                         &listedDev);
   if (into->fd < 0 || into->st.st_size <= 0) return;
   // A cold head is read as a stream reads it, a whole buffer, for the
   // kernel's read-ahead; the stream is handed its first kHeadSize bytes
