@@ -152,8 +152,60 @@ std::string m3uEntry(const SongFields& s, const std::string& location) {
          s.title + "\n" + location + "\n";
 }
 
+namespace {
+
+// The length of the UTF-8 sequence at text[at] when it is a whole, shortest
+// one (a lead byte and its continuation bytes); 0 when it is not.
+size_t utf8SequenceAt(const std::string& text, size_t at) {
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
+                  : lead >= 0xE0                 ? 3
+                  : lead >= 0xC2 && lead <= 0xDF ? 2
+                                                 : 0;
+  if (lead >= 0xF5) length = 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;
+  }
+  const unsigned char second = static_cast<unsigned char>(text[at + 1]);
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xF0 && second < 0x90) ||
+      (lead == 0xF4 && second > 0x8F)) {
+    return 0;
+  }
+  return length;
+}
+
+// True when some byte of the path would act on a terminal or a player's
+// line reader: a C0 control, DEL, or a C1 control, whether raw (0x80-0x9F
+// outside a UTF-8 sequence) or in UTF-8 (U+0080-U+009F, C2 80-C2 9F).
+// Other UTF-8 sequences, whose continuation bytes may fall in 0x80-0x9F,
+// are text.
+bool holdsControl(const std::string& path) {
+  for (size_t at = 0; at < path.size();) {
+    const unsigned char b = static_cast<unsigned char>(path[at]);
+    if (b < 0x20 || b == 0x7F) return true;
+    if (b < 0x80) {
+      ++at;
+      continue;
+    }
+    const size_t length = utf8SequenceAt(path, at);
+    if (length == 0) {
+      if (b <= 0x9F) return true;  // a raw C1 byte
+      ++at;  // Latin-1 text, or a stray byte a terminal does not act on
+      continue;
+    }
+    if (b == 0xC2 && static_cast<unsigned char>(path[at + 1]) <= 0x9F) {
+      return true;
+    }
+    at += length;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string m3uLocation(const std::string& hostPath) {
-  if (hostPath.find_first_of("\r\n") == std::string::npos) return hostPath;
+  if (!holdsControl(hostPath)) return hostPath;
   std::string url = "file://";
   for (char c : hostPath) {
     const unsigned char b = static_cast<unsigned char>(c);

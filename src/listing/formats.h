@@ -26,7 +26,8 @@ std::string m3uEntry(const SongFields& song, const std::string& location);
 std::string jsonString(const std::string& text);
 
 // The line of an m3u entry for a host path: the path itself, or, when it
-// holds a line break, a file:// URL with the path percent-encoded.
+// holds a control byte (C0, DEL, or C1 raw or in UTF-8), a file:// URL with
+// the path percent-encoded, so no name can write an escape sequence.
 std::string m3uLocation(const std::string& hostPath);
 
 #endif  // QUAVRIX_LISTING_FORMATS_H_
