@@ -223,8 +223,6 @@ TEST(BrowseE2e, PlayerHandOffWithAStandInPlayer) {
   StartDir home;
   ASSERT_EQ(mkdir(home.file("MUSIC").c_str(), 0755), 0);
   ASSERT_EQ(mkdir(home.file("MUSIC/ROCK").c_str(), 0755), 0);
-  std::ofstream(home.file("MUSIC/SONG1.MP3")) << "a";
-  std::ofstream(home.file("MUSIC/ROCK/SONG1.MP3")) << "b";
   // The base directory as the program sees it: C: is the host's root.
   const std::string base =
       "C:\\" + PosixDisk(home.path()).getCurDir() + "\\MUSIC";
@@ -232,8 +230,8 @@ TEST(BrowseE2e, PlayerHandOffWithAStandInPlayer) {
   MusicRecord inBase = songRecord(1);
   MusicRecord inRock = songRecord(1);
   inRock.subDir = 1;
-  takeFileSizeAndTime(home.file("MUSIC/SONG1.MP3"), &inBase);
-  takeFileSizeAndTime(home.file("MUSIC/ROCK/SONG1.MP3"), &inRock);
+  writeSongFile(home.file("MUSIC/SONG1.MP3"), &inBase);
+  writeSongFile(home.file("MUSIC/ROCK/SONG1.MP3"), &inRock);
   writeCatalogue(home, catalogueBytes(base, {"ROCK"}, {inBase, inRock}));
 
   ScopedTempDir io;

@@ -484,7 +484,11 @@ TEST(CommandLine, ListWithstandsHostileBytesInEveryTextField) {
     Outcome run =
         runWith(home.path(), {"--list", "EVIL.QVX", "--format", format});
     ASSERT_EQ(run.result.status, 0);
-    EXPECT_EQ(run.errors, "");
+    const bool m3u = std::string(format) == "m3u";
+    // No song's file is there: the playlist leaves each out with a line.
+    if (!m3u) {
+      EXPECT_EQ(run.errors, "");
+    }
     const std::string& out = run.result.output;
     const std::string file = home.file(std::string("evil.") + format);
     writeFile(file, out);
@@ -505,10 +509,17 @@ TEST(CommandLine, ListWithstandsHostileBytesInEveryTextField) {
                  file),
           std::to_string(numSongs) + " {19}\n");
     } else {
-      ASSERT_EQ(lines.size(), 2 * numSongs + 2);
+      EXPECT_EQ(out, "#EXTM3U\n");
+      const std::string errors = home.file("evil.errors");
+      writeFile(errors, run.errors);
+      EXPECT_EQ(checkText(errors, false), "clean\n");
+      const std::vector<std::string> notes = splitOn(run.errors, '\n');
+      ASSERT_EQ(notes.size(), numSongs + 1);
       for (size_t k = 0; k < numSongs; ++k) {
-        EXPECT_EQ(lines[1 + 2 * k].substr(0, 8), "#EXTINF:");
-        EXPECT_NE(lines[2 + 2 * k][0], '#');
+        EXPECT_EQ(
+            notes[k].rfind("quavrix: song " + std::to_string(k + 1) + " (", 0),
+            0u)
+            << notes[k];
       }
     }
   }

@@ -1,5 +1,6 @@
 // The detail screen hands songs to quavrix-player through the real program:
 // "c" queues, "z" plays, with a fake decoder on PATH.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -18,6 +19,7 @@
 #include "e2e.h"
 #include "platform/testing/scoped_temp_dir.h"
 #include "pty_session.h"
+#include "support/command.h"
 #include "support/fake_decoder.h"
 #include "support/files.h"
 #include "support/test_catalogue.h"
@@ -53,9 +55,8 @@ void makeMusic(const ScopedTempDir& home, int numSongs) {
   for (int n = 1; n <= numSongs; ++n) {
     const std::string song =
         home.file("music/SONG") + std::to_string(n) + ".MP3";
-    std::ofstream(song) << "ID3";
     records.push_back(songRecord(n));
-    takeFileSizeAndTime(song, &records.back());
+    writeSongFile(song, &records.back());
   }
   writeFile(home.file("temp.qvx"),
             catalogueBytes(dosPath(home.file("music")), {}, records));
@@ -199,27 +200,64 @@ TEST(PlayerE2e, SigtermToQuavrixEndsThePlayerAndItsDecoder) {
   if (running()) kill(decoder, SIGKILL);
 }
 
-// A file added after the build takes the 8.3 alias of a catalogued song
-// ("Track 01 a.mp3" now sorts before "Track 01 b.mp3"): "z" then starts
-// nothing rather than play another song than the screen shows.
-TEST(PlayerE2e, AnAliasThatMovedToAnotherFilePlaysNothing) {
+// A file added after the build takes the 8.3 alias of a catalogued song:
+// "Track 00 - Other.mp3", a copy of "Track 01 - Intro.mp3" with its time,
+// is TRACK0~1.MP3 now. "z", "c" and the playlist still find the catalogued
+// song, whose title the build made from its name; once it is gone, the
+// other file under its alias is neither played nor queued nor listed.
+TEST(PlayerE2e, AnAliasThatMovedStillGivesTheCataloguedSong) {
   ScopedTempDir home;
   mkdir(home.file("music").c_str(), 0755);
   mkdir(home.file("music/SUB").c_str(), 0755);  // so the mode menu is asked
-  std::ofstream(home.file("music/Track 01 b.mp3")) << "the catalogued song";
+  const std::string intro = home.file("music/Track 01 - Intro.mp3");
+  const std::string other = home.file("music/Track 00 - Other.mp3");
+  writeFile(intro, std::string(4000, 'a'));
   makeFakeDecoder(home.file("bin"), "mpg123");
   ScopedEnv path("PATH", home.file("bin"));
   ScopedEnv state("XDG_STATE_HOME", home.file("state"));
   ScopedEnv log("LOG", home.file("log"));
   ASSERT_EQ(runQuavrix(home.path(), "1\nmusic\ny\n2\n2\n5\n").status, 0);
-  std::ofstream(home.file("music/Track 01 a.mp3")) << "another, longer song";
-  const RunResult r = runQuavrix(home.path(), "3\nd1\nz xm5\n");
+  writeFile(other, readFile(intro));
+  struct stat st;
+  ASSERT_EQ(stat(intro.c_str(), &st), 0);
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};  // touch -r
+  ASSERT_EQ(utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
+  bool ok = false;
+
+  RunResult r = runQuavrix(home.path(), "3\nd1\nczxm5\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find("\t\tDOS filename:\tTRACK0~1.MP3"), std::string::npos)
       << r.output;
-  EXPECT_NE(r.output.find("This file has changed since the catalogue was "
-                          "built: nothing was played"),
-            std::string::npos)
-      << r.output;
+  const std::vector<DecoderCall> played = {
+      {"mpg123", "-o", "pulse,alsa,oss", intro},
+      {"mpg123", "-o", "pulse,alsa,oss", intro}};  // the one queued
+  EXPECT_EQ(readDecoderCalls(home.file("log")), played);
+  const std::string listing = "cd '" + home.path() + "' && '" + quavrixPath() +
+                              "' --list temp.qvx --format m3u";
+  EXPECT_EQ(
+      commandOutput(listing, &ok),
+      "#EXTM3U\n#EXTINF:32,Unknown artist - Track 01 - Intro\n" + intro + "\n");
+
+  unlink(intro.c_str());
+  unlink(home.file("log").c_str());
+  r = runQuavrix(home.path(), "3\nd1\nz cqxm5\n");
+  EXPECT_EQ(r.status, 0);
+  for (const char* refused :
+       {"This file has changed since the catalogue was built: nothing was "
+        "played; press any key.",
+        "This file has changed since the catalogue was built: nothing was "
+        "queued; press any key."}) {
+    EXPECT_NE(r.output.find(refused), std::string::npos) << refused;
+  }
   EXPECT_TRUE(readDecoderCalls(home.file("log")).empty());
+  EXPECT_EQ(readFile(home.file("state/quavrix/queue.m3u")).find("Other"),
+            std::string::npos);
+  EXPECT_TRUE(ok);
+  const std::string errors = home.file("errors");
+  EXPECT_EQ(commandOutput(listing + " 2> '" + errors + "'", &ok), "#EXTM3U\n");
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(readFile(errors),
+            "quavrix: song 1 (" + dosPath(home.file("music")) +
+                "\\TRACK0~1.MP3): another file has its name, and no file of "
+                "its directory is it; left out of the playlist\n");
 }

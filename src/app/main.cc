@@ -3,8 +3,10 @@
 #include "app/command_line.h"
 #include "app/menu_loop.h"
 #include "app/one_shot.h"
+#include "catalogue/song_file.h"
 #include "platform/host.h"
 #include "platform/platform.h"
+#include "scan/probe_file.h"
 
 int main(int argc, char** argv) {
   const CommandLine command = parseCommandLine(argc, argv);
@@ -13,6 +15,9 @@ int main(int argc, char** argv) {
   if (answersAtOnce(command)) {
     return answerAtOnce(command, out.get(), err.get());
   }
+  // The playlist and the player tell a catalogued song from another file
+  // under its 8.3 name as the build run made its record.
+  setSongProbe(probeSongFile);
   if (command.action == Action::kList) {
     std::unique_ptr<Disk> hostDisk = makeHostDisk();
     ScopedDisk useDisk(hostDisk.get());

@@ -136,7 +136,7 @@ int listCatalogueFile(const CommandLine& command, Output* out, Output* err) {
       openCatalogue(command.file.c_str(), &header, &check);
   if (!catalogue) return fail(err, catalogueFaultText(command.file, check));
   const bool written =
-      listCatalogue(catalogue.get(), header, command.format, out);
+      listCatalogue(catalogue.get(), header, command.format, out, err);
   if (!written && !out->readerGone()) {
     return fail(err, writeErrorText(*out));
   }

@@ -1,12 +1,11 @@
 #include "browse/display_details.h"
 
 #include <cassert>
-#include <climits>
 #include <cstring>
-#include <memory>
 
 #include "browse/load_ten.h"
 #include "browse/pager.h"
+#include "catalogue/song_file.h"
 #include "mpeg/header_fields.h"
 #include "mpeg/rates.h"
 #include "mpeg/song_length.h"
@@ -77,22 +76,6 @@ void showHelp() {
   cputs("\"n\" view next entry\n\n\t");
   // Whatever the key, even "x", it only closes the help.
   waitForKey("press any key to exit this screen\n\t");
-}
-
-// The file at the song's path, when there is one, is the song the catalogue
-// describes: same size, same time. An 8.3 alias can move to another file
-// when files are added to the directory after the build. A missing file is
-// left to the player, which says so itself.
-bool isCataloguedSong(const char* fullPath, const MusicRecord& r) {
-  std::unique_ptr<File> file = disk().open(fullPath, OpenMode::kRead);
-  if (!file) return true;
-  int32_t size = file->seek(0, Whence::kEnd) ? file->tell() : -1;
-  if (size < 0) size = INT32_MAX;  // beyond 32 bits, as the search has it
-  FTime ft{0, 0};
-  const bool timed = file->getftime(&ft.time, &ft.date);
-  file->close();
-  return timed && size == r.sizeMB && ft.time == r.ft.time &&
-         ft.date == r.ft.date;
 }
 
 // Hands the song to the player ("/add" in front of it to enqueue) and waits.
@@ -166,15 +149,28 @@ char displayDetails(File* fp, int16_t listIndex, int16_t i, int16_t* limit,
         break;
       case 'z':
       case 'c':
-        // A record whose directory the header lacks gets no path and no play.
-        if (buildSongPath(*subDir, oneRec[i], fullPath)) {
-          if (isCataloguedSong(fullPath, oneRec[i])) {
+        // The song's 8.3 name may have moved to another file since the
+        // build: the song is played from where it is now, and nothing when
+        // no file of its directory holds it. A missing file, and a record
+        // whose directory the header lacks, are as before: the player says
+        // the one, the other gets no path and no play.
+        switch (findSongFile(*subDir, oneRec[i], fullPath)) {
+          case SongFile::kAtItsName:
+          case SongFile::kMoved:
+          case SongFile::kMissing:
             launchPlayer(fullPath, userIn == 'c');
-          } else {
-            waitForKey(
-                "\n\n\t\tThis file has changed since the catalogue was "
-                "built: nothing was played; press any key.");
-          }
+            break;
+          case SongFile::kChanged:
+            waitForKey(userIn == 'c'
+                           ? "\n\n\t\tThis file has changed since the "
+                             "catalogue was built: nothing was queued; press "
+                             "any key."
+                           : "\n\n\t\tThis file has changed since the "
+                             "catalogue was built: nothing was played; press "
+                             "any key.");
+            break;
+          case SongFile::kNoPath:
+            break;
         }
         fullPath[0] = '\0';
         break;

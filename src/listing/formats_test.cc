@@ -121,13 +121,17 @@ TEST(M3u, EveryControlByteMakesAUrl) {
       {"/m/\x1B]0;title\x07.mp3", "file:///m/%1B%5D0%3Btitle%07.mp3"},
       {"/m/tab\there.mp3", "file:///m/tab%09here.mp3"},
       {"/m/del\x7F.mp3", "file:///m/del%7F.mp3"},
-      {"/m/csi\x9B" "2J.mp3", "file:///m/csi%9B2J.mp3"},
-      {"/m/osc\xC2\x9D" "0;x.mp3", "file:///m/osc%C2%9D0%3Bx.mp3"},
+      {"/m/csi\x9B"
+       "2J.mp3",
+       "file:///m/csi%9B2J.mp3"},
+      {"/m/osc\xC2\x9D"
+       "0;x.mp3",
+       "file:///m/osc%C2%9D0%3Bx.mp3"},
       {"/m/nel\xC2\x85.mp3", "file:///m/nel%C2%85.mp3"},
       {"/m/\xE9t\xE9.mp3", "/m/\xE9t\xE9.mp3"},                // Latin-1
       {"/m/\xD0\x9F\xD0\xB5.mp3", "/m/\xD0\x9F\xD0\xB5.mp3"},  // Cyrillic
       {"/m/\xC2\xA0nbsp.mp3", "/m/\xC2\xA0nbsp.mp3"},
-      {"/m/\xE2\x82\xAC.mp3", "/m/\xE2\x82\xAC.mp3"},            // euro sign
+      {"/m/\xE2\x82\xAC.mp3", "/m/\xE2\x82\xAC.mp3"},  // euro sign
       {"/m/cut\xD0", "/m/cut\xD0"},
       {"/m/cut\xE2\x82", "file:///m/cut%E2%82"},
   };

@@ -3,43 +3,51 @@
 #include <string>
 
 #include "catalogue/dir_list.h"
+#include "catalogue/song_file.h"
 #include "platform/platform.h"
 
 namespace {
 
-// The line that names the song's file: its host path when the file is there,
-// else its DOS path, else (a directory the header lacks) its bare name.
-std::string locationOf(const SongFields& song) {
+// The line that names the song's file: its host path where the catalogued
+// song is now (at its 8.3 name, or at another name of its directory). Empty
+// when none of its directory's files holds it: *why says what was found.
+std::string locationOf(const MusicRecord& record, const DirList& dirs,
+                       std::string* why) {
+  char path[kFullPathSize];
   std::string host;
-  if (!song.dosPath.empty() && disk().hostPath(song.dosPath.c_str(), &host)) {
-    return m3uLocation(host);
-  }
-  std::string location =
-      song.dosPath.empty()
-          ? song.file
-          : listingText(song.dosPath.data(), song.dosPath.size());
-  // A damaged catalogue's name may begin with '#' or be empty: a player
-  // would take the line for a comment, or pass over it.
-  if (location.empty() || location[0] == '#') location = "./" + location;
-  return location;
-}
-
-std::string entryOf(const SongFields& song, ListFormat format) {
-  switch (format) {
-    case ListFormat::kTsv:
-      return tsvLine(song);
-    case ListFormat::kJson:
-      return jsonObject(song);
-    case ListFormat::kM3u:
-      return m3uEntry(song, locationOf(song));
+  switch (findSongFile(dirs, record, path)) {
+    case SongFile::kAtItsName:
+    case SongFile::kMoved:
+      if (disk().hostPath(path, &host)) return m3uLocation(host);
+      *why = "no such file";
+      break;
+    case SongFile::kChanged:
+      *why = "another file has its name, and no file of its directory is it";
+      break;
+    case SongFile::kMissing:
+      *why = "no such file";
+      break;
+    case SongFile::kNoPath:
+      *why = "its directory is not in the catalogue";
+      break;
   }
   return "";
+}
+
+// The line on standard error for a song left out of a playlist.
+std::string leftOutLine(const SongFields& song, const std::string& why) {
+  const std::string where =
+      song.dosPath.empty()
+          ? song.file  // already listing text
+          : listingText(song.dosPath.data(), song.dosPath.size());
+  return "quavrix: song " + std::to_string(song.number) + " (" + where +
+         "): " + why + "; left out of the playlist\n";
 }
 
 }  // namespace
 
 bool listCatalogue(File* file, const CatalogueHeader& header, ListFormat format,
-                   Output* out) {
+                   Output* out, Output* err) {
   DirList dirs;
   fillDirList(header, &dirs);
   // Every whole record, also beyond the 32,767 the screens can count.
@@ -60,7 +68,18 @@ bool listCatalogue(File* file, const CatalogueHeader& header, ListFormat format,
       SongFields song;
       describeSong(record, ++number, dirs, &song);
       if (number > 1) ok = out->write(listingSeparator(format));
-      ok = ok && out->write(entryOf(song, format));
+      if (format != ListFormat::kM3u) {
+        ok = ok && out->write(format == ListFormat::kTsv ? tsvLine(song)
+                                                         : jsonObject(song));
+        continue;
+      }
+      std::string why;
+      const std::string location = locationOf(record, dirs, &why);
+      if (location.empty()) {
+        err->write(leftOutLine(song, why));
+      } else {
+        ok = ok && out->write(m3uEntry(song, location));
+      }
     }
     if (got < kPageSize) break;  // the end, or a read that failed
   }

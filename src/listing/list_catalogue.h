@@ -10,10 +10,12 @@
 
 // Writes every whole record of the catalogue `file`, whose header has been
 // read into `header`, in catalogue order and in `format`, on `out`. M3U
-// paths are resolved through the installed Disk. Stops at the first failed
-// write or read; returns false when a write failed (out says why). A failed
-// read ends the listing early, and file->lastError() tells it.
+// paths are where the catalogued songs are now (see catalogue/song_file.h),
+// through the installed Disk; a song that no file of its directory holds is
+// left out with a line on `err`. Stops at the first failed write or read;
+// returns false when a write on `out` failed (out says why). A failed read
+// ends the listing early, and file->lastError() tells it.
 bool listCatalogue(File* file, const CatalogueHeader& header, ListFormat format,
-                   Output* out);
+                   Output* out, Output* err);
 
 #endif  // QUAVRIX_LISTING_LIST_CATALOGUE_H_

@@ -53,7 +53,10 @@ struct Listed {
 };
 
 Listed listIn(const std::string& dir, const std::string& name,
-              ListFormat format, StringOutput* out) {
+              ListFormat format, StringOutput* out,
+              StringOutput* err = nullptr) {
+  StringOutput noErr;
+  if (err == nullptr) err = &noErr;
   PosixDisk posixDisk(dir);
   ScopedDisk useDisk(&posixDisk);
   CatalogueHeader header;
@@ -61,7 +64,7 @@ Listed listIn(const std::string& dir, const std::string& name,
   std::unique_ptr<File> file = openCatalogue(name.c_str(), &header, &check);
   EXPECT_NE(file, nullptr);
   Listed listed;
-  if (file) listed.ok = listCatalogue(file.get(), header, format, out);
+  if (file) listed.ok = listCatalogue(file.get(), header, format, out, err);
   listed.text = out->text();
   return listed;
 }
@@ -92,26 +95,56 @@ TEST(ListCatalogue, EveryWholeRecordInOrder) {
   }
 }
 
-TEST(ListCatalogue, M3uGivesHostPathsWhereTheFilesAre) {
+// The size and time the build run would have taken from the host file.
+MusicRecord songOf(const std::string& dir, const std::string& hostFile,
+                   const char* fileName, int16_t subDir, const char* title) {
+  MusicRecord r = song(fileName, subDir, title);
+  PosixDisk posixDisk(dir);
+  ScopedDisk useDisk(&posixDisk);
+  std::unique_ptr<File> file =
+      disk().open((dosPath(dir) + "\\" + hostFile).c_str(), OpenMode::kRead);
+  EXPECT_NE(file, nullptr) << hostFile;
+  if (file && file->seek(0, Whence::kEnd)) r.sizeMB = file->tell();
+  if (file) file->getftime(&r.ft.time, &r.ft.date);
+  return r;
+}
+
+// Every song that is where the catalogue says, or that moved to another name
+// of its directory, by its host path; the others are left out, each with a
+// line on standard error.
+TEST(ListCatalogue, M3uGivesHostPathsWhereTheSongsAre) {
   ScopedTempDir dir;
   mkdir(dir.file("Rock").c_str(), 0755);
   writeFile(dir.file("Rock/Song One.mp3"), "x");
-  writeFile(dir.file("base.mp3"), "x");
-  const std::string name = writeCatalogue(
-      dir.path(), dosPath(dir.path()),
-      {song("SONGON~1.MP3", 1, "One"), song("BASE.MP3", 0, "Two"),
-       song("GONE.MP3", 1, "Gone"), song("LOST.MP3", 9, "Lost"),
-       song("#HASH.MP3", 9, "Hash")});
-  StringOutput out;
-  Listed m3u = listIn(dir.path(), name, ListFormat::kM3u, &out);
+  writeFile(dir.file("base.mp3"), "xx");
+  writeFile(dir.file("Rock/Moved Song.mp3"), "xyz");
+  writeFile(dir.file("Rock/\x1B]0;owned\x07.mp3"), "four");
+  const MusicRecord one =
+      songOf(dir.path(), "ROCK\\SONGON~1.MP3", "SONGON~1.MP3", 1, "One");
+  const MusicRecord two = songOf(dir.path(), "BASE.MP3", "BASE.MP3", 0, "Two");
+  // Catalogued under an alias that another file has now.
+  MusicRecord moved =
+      songOf(dir.path(), "ROCK\\MOVEDS~1.MP3", "SONGON~1.MP3", 1, "Moved");
+  const MusicRecord owned =
+      songOf(dir.path(), "ROCK\\__0_OW~1.MP3", "__0_OW~1.MP3", 1, "Esc");
+  const std::string name =
+      writeCatalogue(dir.path(), dosPath(dir.path()),
+                     {one, two, song("GONE.MP3", 1, "Gone"), moved,
+                      song("LOST.MP3", 9, "Lost"), owned});
+  StringOutput out, err;
+  Listed m3u = listIn(dir.path(), name, ListFormat::kM3u, &out, &err);
   ASSERT_TRUE(m3u.ok);
   EXPECT_EQ(m3u.text,
-            "#EXTM3U\n#EXTINF:10,Band - One\n" + dir.file("Rock/Song One.mp3") +
-                "\n#EXTINF:10,Band - Two\n" + dir.file("base.mp3") +
-                "\n#EXTINF:10,Band - Gone\n" + dosPath(dir.path()) +
-                "\\ROCK\\GONE.MP3\n" + "#EXTINF:10,Band - Lost\nLOST.MP3\n" +
-                // a path, not a comment line
-                "#EXTINF:10,Band - Hash\n./#HASH.MP3\n");
+            "#EXTM3U\n#EXTINF:0,Band - One\n" + dir.file("Rock/Song One.mp3") +
+                "\n#EXTINF:0,Band - Two\n" + dir.file("base.mp3") +
+                "\n#EXTINF:0,Band - Moved\n" + dir.file("Rock/Moved Song.mp3") +
+                "\n#EXTINF:0,Band - Esc\nfile://" + dir.path() +
+                "/Rock/%1B%5D0%3Bowned%07.mp3\n");
+  EXPECT_EQ(err.text(), "quavrix: song 3 (" + dosPath(dir.path()) +
+                            "\\ROCK\\GONE.MP3): no such file; left out of the "
+                            "playlist\n"
+                            "quavrix: song 5 (LOST.MP3): its directory is not "
+                            "in the catalogue; left out of the playlist\n");
 }
 
 TEST(ListCatalogue, ReportsAFailedWriteAndWhy) {

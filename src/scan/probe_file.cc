@@ -133,6 +133,21 @@ void findFrameSync(File* file, int32_t size, FrameData* frame,
   frame->byteThree = source.next();
 }
 
+bool probeSongFile(File* file, const char* path, int32_t size,
+                   uint8_t tag[kId3Size], FrameData* frame) {
+  int32_t tagsEnd = 0;
+  if (size == 0) {
+    std::memset(tag, 0, kId3Size);
+    *frame = FrameData{1, 0xFF, 0xFF, 0xFF};
+  } else {
+    if (!file->seek(0, Whence::kSet)) return false;
+    findFrameSync(file, size, frame, &tagsEnd);
+    if (!readTagBlock(file, size, tag)) return false;
+  }
+  if (!hasId3v1(tag)) makeTagBlockAt(file, path, size, tagsEnd > 0, tag);
+  return true;
+}
+
 [[gnu::flatten]] ProbeResult probeFile(const FindBlock& myFile, int16_t subDir,
                                        File* outFile,
                                        uint8_t tempFile[kId3Size],

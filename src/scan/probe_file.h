@@ -25,6 +25,14 @@ void findFrameSync(File* file, int32_t size, FrameData* frame,
 // than that gives its bytes followed by zeros. False when they cannot be read.
 bool readTagBlock(File* file, int32_t size, uint8_t tag[kId3Size]);
 
+// Makes the tag block and the frame header capture of the open file at the
+// DOS path `path`, of `size` bytes, exactly as probeFile makes a record's,
+// for telling the catalogued song from another file under its name. Reads
+// from the file's start, wherever its position stands. False when the tag
+// block cannot be read.
+bool probeSongFile(File* file, const char* path, int32_t size,
+                   uint8_t tag[kId3Size], FrameData* frame);
+
 enum class ProbeResult {
   kWritten,      // one record appended
   kUnreadable,   // the file could not be opened or read: no record

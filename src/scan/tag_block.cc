@@ -19,19 +19,20 @@ size_t readFileAt(void* context, uint32_t pos, uint8_t* buf, size_t n) {
 }
 
 // The name the user knows the file by: the host's (from the search when it
-// has it at hand, else by asking the disk), else the 8.3 one; in either case
-// without its extension. Host names are taken as UTF-8.
-void titleFromName(const FindBlock& myFile, Mp3Info* block) {
+// has it at hand, else by asking the disk for `path`), else the 8.3 one; in
+// either case without its extension. Host names are taken as UTF-8.
+void titleFromName(const FindBlock* found, const char* path,
+                   const char* dosName, Mp3Info* block) {
   std::string name;
   TextEncoding encoding = TextEncoding::kUtf8;
   std::string host;
-  if (!disk().foundHostName(myFile, &name) &&
-      disk().hostPath(myFile.ff_name, &host)) {
+  if (!(found != nullptr && disk().foundHostName(*found, &name)) &&
+      disk().hostPath(path, &host)) {
     size_t slash = host.find_last_of("/\\");
     name = slash == std::string::npos ? host : host.substr(slash + 1);
   }
   if (name.empty()) {
-    name.assign(myFile.ff_name, strnlen(myFile.ff_name, kDosNameSize));
+    name.assign(dosName, strnlen(dosName, kDosNameSize));
     encoding = TextEncoding::kLatin1;
   }
   size_t dot = name.rfind('.');
@@ -39,6 +40,20 @@ void titleFromName(const FindBlock& myFile, Mp3Info* block) {
   std::memset(block->mp3Title, 0, sizeof block->mp3Title);
   convertText(reinterpret_cast<const uint8_t*>(name.data()), name.size(),
               encoding, block->mp3Title, sizeof block->mp3Title);
+}
+
+void makeBlock(File* file, const FindBlock* found, const char* path,
+               const char* dosName, int32_t fileSize, bool id3v2,
+               uint8_t tag[kId3Size]) {
+  Mp3Info block;
+  const uint32_t size = fileSize < 0 ? 0 : static_cast<uint32_t>(fileSize);
+  if (!id3v2 || !readId3v2(TagBytes{readFileAt, file, size}, &block)) {
+    std::memset(&block, 0, sizeof block);
+    std::memcpy(block.tagID, "TAG", 3);
+    block.mp3Genre = static_cast<char>(kNoGenre);
+  }
+  if (block.mp3Title[0] == '\0') titleFromName(found, path, dosName, &block);
+  std::memcpy(tag, &block, kId3Size);
 }
 
 }  // namespace
@@ -49,14 +64,12 @@ bool hasId3v1(const uint8_t tag[kId3Size]) {
 
 void makeTagBlock(File* file, const FindBlock& myFile, bool id3v2,
                   uint8_t tag[kId3Size]) {
-  Mp3Info block;
-  const uint32_t size =
-      myFile.ff_fsize < 0 ? 0 : static_cast<uint32_t>(myFile.ff_fsize);
-  if (!id3v2 || !readId3v2(TagBytes{readFileAt, file, size}, &block)) {
-    std::memset(&block, 0, sizeof block);
-    std::memcpy(block.tagID, "TAG", 3);
-    block.mp3Genre = static_cast<char>(kNoGenre);
-  }
-  if (block.mp3Title[0] == '\0') titleFromName(myFile, &block);
-  std::memcpy(tag, &block, kId3Size);
+  makeBlock(file, &myFile, myFile.ff_name, myFile.ff_name, myFile.ff_fsize,
+            id3v2, tag);
+}
+
+void makeTagBlockAt(File* file, const char* path, int32_t size, bool id3v2,
+                    uint8_t tag[kId3Size]) {
+  const char* sep = std::strrchr(path, '\\');
+  makeBlock(file, nullptr, path, sep ? sep + 1 : path, size, id3v2, tag);
 }

@@ -22,4 +22,9 @@ bool hasId3v1(const uint8_t tag[kId3Size]);
 void makeTagBlock(File* file, const FindBlock& myFile, bool id3v2,
                   uint8_t tag[kId3Size]);
 
+// The same for a file opened by its DOS path `path`, of `size` bytes, rather
+// than found by the search: its name is the host's for that path.
+void makeTagBlockAt(File* file, const char* path, int32_t size, bool id3v2,
+                    uint8_t tag[kId3Size]);
+
 #endif  // QUAVRIX_SCAN_TAG_BLOCK_H_

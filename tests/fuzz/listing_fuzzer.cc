@@ -3,7 +3,8 @@
 //   - TSV: a header line and one line of 19 fields per whole record;
 //   - JSON: one array of as many objects, each with 19 members, that a
 //     strict JSON parser accepts;
-//   - M3U: #EXTM3U and two lines per record, an #EXTINF line and a path;
+//   - M3U: #EXTM3U and two lines per record, an #EXTINF line and a path,
+//     or for a song not found one line on standard error;
 //   - all of it UTF-8, with no control byte but the line end (and the tab
 //     between TSV fields).
 #include <cctype>
@@ -175,7 +176,9 @@ struct Json {
   }
 };
 
-std::string listed(MemoryDisk* disk, ListFormat format, int32_t* numRecords) {
+// The listing on standard output; what went to standard error in *errors.
+std::string listed(MemoryDisk* disk, ListFormat format, int32_t* numRecords,
+                   std::string* errors = nullptr) {
   CatalogueHeader header;
   CatalogueCheck fault;
   std::unique_ptr<File> file = openCatalogue("LIST.QVX", &header, &fault);
@@ -184,8 +187,9 @@ std::string listed(MemoryDisk* disk, ListFormat format, int32_t* numRecords) {
       header.end > header.first
           ? (header.end - header.first) / static_cast<int32_t>(kRecordSize)
           : 0;
-  StringOutput out;
-  check(listCatalogue(file.get(), header, format, &out));
+  StringOutput out, err;
+  check(listCatalogue(file.get(), header, format, &out, &err));
+  if (errors != nullptr) *errors = err.text();
   (void)disk;
   return out.text();
 }
@@ -220,10 +224,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(numSongs == static_cast<size_t>(numRecords));
   for (size_t n : parser.members) check(n == 19);
 
-  const std::string m3u = listed(&disk, ListFormat::kM3u, &numRecords);
+  // A song whose file is not found is left out with one line of its own.
+  std::string errors;
+  const std::string m3u = listed(&disk, ListFormat::kM3u, &numRecords, &errors);
   check(validUtf8(m3u) && onlyLineControls(m3u, false));
+  check(validUtf8(errors) && onlyLineControls(errors, false));
   const std::vector<std::string> entries = lines(m3u);
-  check(entries.size() == 2 * static_cast<size_t>(numRecords) + 1);
+  const size_t numLeftOut = errors.empty() ? 0 : lines(errors).size();
+  check(entries.size() ==
+        2 * (static_cast<size_t>(numRecords) - numLeftOut) + 1);
   check(entries[0] == "#EXTM3U");
   for (size_t k = 1; k < entries.size(); k += 2) {
     check(entries[k].compare(0, 8, "#EXTINF:") == 0);

@@ -79,7 +79,18 @@ std::string shownPage(const std::string& screen) {
   return std::to_string(first) + "-" + std::to_string(last);
 }
 
-void takeFileSizeAndTime(const std::string& hostPath, MusicRecord* record) {
+void writeSongFile(const std::string& hostPath, MusicRecord* record) {
+  const FrameData& frame = record->myFrame;
+  std::string bytes = {'\xFF', static_cast<char>(frame.byteOne),
+                       static_cast<char>(frame.byteTwo),
+                       static_cast<char>(frame.byteThree)};
+  bytes += std::string(100, '\0');
+  bytes.append(reinterpret_cast<const char*>(&record->id3Data), kId3Size);
+  if (std::FILE* f = std::fopen(hostPath.c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  record->myFrame.offset = 1;  // a sync at the very start
   struct stat st;
   if (stat(hostPath.c_str(), &st) != 0) return;
   record->sizeMB = static_cast<int32_t>(st.st_size);

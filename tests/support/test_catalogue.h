@@ -18,9 +18,10 @@ MusicRecord songRecord(int n);
 std::string catalogueBytes(const std::string& baseDir,
                            const std::vector<std::string>& subs,
                            const std::vector<MusicRecord>& records);
-// Gives the record the size and time of a host file, as a build run would,
-// so that the detail screen hands it to the player.
-void takeFileSizeAndTime(const std::string& hostPath, MusicRecord* record);
+// Writes a host file that a build run makes this record of (its frame
+// header first, its tag block last) and gives the record the file's size,
+// time and frame offset, so that the detail screen hands it to the player.
+void writeSongFile(const std::string& hostPath, MusicRecord* record);
 
 // The same with songs 1 to numSongs.
 std::string songCatalogue(int numSongs);

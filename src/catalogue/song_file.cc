@@ -1,0 +1,97 @@
+#include "catalogue/song_file.h"
+
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "catalogue/clean_record.h"
+#include "platform/dos/dos_name.h"
+#include "platform/dos/dos_path.h"
+#include "platform/platform.h"
+
+namespace {
+
+SongProbe installedProbe = nullptr;
+
+// The tag texts as the screens have them: a record the browser holds is
+// already cleaned, one the listing reads is not, and cleaning is idempotent.
+bool sameTagBlock(const MusicRecord& record, const uint8_t tag[kId3Size]) {
+  MusicRecord ours = record, theirs = record;
+  std::memcpy(&theirs.id3Data, tag, kId3Size);
+  cleanRecord(&ours);
+  cleanRecord(&theirs);
+  return std::memcmp(&ours.id3Data, &theirs.id3Data, kId3Size) == 0;
+}
+
+enum class Match { kSong, kOther, kNone };
+
+Match matchSong(const char* path, const MusicRecord& record) {
+  std::unique_ptr<File> file = disk().open(path, OpenMode::kRead);
+  if (!file) return Match::kNone;
+  int32_t size = file->seek(0, Whence::kEnd) ? file->tell() : -1;
+  if (size < 0) size = INT32_MAX;  // beyond 32 bits, as the search has it
+  FTime ft{0, 0};
+  if (size != record.sizeMB || !file->getftime(&ft.time, &ft.date) ||
+      ft.time != record.ft.time || ft.date != record.ft.date) {
+    return Match::kOther;
+  }
+  if (installedProbe == nullptr) return Match::kSong;
+  uint8_t tag[kId3Size];
+  FrameData frame{};
+  if (!file->seek(0, Whence::kSet) ||
+      !installedProbe(file.get(), path, size, tag, &frame)) {
+    return Match::kOther;
+  }
+  const FrameData& want = record.myFrame;
+  const bool same = sameTagBlock(record, tag) && frame.offset == want.offset &&
+                    frame.byteOne == want.byteOne &&
+                    frame.byteTwo == want.byteTwo &&
+                    frame.byteThree == want.byteThree;
+  return same ? Match::kSong : Match::kOther;
+}
+
+// The other *.MP3 names of the song's directory, in the listing's order;
+// the first that holds the song wins.
+bool findAmongOthers(const char* ownPath, const MusicRecord& record,
+                     char fullPath[kFullPathSize]) {
+  const char* lastSep = std::strrchr(ownPath, '\\');
+  if (lastSep == nullptr) return false;
+  const std::string dir(ownPath, static_cast<size_t>(lastSep - ownPath));
+  const std::string ownName = foldDosName(lastSep + 1);
+  // A root's path keeps its backslash ("C:\").
+  const std::string listed =
+      dir.empty() || dir.back() == ':' ? dir + "\\" : dir;
+  std::unique_ptr<DirListing> listing = disk().openDir(listed.c_str());
+  if (!listing) return false;
+  char name[kDosNameSize];
+  while (listing->next(name)) {
+    if (!matchDosPattern("*.MP3", name) || foldDosName(name) == ownName) {
+      continue;
+    }
+    const std::string path = dir + "\\" + name;
+    if (path.size() >= kFullPathSize) continue;
+    if (matchSong(path.c_str(), record) == Match::kSong) {
+      std::memcpy(fullPath, path.c_str(), path.size() + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void setSongProbe(SongProbe probe) { installedProbe = probe; }
+
+SongFile findSongFile(const DirList& dirs, const MusicRecord& record,
+                      char fullPath[kFullPathSize]) {
+  if (!buildSongPath(dirs, record, fullPath)) return SongFile::kNoPath;
+  const Match own = matchSong(fullPath, record);
+  if (own == Match::kSong) return SongFile::kAtItsName;
+  char other[kFullPathSize];
+  if (findAmongOthers(fullPath, record, other)) {
+    std::memcpy(fullPath, other, kFullPathSize);
+    return SongFile::kMoved;
+  }
+  return own == Match::kNone ? SongFile::kMissing : SongFile::kChanged;
+}
