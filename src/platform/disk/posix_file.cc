@@ -126,14 +126,14 @@ off_t PosixFile::fdPosition() {
   return fdPos_;
 }
 
-[[gnu::always_inline]] inline bool PosixFile::refill() {
+[[gnu::always_inline]] inline bool PosixFile::refill(size_t want) {
   if (wlen_ > 0 && !flushWrites()) return false;
   if (!buffer_) buffer_ = takeBuffer(kBufferSize);
   bool sequential = bufEnd_ > 0;
   bufPos_ = bufEnd_ = 0;
   ssize_t n;
   if (!writable_) {
-    n = readBlock(sequential);
+    n = readBlock(sequential, want);
   } else {
     do {
       n = ::read(fd_, buffer_.get(), kBufferSize);
@@ -146,10 +146,14 @@ off_t PosixFile::fdPosition() {
   return true;
 }
 
-[[gnu::always_inline]] inline ssize_t PosixFile::readBlock(bool sequential) {
+[[gnu::always_inline]] inline ssize_t PosixFile::readBlock(bool sequential,
+                                                           size_t want) {
   // Warm, a reader of heads and tails needs little of each, and every byte
-  // read is a byte copied; a reader that goes on gets whole buffers.
-  size_t size = sequential || cold_ ? kBufferSize : kHeadSize;
+  // read is a byte copied; a reader that goes on gets whole buffers. A read
+  // asked for more than a head (a page of records) is read whole at once.
+  size_t size = sequential || cold_
+                    ? kBufferSize
+                    : std::min(kBufferSize, std::max(kHeadSize, want));
   if (readBefore_) return readAt(fd_, buffer_.get(), size, fdPos_);
   readBefore_ = true;
   return readFirst(fd_, fdPos_, openSize_, buffer_.get(), size, buffer_.get(),
@@ -191,7 +195,7 @@ size_t PosixFile::read(void* buf, size_t size) {
       if (n <= 0) break;
       done += static_cast<size_t>(n);
       if (fdPos_ >= 0) fdPos_ += n;
-    } else if (!refill()) {
+    } else if (!refill(size - done)) {
       break;
     }
   }

@@ -21,7 +21,8 @@
 // shows in the next write, flush() or close(). Only regular files are
 // opened; a FIFO is never waited on. A read-only stream reads at offsets
 // (no seek reaches the host) and, where a read follows no other, reads 1 KiB
-// rather than a whole buffer, unless its head was not in the page cache.
+// (or what was asked, if more) rather than a whole buffer, unless its head
+// was not in the page cache.
 class PosixFile : public File {
  public:
   // nullptr when the host file cannot be opened in that mode or is not a
@@ -97,13 +98,14 @@ class PosixFile : public File {
   void fail(int err);
   // The descriptor's position, asked of the host only when not known.
   off_t fdPosition();
-  // Refills the read buffer; false at the end of the file or on an error.
-  bool refill();
+  // Refills the read buffer, for a read of `want` bytes; false at the end of
+  // the file or on an error.
+  bool refill(size_t want = 1);
   // The open of a regular file: its descriptor, or -1 with *err set.
   static int openRegular(int dirFd, const char* name, OpenMode mode,
                          struct stat* st, int* err, const dev_t* listedDev);
   // A read-only stream's refill, at fdPos_.
-  ssize_t readBlock(bool sequential);
+  ssize_t readBlock(bool sequential, size_t want);
   // Moves the descriptor back to the logical position, dropping read-ahead.
   bool dropReadAhead();
   // Writes out the held bytes; false when they (or an earlier write) failed.
