@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "options/parse_options.h"
+#include "platform/console/terminal_text.h"
 
 namespace {
 
@@ -104,11 +105,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 }
 
 std::string wrongUsageText(const std::string& error) {
-  std::string text = "quavrix: ";
-  for (char c : error) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    text += b < 0x20 || b == 0x7F ? '?' : c;
-  }
+  std::string text = "quavrix: " + withoutControls(error);
   text += "\nTry 'quavrix --help'.\n";
   return text;
 }

@@ -5,50 +5,15 @@
 #include "app/menu.h"
 #include "browse/view_data.h"
 #include "listing/list_catalogue.h"
+#include "platform/console/terminal_text.h"
 #include "platform/platform.h"
+#include "screen/error_words.h"
 
 namespace {
 
-const char* errorText(PlatformError error) {
-  switch (error) {
-    case PlatformError::kNotFound:
-    case PlatformError::kNoDrive:
-    case PlatformError::kNotDirectory:
-      return "no such file";
-    case PlatformError::kNoAccess:
-      return "permission denied";
-    case PlatformError::kReadOnly:
-      return "read-only file system";
-    case PlatformError::kNoHandles:
-      return "too many open files";
-    case PlatformError::kNotFile:
-      return "not a file";
-    case PlatformError::kNoSpace:
-      return "no space left on the device";
-    case PlatformError::kTooLarge:
-      return "file too large";
-    case PlatformError::kNoMemory:
-      return "out of memory";
-    case PlatformError::kNone:
-    case PlatformError::kOther:
-      break;
-  }
-  return "input/output error";
-}
-
-// The file's name as the user typed it, with control bytes as '?'.
-std::string shown(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    out += b < 0x20 || b == 0x7F ? '?' : c;
-  }
-  return out;
-}
-
 std::string writeErrorText(const Output& out) {
-  return std::string("quavrix: write error: ") + errorText(out.lastError()) +
-         "\n";
+  return std::string("quavrix: write error: ") +
+         commandLineError(out.lastError()) + "\n";
 }
 
 int fail(Output* err, const std::string& line) {
@@ -79,11 +44,11 @@ int answerAtOnce(const CommandLine& command, Output* out, Output* err) {
 
 std::string catalogueFaultText(const std::string& file,
                                const CatalogueCheck& check) {
-  std::string line = "quavrix: " + shown(file) + ": ";
+  std::string line = "quavrix: " + withoutControls(file) + ": ";
   switch (check.fault) {
     case CatalogueFault::kCannotOpen:
     case CatalogueFault::kCannotRead:
-      line += errorText(check.error);
+      line += commandLineError(check.error);
       break;
     case CatalogueFault::kNoHeader:
       line += "not a Quavrix catalogue (too short for a header)";

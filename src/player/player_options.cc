@@ -1,6 +1,7 @@
 #include "player/player_options.h"
 
 #include "options/parse_options.h"
+#include "platform/console/terminal_text.h"
 
 namespace {
 
@@ -54,11 +55,7 @@ PlayerCommand parsePlayerCommand(int argc, const char* const* argv) {
 }
 
 std::string playerWrongUsageText(const std::string& error) {
-  std::string text = "quavrix-player: ";
-  for (char c : error) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    text += b < 0x20 || b == 0x7F ? '?' : c;
-  }
+  std::string text = "quavrix-player: " + withoutControls(error);
   text += "\nTry 'quavrix-player --help'.\n";
   return text;
 }

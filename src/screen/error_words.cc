@@ -1,30 +1,47 @@
 #include "screen/error_words.h"
 
-const char* describeError(PlatformError error) {
-  switch (error) {
-    case PlatformError::kNotFound:
-      return "it is not there any more";
-    case PlatformError::kNoDrive:
-      return "there is no such drive";
-    case PlatformError::kNoAccess:
-      return "permission denied";
-    case PlatformError::kReadOnly:
-      return "the disk is read-only";
-    case PlatformError::kNotDirectory:
-      return "it is not a directory";
-    case PlatformError::kNotFile:
-      return "it is not a regular file";
-    case PlatformError::kNoSpace:
-      return "the disk is full";
-    case PlatformError::kTooLarge:
-      return "the file-size limit was reached";
-    case PlatformError::kNoMemory:
-      return "out of memory";
-    case PlatformError::kNoHandles:
-      return "too many files are open";
-    case PlatformError::kNone:
-    case PlatformError::kOther:
-      break;
+namespace {
+
+struct ErrorWords {
+  PlatformError error;
+  const char* onScreen;
+  const char* onCommandLine;
+};
+
+// kNone and kOther, and any failure not named here, take the last row.
+constexpr ErrorWords kWords[] = {
+    {PlatformError::kNotFound, "it is not there any more", "no such file"},
+    {PlatformError::kNoDrive, "there is no such drive", "no such file"},
+    {PlatformError::kNoAccess, "permission denied", "permission denied"},
+    {PlatformError::kReadOnly, "the disk is read-only",
+     "read-only file system"},
+    {PlatformError::kNotDirectory, "it is not a directory", "no such file"},
+    {PlatformError::kNotFile, "it is not a regular file", "not a file"},
+    {PlatformError::kNoSpace, "the disk is full",
+     "no space left on the device"},
+    {PlatformError::kTooLarge, "the file-size limit was reached",
+     "file too large"},
+    {PlatformError::kNoMemory, "out of memory", "out of memory"},
+    {PlatformError::kNoHandles, "too many files are open",
+     "too many open files"},
+    {PlatformError::kOther, "the system reported an error",
+     "input/output error"},
+};
+constexpr int kNumWords = sizeof kWords / sizeof kWords[0];
+
+const ErrorWords& wordsFor(PlatformError error) {
+  for (int i = 0; i < kNumWords - 1; ++i) {
+    if (kWords[i].error == error) return kWords[i];
   }
-  return "the system reported an error";
+  return kWords[kNumWords - 1];
+}
+
+}  // namespace
+
+const char* describeError(PlatformError error) {
+  return wordsFor(error).onScreen;
+}
+
+const char* commandLineError(PlatformError error) {
+  return wordsFor(error).onCommandLine;
 }

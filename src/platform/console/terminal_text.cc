@@ -22,7 +22,53 @@ void appendUtf8(uint16_t code, std::string* out) {
   }
 }
 
+// The length of the valid UTF-8 sequence at text[at], or 0 when there is
+// none (a stray byte, an overlong form, a surrogate, past U+10FFFF).
+size_t utf8Length(const std::string& text, size_t at, uint32_t* code) {
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  size_t n;
+  uint32_t least;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    n = 2, least = 0x80, *code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    n = 3, least = 0x800, *code = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    n = 4, least = 0x10000, *code = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (text.size() - at < n) return 0;
+  for (size_t i = 1; i < n; ++i) {
+    const unsigned char b = static_cast<unsigned char>(text[at + i]);
+    if ((b & 0xC0) != 0x80) return 0;
+    *code = (*code << 6) | (b & 0x3F);
+  }
+  const bool surrogate = *code >= 0xD800 && *code <= 0xDFFF;
+  return *code < least || *code > 0x10FFFF || surrogate ? 0 : n;
+}
+
 }  // namespace
+
+std::string withoutControls(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    uint32_t code = 0;
+    const size_t n = utf8Length(text, i, &code);
+    if (n > 0) {
+      if (code <= 0x9F) {
+        out += '?';  // a C1 control, in UTF-8
+      } else {
+        out.append(text, i, n);
+      }
+      i += n;
+      continue;
+    }
+    const unsigned char b = static_cast<unsigned char>(text[i++]);
+    out += b < 0x20 || (b >= 0x7F && b <= 0x9F) ? '?' : static_cast<char>(b);
+  }
+  return out;
+}
 
 uint16_t shownCodePoint(unsigned char b) {
   if ((b >= 0x20 && b < 0x7F) || b == '\t' || b == '\n') return b;

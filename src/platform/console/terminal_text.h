@@ -26,6 +26,13 @@ uint16_t shownCodePoint(unsigned char b);
 // console that takes wide characters (the Windows console).
 void renderForConsole(const char* data, size_t size, std::u16string* out);
 
+// Outside text (a name or an option typed on the command line) as a message
+// written to a stream may quote it: each C0 control, DEL and C1 control,
+// raw (0x80-0x9F) or UTF-8-encoded (U+0080-U+009F), becomes '?', so that
+// no name can send the terminal a command or break the message's line.
+// Valid UTF-8 characters and the other bytes pass unchanged.
+std::string withoutControls(const std::string& text);
+
 // True when the user's locale (LC_CTYPE from the environment) uses UTF-8.
 // Leaves the program's own locale as it was.
 bool localeIsUtf8();

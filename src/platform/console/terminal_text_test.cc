@@ -102,3 +102,43 @@ TEST(RenderForConsole, SameCharactersAsUtf8ForEveryByte) {
   renderForConsole("\x80\x1b\xe9", 3, &wide);
   EXPECT_EQ(wide, (std::u16string{0x20AC, 0xFFFD, 0x00E9}));
 }
+
+// What a message may quote of a name typed on the command line: no control
+// of any kind, however encoded, and every valid UTF-8 letter as it is.
+TEST(WithoutControls, TableOfTexts) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"plain", "Rock 01.QVX", "Rock 01.QVX"},
+      {"C0 and DEL",
+       std::string("a\x1b[31m\t\n\r\0\x7f"
+                   "b",
+                   12),
+       "a?[31m?????b"},
+      {"raw CSI",
+       "A\x9b"
+       "31mB",
+       "A?31mB"},
+      {"raw C1 edges", "\x80\x9f", "??"},
+      {"UTF-8 C1 (OSC, CSI, NEL)",
+       "x\xc2\x9d"
+       "0;t\xc2\x9b\xc2\x85y",
+       "x?0;t??y"},
+      {"UTF-8 letters",
+       "Caf\xc3\xa9 \xc5\xbe\xc4\x9b \xe2\x82\xac \xf0\x9f\x8e\xb5",
+       "Caf\xc3\xa9 \xc5\xbe\xc4\x9b \xe2\x82\xac \xf0\x9f\x8e\xb5"},
+      {"NBSP, the first after C1", "\xc2\xa0", "\xc2\xa0"},
+      {"Latin-1 letters", "Caf\xe9 \xff", "Caf\xe9 \xff"},
+      {"overlong CSI", "\xc1\x9b|\xe0\x82\x9b", "\xc1?|\xe0??"},
+      {"cut sequence", "\xc2", "\xc2"},
+      {"cut before C1", "\xe2\x9b", "\xe2?"},
+      {"surrogate", "\xed\xa0\x80", "\xed\xa0?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(withoutControls(c.text), c.quoted);
+  }
+}
