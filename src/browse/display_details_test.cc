@@ -376,11 +376,16 @@ TEST(DisplayDetails, SteppingAcrossPages) {
        {"20:Title 20", "21:Title 21", "22:Title 22", "21:Title 21",
         "20:Title 20", "19:Title 19"},
        {"1-10", "11-20", "11-20", "21-25"}},
-      // The number as typed moves with the steps.
+      // Chosen by another number, the song keeps its own, and steps on
+      // from it.
       {30,
        "nnd5\npxm",
-       {"5:Title 25", "4:Title 24"},
+       {"25:Title 25", "24:Title 24"},
        {"1-10", "11-20", "21-30", "21-30"}},
+      {23,
+       "nd-1\npnnxm",
+       {"11:Title 11", "10:Title 10", "11:Title 11", "12:Title 12"},
+       {"1-10", "11-20", "11-20"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.numSongs << " songs, keys " << c.keys);

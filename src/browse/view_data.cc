@@ -95,8 +95,10 @@ void chooseSong(Browser* b, const DirList& myDirs, char* response) {
   int16_t i = 0;
   // A reply without a number opens nothing; the list is drawn again.
   if (!console().readNumber(&i)) return;
-  int16_t listIndex = i;
   i = slotOfNumber(i, b->limit);
+  // The song's own number in the catalogue, whatever number chose it.
+  const int16_t listIndex =
+      static_cast<int16_t>(kPageRecords * b->offset + i + 1);
   *response = displayDetails(b->fp, listIndex, i, &b->limit, &b->offset,
                              &b->numEntries, b->dataArray, &myDirs);
 }

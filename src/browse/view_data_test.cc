@@ -188,13 +188,16 @@ TEST(ViewData, ChoosingASongByNumber) {
   } cases[] = {
       {30, "nnd25\nx",
        "  25.\t\tArtist:\t\tArtist 25\n\t\tTitle:\t\tTitle 25\n"},
-      {30, "nnd5\nx", "   5.\t\tArtist:\t\tArtist 25\n"},
-      {30, "nnd0\nx", "   0.\t\tArtist:\t\tArtist 21\n"},
-      {30, "nnd-3\nx", "  -3.\t\tArtist:\t\tArtist 21\n"},
-      {25, "nnd29\nx", "  29.\t\tArtist:\t\tArtist 25\n"},
+      // The number in front is the song's own, whatever number chose it.
+      {30, "nnd5\nx", "  25.\t\tArtist:\t\tArtist 25\n"},
+      {30, "nnd0\nx", "  21.\t\tArtist:\t\tArtist 21\n"},
+      {30, "nnd-3\nx", "  21.\t\tArtist:\t\tArtist 21\n"},
+      {25, "nnd29\nx", "  25.\t\tArtist:\t\tArtist 25\n"},
+      {25, "nd3\nx", "  13.\t\tArtist:\t\tArtist 13\n"},
+      {25, "nd25\nx", "  15.\t\tArtist:\t\tArtist 15\n"},
       {25, "d10\nx", "  10.\t\tArtist:\t\tArtist 10\n"},
       // ENTER alone keeps the prompt waiting; the rest of the line goes.
-      {30, "nnd\n\n  7abc\nx", "   7.\t\tArtist:\t\tArtist 27\n"},
+      {30, "nnd\n\n  7abc\nx", "  27.\t\tArtist:\t\tArtist 27\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

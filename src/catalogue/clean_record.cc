@@ -7,6 +7,7 @@ namespace {
 struct TextField {
   char* text;
   const char* standIn;
+  size_t width;  // the characters shown, before the cut
 };
 
 // Every stand-in is shorter than 28 characters and passes both tests, so
@@ -28,21 +29,37 @@ bool firstByteIsPlain(const char* text) {
   return c >= 0x30 && c <= 0x7A;
 }
 
+bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// A tag's text is shown whatever letter or sign begins it ("(Intro)",
+// "'Round Midnight", an accented letter); what is left out has nothing to
+// show.
+bool isTagText(const TextField& f) {
+  if (isControl(static_cast<unsigned char>(f.text[0]))) return false;
+  for (size_t b = 0; b < f.width && f.text[b] != '\0'; ++b) {
+    if (f.text[b] != ' ') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void cleanRecord(MusicRecord* record) {
   Mp3Info& tag = record->id3Data;
   const TextField fields[] = {
-      {tag.mp3Title, "Unknown title"},
-      {tag.mp3Artist, "Unknown artist"},
-      {tag.mp3Album, "Unknown album"},
-      {tag.mp3Comment, "No comment"},
+      {tag.mp3Title, "Unknown title", 29},
+      {tag.mp3Artist, "Unknown artist", 29},
+      {tag.mp3Album, "Unknown album", 29},
+      {tag.mp3Comment, "No comment", 28},
   };
   for (const TextField& f : fields) {
     if (startsWithFourU(f.text)) setStandIn(f);
   }
+  // Without TAG the block is the end of the audio: the first byte alone
+  // tells the bytes of an untagged file from a text.
+  const bool isTag = std::memcmp(tag.tagID, "TAG", 3) == 0;
   for (const TextField& f : fields) {
-    if (!firstByteIsPlain(f.text)) setStandIn(f);
+    if (isTag ? !isTagText(f) : !firstByteIsPlain(f.text)) setStandIn(f);
   }
   tag.mp3Title[29] = '\0';
   tag.mp3Artist[29] = '\0';

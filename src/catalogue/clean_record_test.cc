@@ -12,37 +12,86 @@ namespace {
 TEST(CleanRecord, TitleTests) {
   struct Case {
     std::string title;  // the field's bytes
-    const char* shown;
+    const char* inTag;  // shown from a block that begins with TAG
+    const char* noTag;  // shown from any other block (audio bytes)
   } cases[] = {
-      {"UUUU", "Unknown title"},
-      {"UUUUnder", "Unknown title"},
-      {"UUUx", "UUUx"},
-      {"uuuu", "uuuu"},
-      {" Blank", "Unknown title"},
-      {"\"Quoted\"", "Unknown title"},
-      {"(Paren)", "Unknown title"},
-      {"-dash", "Unknown title"},
-      {"{brace", "Unknown title"},
-      {"~tilde", "Unknown title"},
-      {"\x80xx", "Unknown title"},
-      {"\xE9t\xE9", "Unknown title"},  // an accented letter of the code page
-      {"\x7Bx", "Unknown title"},
-      {std::string(1, '\0'), "Unknown title"},
-      {"0 to 9", "0 to 9"},
-      {"Abc", "Abc"},
-      {"zed", "zed"},
-      {":colon", ":colon"},
-      {"@at", "@at"},
-      {"[bracket", "[bracket"},
-      {"`grave", "`grave"},
-      {"123456789012345678901234567890", "12345678901234567890123456789"},
+      {"UUUU", "Unknown title", "Unknown title"},
+      {"UUUUnder", "Unknown title", "Unknown title"},
+      {"UUUx", "UUUx", "UUUx"},
+      {"uuuu", "uuuu", "uuuu"},
+      {" Blank", " Blank", "Unknown title"},
+      {"\"Heroes\"", "\"Heroes\"", "Unknown title"},
+      {"(Intro) Start", "(Intro) Start", "Unknown title"},
+      {"'Round Midnight", "'Round Midnight", "Unknown title"},
+      {"-dash", "-dash", "Unknown title"},
+      {"{Braces}", "{Braces}", "Unknown title"},
+      {"~tilde", "~tilde", "Unknown title"},
+      {"...Baby One More Time", "...Baby One More Time", "Unknown title"},
+      {"\x85"
+       "Baby",
+       "\x85"
+       "Baby",
+       "Unknown title"},  // CP1252's ellipsis
+      {"\xBF"
+       "D\xF3nde Est\xE1s?",
+       "\xBF"
+       "D\xF3nde Est\xE1s?",
+       "Unknown title"},
+      {"\xC9ternit\xE9", "\xC9ternit\xE9", "Unknown title"},
+      {"\xDC"
+       "ber den Wolken",
+       "\xDC"
+       "ber den Wolken",
+       "Unknown title"},
+      {"\xC6ther Band", "\xC6ther Band", "Unknown title"},
+      {"\xFF\xFB", "\xFF\xFB", "Unknown title"},
+      // Nothing to show: empty, only blanks (up to the cut), a control byte.
+      {std::string(1, '\0'), "Unknown title", "Unknown title"},
+      {"   ", "Unknown title", "Unknown title"},
+      {std::string(29, ' ') + "x", "Unknown title", "Unknown title"},
+      {"\tTab", "Unknown title", "Unknown title"},
+      {"\x01x", "Unknown title", "Unknown title"},
+      {"\x1B[2J", "Unknown title", "Unknown title"},
+      {"\x7Fx", "Unknown title", "Unknown title"},
+      {"  \x01", "  \x01", "Unknown title"},
+      {"0 to 9", "0 to 9", "0 to 9"},
+      {"Abc", "Abc", "Abc"},
+      {"zed", "zed", "zed"},
+      {":colon", ":colon", ":colon"},
+      {"@at", "@at", "@at"},
+      {"[bracket", "[bracket", "[bracket"},
+      {"`grave", "`grave", "`grave"},
+      {"123456789012345678901234567890", "12345678901234567890123456789",
+       "12345678901234567890123456789"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     MusicRecord r = taggedRecord(c.title);
     cleanRecord(&r);
-    EXPECT_STREQ(r.id3Data.mp3Title, c.shown);
+    EXPECT_STREQ(r.id3Data.mp3Title, c.inTag);
+    r = taggedRecord(c.title);
+    std::memcpy(r.id3Data.tagID, "\x11\x22\x33", 3);
+    cleanRecord(&r);
+    EXPECT_STREQ(r.id3Data.mp3Title, c.noTag);
   }
+}
+
+TEST(CleanRecord, TagRuleHoldsForEveryText) {
+  MusicRecord r = taggedRecord("(Intro)");
+  std::memcpy(r.id3Data.mp3Artist, "\"Weird Al\"", 10);
+  std::memset(r.id3Data.mp3Album, 0, 30);
+  std::memcpy(r.id3Data.mp3Album, "  ", 2);
+  std::memset(r.id3Data.mp3Comment, ' ', 28);
+  r.id3Data.mp3Comment[28] = '\0';
+  r.id3Data.mp3Comment[29] = 5;  // a track number is no text
+  cleanRecord(&r);
+  EXPECT_STREQ(r.id3Data.mp3Title, "(Intro)");
+  EXPECT_STREQ(r.id3Data.mp3Artist, "\"Weird Al\"");
+  EXPECT_STREQ(r.id3Data.mp3Album, "Unknown album");
+  EXPECT_STREQ(r.id3Data.mp3Comment, "No comment");
+  std::memcpy(r.id3Data.mp3Comment, "(c) 2001", 9);
+  cleanRecord(&r);
+  EXPECT_STREQ(r.id3Data.mp3Comment, "(c) 2001");
 }
 
 TEST(CleanRecord, EveryFieldHasItsStandInAndCut) {
@@ -78,7 +127,7 @@ TEST(CleanRecord, EveryFieldHasItsStandInAndCut) {
 TEST(CleanRecord, StandInKeepsTheBytesBehindIt) {
   MusicRecord r = taggedRecord("");
   std::memset(r.id3Data.mp3Album, 'x', 30);
-  r.id3Data.mp3Album[0] = '~';
+  r.id3Data.mp3Album[0] = '\x01';
   cleanRecord(&r);
   EXPECT_STREQ(r.id3Data.mp3Album, "Unknown album");
   EXPECT_EQ(r.id3Data.mp3Album[14], 'x');

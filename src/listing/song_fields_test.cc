@@ -77,8 +77,8 @@ MusicRecord taggedSong() {
   std::memcpy(t.mp3Artist, "Ab\tba", 5);
   std::memset(t.mp3Album, 'L', 30);  // no terminator: cut at 29
   std::memcpy(t.mp3Year, "1976", 4);
-  std::memcpy(t.mp3Comment, "~tilde", 6);  // a stand-in over the comment
-  t.mp3Comment[29] = 7;                    // ... which keeps its track
+  std::memcpy(t.mp3Comment, "   ", 3);  // blanks: a stand-in over the comment
+  t.mp3Comment[29] = 7;                 // ... which keeps its track
   t.mp3Genre = 17;
   r.myFrame = {12, 0xFB, 0x92, 0x44};  // MPEG 1 layer III, 128 kbit, 44.1
   r.ft = dosTime(2001, 7, 4, 13, 5, 2);
