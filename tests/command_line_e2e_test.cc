@@ -532,7 +532,7 @@ TEST(CommandLine, ListWithstandsHostileBytesInEveryTextField) {
       ASSERT_EQ(lines.size(), numSongs + 2);  // the header, the songs, ""
       for (const std::string& line : lines) {
         if (!line.empty()) {
-          EXPECT_EQ(splitOn(line, '\t').size(), 19u) << line;
+          EXPECT_EQ(splitOn(line, '\t').size(), 20u) << line;
         }
       }
     } else if (std::string(format) == "json") {
@@ -541,7 +541,7 @@ TEST(CommandLine, ListWithstandsHostileBytesInEveryTextField) {
                  "songs = json.load(open(sys.argv[1], encoding=\"utf-8\"))\n"
                  "print(len(songs), set(len(s) for s in songs))\n",
                  file),
-          std::to_string(numSongs) + " {19}\n");
+          std::to_string(numSongs) + " {20}\n");
     } else {
       EXPECT_EQ(out, "#EXTM3U\n");
       const std::string errors = home.file("evil.errors");

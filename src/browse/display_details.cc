@@ -1,5 +1,6 @@
 #include "browse/display_details.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -34,7 +35,12 @@ void drawDetails(int16_t listIndex, const MusicRecord& r, const DirList& dirs) {
 
   // Every text from the catalogue goes through fileText: none may lay out
   // the screen.
-  const std::string year = fileText(tag.mp3Year, sizeof tag.mp3Year);
+  std::string year = fileText(tag.mp3Year, sizeof tag.mp3Year);
+  // A year that is not there is four zero bytes, which a DOS screen shows as
+  // blanks; a terminal would show stand-ins. Through a pipe they stay.
+  if (console().outputIsTerminal()) {
+    std::replace(year.begin(), year.end(), '\0', ' ');
+  }
   printHeader();
   cprintf("%4d.\t\tArtist:\t\t%s\n\t\tTitle:\t\t%s\n", listIndex,
           fileText(tag.mp3Artist).c_str(), fileText(tag.mp3Title).c_str());
@@ -50,17 +56,28 @@ void drawDetails(int16_t listIndex, const MusicRecord& r, const DirList& dirs) {
   cprintf("\t\tBase directory:\t%s\n", fileText(dirOrStandIn(dirs, 0)).c_str());
   cprintf("\t\tSub-directory:\t%s\n",
           fileText(dirOrStandIn(dirs, r.subDir)).c_str());
-  int version = printVersion(r.myFrame.byteOne);
-  int layer = printLayer(r.myFrame.byteOne);
-  printProtect(r.myFrame.byteOne);
-  int bitRate = printBitRate(r.myFrame.byteTwo, version, layer);
-  printSampRate(r.myFrame.byteTwo, version);
-  printPadBit(r.myFrame.byteTwo);
-  // From the file the player would be handed, when the record names one.
+  // From the file the player would be handed, when the record names one:
+  // it also tells a varying rate, whose first frame's rate is no guide.
+  const uint8_t one = r.myFrame.byteOne, two = r.myFrame.byteTwo;
+  const int firstRate = bitRateOf(two, versionCode(one), layerCode(one));
   char path[kFullPathSize];
-  int32_t seconds = buildSongPath(dirs, r, path)
-                        ? songLength(path, r.sizeMB, bitRate)
-                        : songSeconds(r.sizeMB, bitRate);
+  SongTiming timing;
+  if (buildSongPath(dirs, r, path)) {
+    timing = songTiming(path, r.sizeMB, firstRate);
+  } else {
+    timing.seconds = songSeconds(r.sizeMB, firstRate);
+  }
+  int version = printVersion(one);
+  int layer = printLayer(one);
+  printProtect(one);
+  if (timing.vbr) {
+    printVbrRate(timing.averageKbit);
+  } else {
+    printBitRate(two, version, layer);
+  }
+  printSampRate(two, version);
+  printPadBit(two);
+  const int32_t seconds = timing.seconds;
   cprintf("\t\tSong length:\t%d min %d sec\n", seconds / 60, seconds % 60);
   cputs("\n\t\t<-p   x h z c   n->");
 }

@@ -10,7 +10,7 @@ constexpr const char* kFieldNames[] = {
     "number",     "directory", "file",    "size",    "time",
     "title",      "artist",    "album",   "year",    "comment",
     "track",      "genre",     "version", "layer",   "bitrate",
-    "samplerate", "crc",       "padding", "seconds",
+    "samplerate", "crc",       "padding", "seconds", "vbr",
 };
 
 std::string bitRateText(int bitRate) {
@@ -88,6 +88,7 @@ std::string tsvLine(const SongFields& s) {
       s.crc ? "yes" : "no",
       std::to_string(s.padding),
       std::to_string(s.seconds),
+      s.vbr ? "yes" : "no",
   };
   static_assert(std::size(fields) == std::size(kFieldNames));
   std::string line = fields[0];
@@ -137,6 +138,7 @@ std::string jsonObject(const SongFields& s) {
       s.crc ? "true" : "false",
       std::to_string(s.padding),
       std::to_string(s.seconds),
+      s.vbr ? "true" : "false",
   };
   static_assert(std::size(values) == std::size(kFieldNames));
   std::string object = "\n{";

@@ -37,11 +37,11 @@ TEST(Tsv, HeaderAndOneLinePerSong) {
   EXPECT_EQ(listingStart(ListFormat::kTsv),
             "number\tdirectory\tfile\tsize\ttime\ttitle\tartist\talbum\tyear\t"
             "comment\ttrack\tgenre\tversion\tlayer\tbitrate\tsamplerate\tcrc\t"
-            "padding\tseconds\n");
+            "padding\tseconds\tvbr\n");
   EXPECT_EQ(tsvLine(oneSong()),
             "12\tC:\\MUSIC\\ROCK\tSONG.MP3\t4000000\t2001-07-04T13:05:04\t"
             "Say \"Hi\"\tA\\B\tCaf\xC3\xA9\t1976\tNo comment\t7\t17\t1.0\tIII\t"
-            "128\t44.1\tyes\t0\t250\n");
+            "128\t44.1\tyes\t0\t250\tno\n");
   SongFields odd = oneSong();
   odd.time = "";
   odd.track = odd.genre = -1;
@@ -49,11 +49,20 @@ TEST(Tsv, HeaderAndOneLinePerSong) {
   odd.sampleRate = 0;
   odd.crc = false;
   const std::string line = tsvLine(odd);
-  EXPECT_NE(line.find("\tNo comment\t\t\t1.0\tIII\tFree\t\tno\t0\t250\n"),
+  EXPECT_NE(line.find("\tNo comment\t\t\t1.0\tIII\tFree\t\tno\t0\t250\tno\n"),
             std::string::npos)
       << line;
   odd.bitRate = kBadRate;
   EXPECT_NE(tsvLine(odd).find("\tBad\t"), std::string::npos);
+  // A varying rate: its average, and the flag.
+  SongFields vbr = oneSong();
+  vbr.bitRate = 190;
+  vbr.vbr = true;
+  EXPECT_NE(tsvLine(vbr).find("\tIII\t190\t44.1\tyes\t0\t250\tyes\n"),
+            std::string::npos)
+      << tsvLine(vbr);
+  EXPECT_NE(jsonObject(vbr).find("\"bitrate\": 190, "), std::string::npos);
+  EXPECT_NE(jsonObject(vbr).find(", \"vbr\": true}"), std::string::npos);
 
   // Sampling rates in kHz as the detail screen writes them.
   const std::pair<int, const char*> rates[] = {{48000, "\t48\t"},
@@ -82,7 +91,7 @@ TEST(Json, StringsEscapedAndValuesTyped) {
             "\"year\": \"1976\", \"comment\": \"No comment\", \"track\": 7, "
             "\"genre\": 17, \"version\": \"1.0\", \"layer\": \"III\", "
             "\"bitrate\": 128, \"samplerate\": 44.1, \"crc\": true, "
-            "\"padding\": 0, \"seconds\": 250}");
+            "\"padding\": 0, \"seconds\": 250, \"vbr\": false}");
   SongFields odd = oneSong();
   odd.knownDirectory = false;
   odd.time = "";

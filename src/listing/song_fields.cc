@@ -100,12 +100,18 @@ void describeSong(const MusicRecord& stored, int32_t number,
   f.sampleRate = sampleRateOf(two, versionCode(one));
   f.padding = paddingBit(two) ? 1 : 0;
 
-  // As the detail screen: from the song's file when it can be read, else
-  // the record's estimate.
+  // As the detail screen: from the song's file when it can be read (which
+  // also tells a varying rate and its average), else the record's estimate.
   char fullPath[kFullPathSize];
   if (buildSongPath(dirs, stored, fullPath)) {
     f.dosPath = fullPath;
-    f.seconds = songLength(fullPath, stored.sizeMB, f.bitRate);
+    const SongTiming timing = songTiming(fullPath, stored.sizeMB, f.bitRate);
+    f.seconds = timing.seconds;
+    // An average too low to be a rate would read as a marker.
+    if (timing.vbr && timing.averageKbit > kBadRate) {
+      f.vbr = true;
+      f.bitRate = timing.averageKbit;
+    }
   } else {
     f.seconds = songSeconds(stored.sizeMB, f.bitRate);
   }

@@ -24,6 +24,7 @@ struct SongFields {
   const char* version = "";  // as the detail screen: "1.0" ... "Invalid"
   const char* layer = "";    // "I", "II", "III", "Invalid"
   int bitRate = 0;           // kbit/s, or kFreeRate / kBadRate
+  bool vbr = false;          // a varying rate: bitRate is the average
   int sampleRate = 0;        // Hz; 0 where the screen shows "ERROR"
   bool crc = false;          // a CRC follows the frame header
   int padding = 0;

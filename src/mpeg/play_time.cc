@@ -1,58 +1,27 @@
 #include "mpeg/play_time.h"
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
+#include "mpeg/frame_header.h"
+#include "mpeg/frame_walk.h"
 #include "mpeg/header_fields.h"
 #include "mpeg/rates.h"
 #include "tag/id3v2_header.h"
 
 namespace {
 
-// The fields of a four-byte frame header that the time depends on:
-//   byte 1  111V VLLP   V version, L layer, P protection (0: a CRC follows)
-//   byte 2  BBBB SSpx   B bit-rate index, S sampling-rate index
-//   byte 3  CC.. ....   C channel mode (3: mono)
-struct Header {
-  int version;
-  int layer;
-  int kbit;  // or kFreeRate
-  int hz;
-  bool crc;
-  bool mono;
-};
-
-bool parseHeader(const uint8_t* h, Header* out) {
-  if (h[0] != 0xFF || h[1] < 0xE0) return false;
-  out->version = 4 - getBits(h[1], 5, 2);
-  int layerField = getBits(h[1], 3, 2);
-  out->layer = layerField == 0 ? kLayerReserved : 4 - layerField;
-  if (out->version == kVersionReserved || out->layer == kLayerReserved) {
-    return false;
-  }
-  out->kbit = bitRateOf(h[2], out->version, out->layer);
-  out->hz = sampleRateOf(h[2], out->version);
-  if (out->kbit == kBadRate || out->hz == 0) return false;
-  out->crc = getBits(h[1], 1, 1) == 0;
-  out->mono = getBits(h[3], 8, 2) == 3;
-  return true;
-}
-
-int samplesPerFrame(const Header& h) {
-  if (h.layer == kLayer1) return 384;
-  if (h.layer == kLayer2 || h.version == kMpeg1) return 1152;
-  return 576;  // Layer III at the lower sampling rates
-}
-
 uint32_t bigEndian32(const uint8_t* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 |
          p[3];
 }
 
-// The frame count of a Xing or Info header, which stands after the Layer III
-// side information (and the CRC, when there is one); 0 when there is none or
-// it holds no count.
-uint32_t xingFrames(const uint8_t* frame, size_t n, const Header& h) {
+// A Xing or Info header, which stands after the Layer III side information
+// (and the CRC, when there is one): its frame count, 0 when there is none or
+// it holds no count. *vbr tells "Xing" from lame's "Info".
+uint32_t xingFrames(const uint8_t* frame, size_t n, const FrameHeader& h,
+                    bool* vbr) {
   if (h.layer != kLayer3) return 0;
   size_t sideInfo =
       h.version == kMpeg1 ? (h.mono ? 17 : 32) : (h.mono ? 9 : 17);
@@ -63,6 +32,7 @@ uint32_t xingFrames(const uint8_t* frame, size_t n, const Header& h) {
     if (std::memcmp(x, "Xing", 4) != 0 && std::memcmp(x, "Info", 4) != 0) {
       continue;
     }
+    *vbr = std::memcmp(x, "Xing", 4) == 0;
     constexpr uint32_t kHasFrames = 1;
     if ((bigEndian32(x + 4) & kHasFrames) == 0) return 0;
     return bigEndian32(x + 8);
@@ -78,30 +48,51 @@ uint32_t vbriFrames(const uint8_t* frame, size_t n) {
   return bigEndian32(frame + kAt + 14);
 }
 
+// The first frame of head: the first 0xFF that begins a valid header.
+bool findFirstFrame(const uint8_t* head, size_t n, size_t* at, FrameHeader* h) {
+  for (size_t pos = 0; pos + 4 <= n; ++pos) {
+    if (parseFrameHeader(head + pos, h)) {
+      *at = pos;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool timeOfFirstFrame(const uint8_t* frame, size_t left, const FrameHeader& h,
+                      int64_t audioBytes, PlayTime* out) {
+  if (audioBytes < 0) audioBytes = 0;
+  const double perFrame = double{1.0} * samplesPerFrame(h) / h.hz;
+  bool vbr = false;
+  if (uint32_t frames = xingFrames(frame, left, h, &vbr)) {
+    *out = {frames * perFrame, PlayTimeSource::kXing, vbr, audioBytes};
+    return true;
+  }
+  if (uint32_t frames = vbriFrames(frame, left)) {
+    // Only variable rates are given a VBRI header.
+    *out = {frames * perFrame, PlayTimeSource::kVbri, true, audioBytes};
+    return true;
+  }
+  if (h.kbit == kFreeRate) return false;
+  *out = {audioBytes * 8.0 / (h.kbit * 1000.0), PlayTimeSource::kBitRate, vbr,
+          audioBytes};
+  return true;
+}
+
 }  // namespace
+
+int averageKbit(const PlayTime& time) {
+  if (time.seconds <= 0) return 0;
+  return static_cast<int>(
+      std::lround(time.audioBytes * 8.0 / time.seconds / 1000.0));
+}
 
 bool playingTime(const uint8_t* head, size_t n, int64_t audioBytes,
                  PlayTime* out) {
-  for (size_t pos = 0; pos + 4 <= n; ++pos) {
-    Header h;
-    if (!parseHeader(head + pos, &h)) continue;
-    const uint8_t* frame = head + pos;
-    const size_t left = n - pos;
-    const double perFrame = double{1.0} * samplesPerFrame(h) / h.hz;
-    if (uint32_t frames = xingFrames(frame, left, h)) {
-      *out = {frames * perFrame, PlayTimeSource::kXing};
-      return true;
-    }
-    if (uint32_t frames = vbriFrames(frame, left)) {
-      *out = {frames * perFrame, PlayTimeSource::kVbri};
-      return true;
-    }
-    if (h.kbit == kFreeRate) return false;
-    if (audioBytes < 0) audioBytes = 0;
-    *out = {audioBytes * 8.0 / (h.kbit * 1000.0), PlayTimeSource::kBitRate};
-    return true;
-  }
-  return false;
+  size_t at = 0;
+  FrameHeader h;
+  return findFirstFrame(head, n, &at, &h) &&
+         timeOfFirstFrame(head + at, n - at, h, audioBytes, out);
 }
 
 bool filePlayingTime(File* file, PlayTime* out) {
@@ -126,6 +117,22 @@ bool filePlayingTime(File* file, PlayTime* out) {
   }
   if (!file->seek(start, Whence::kSet)) return false;
   uint8_t head[kPlayTimeHeadSize];
-  size_t n = file->read(head, sizeof head);
-  return playingTime(head, n, int64_t{end} - start, out);
+  const size_t n = file->read(head, sizeof head);
+  size_t at = 0;
+  FrameHeader first;
+  if (!findFirstFrame(head, n, &at, &first) ||
+      !timeOfFirstFrame(head + at, n - at, first, int64_t{end} - start, out)) {
+    return false;
+  }
+  // No header counts the frames: the first frame's rate holds for the whole
+  // file only if frames elsewhere have it too.
+  const int32_t firstAt = start + static_cast<int32_t>(at);
+  double seconds = 0;
+  if (out->source == PlayTimeSource::kBitRate && firstAt < end &&
+      bitRatesDiffer(file, firstAt, end, first) &&
+      walkedSeconds(file, firstAt, end, first, kMaxWalkBytes, &seconds)) {
+    out->seconds = seconds;
+    out->source = PlayTimeSource::kFrameWalk;
+  }
+  return true;
 }

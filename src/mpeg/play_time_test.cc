@@ -62,6 +62,7 @@ struct Case {
   bool ok;
   double seconds;
   PlayTimeSource source;
+  bool vbr = false;  // a Xing (not Info) or VBRI header
 };
 
 TEST(PlayingTime, FromFrameCountsOrBitRate) {
@@ -71,23 +72,23 @@ TEST(PlayingTime, FromFrameCountsOrBitRate) {
        PlayTimeSource::kBitRate},
       // A Xing header after the 32 bytes of stereo side information.
       {"xing stereo", xing(0xFB, 0x90, 0x44, 36, "Xing", 0x0F, 441), 999999,
-       true, 441 * 1152 / 44100.0, PlayTimeSource::kXing},
+       true, 441 * 1152 / 44100.0, PlayTimeSource::kXing, true},
       // lame's CBR Info frame, mono (17 bytes of side information).
       {"info mono", xing(0xFB, 0x50, 0xC4, 21, "Info", 0x01, 100), 5, true,
        100 * 1152 / 44100.0, PlayTimeSource::kXing},
       // MPEG-2 (22.05 kHz) and MPEG 2.5 (8 kHz): 576 samples a frame.
       {"mpeg2 mono", xing(0xF3, 0x80, 0xC4, 13, "Xing", 0x01, 220), 5, true,
-       220 * 576 / 22050.0, PlayTimeSource::kXing},
+       220 * 576 / 22050.0, PlayTimeSource::kXing, true},
       {"mpeg2.5 stereo", xing(0xE3, 0x88, 0x00, 21, "Xing", 0x03, 70), 5, true,
-       70 * 576 / 8000.0, PlayTimeSource::kXing},
+       70 * 576 / 8000.0, PlayTimeSource::kXing, true},
       // With a CRC the header comes two bytes later.
       {"xing after crc", xing(0xFA, 0x90, 0x44, 38, "Xing", 0x01, 50), 5, true,
-       50 * 1152 / 44100.0, PlayTimeSource::kXing},
+       50 * 1152 / 44100.0, PlayTimeSource::kXing, true},
       // A Xing header without a frame count: the bit rate it is.
       {"xing no count", xing(0xFB, 0x90, 0x44, 36, "Xing", 0x0E, 441), 16000,
-       true, 1.0, PlayTimeSource::kBitRate},
+       true, 1.0, PlayTimeSource::kBitRate, true},
       {"vbri", vbri(0xFB, 0xA0, 0x44, 1000), 5, true, 1000 * 1152 / 44100.0,
-       PlayTimeSource::kVbri},
+       PlayTimeSource::kVbri, true},
       // Layer II (1152 samples) has no Xing: bytes over 192 kbit/s.
       {"layer II", frame(0xFD, 0xA4, 0x04), 240000, true, 10.0,
        PlayTimeSource::kBitRate},
@@ -115,6 +116,29 @@ TEST(PlayingTime, FromFrameCountsOrBitRate) {
     if (!c.ok) continue;
     EXPECT_DOUBLE_EQ(t.seconds, c.seconds);
     EXPECT_EQ(t.source, c.source);
+    EXPECT_EQ(t.vbr, c.vbr);
+    EXPECT_EQ(t.audioBytes, c.audioBytes);
+  }
+}
+
+TEST(PlayingTime, AverageOverTheAudio) {
+  struct Case {
+    double seconds;
+    int64_t audioBytes;
+    int kbit;
+  } cases[] = {
+      {10.0, 237500, 190},  // 190 kbit/s exactly
+      {12.04, 67500, 45},   // 44.85: rounded up
+      {3.0, 16875, 45},     // 45.0
+      {3.0, 16687, 44},     // 44.498: rounded down
+      {0.0, 1000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.audioBytes);
+    PlayTime t;
+    t.seconds = c.seconds;
+    t.audioBytes = c.audioBytes;
+    EXPECT_EQ(averageKbit(t), c.kbit);
   }
 }
 

@@ -111,6 +111,11 @@ int printBitRate(uint8_t myByte, int version, int layer) {
   return rate;
 }
 
+int printVbrRate(int averageKbit) {
+  cprintf("\t\tBit rate:\t%d kBit VBR\n", averageKbit);
+  return averageKbit;
+}
+
 double printSampRate(uint8_t myByte, int version) {
   const SampRate& rate = sampRate(myByte, version);
   cputs(rate.line);

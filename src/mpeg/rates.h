@@ -13,6 +13,9 @@ constexpr int kBadRate = 1;
 // Prints the bit-rate line and returns the rate in kbit/s, or kFreeRate
 // ("Free") or kBadRate ("Bad").
 int printBitRate(uint8_t myByte, int version, int layer);
+// Prints the bit-rate line of a song whose rate varies, with its average in
+// kbit/s, and returns that average.
+int printVbrRate(int averageKbit);
 // Prints the sampling-rate line and returns the rate in kHz; a reserved index
 // or version prints "ERROR" at the left margin and returns -1.
 double printSampRate(uint8_t myByte, int version);

@@ -254,3 +254,80 @@ TEST(RealMp3, PlayingTimeAgreesWithFfprobe) {
         << got.seconds << " s against ffprobe's " << want << " s";
   }
 }
+
+namespace {
+
+// The length ffmpeg decodes (ffmpeg -f null), in seconds; -1 when it gives
+// none.
+double decodedSeconds(const std::string& path) {
+  const std::string out =
+      run("ffmpeg -nostdin -v quiet -stats -i '" + path +
+          "' -f null - 2>&1 | tr '\\r' '\\n' | grep -o 'time=[0-9:.]*' | "
+          "tail -n 1");
+  int h = 0, m = 0;
+  double s = 0;
+  if (std::sscanf(out.c_str(), "time=%d:%d:%lf", &h, &m, &s) != 3) return -1;
+  return h * 3600 + m * 60 + s;
+}
+
+}  // namespace
+
+TEST(RealMp3, HeaderlessVbrIsCountedToTheDecodedLength) {
+  for (const char* tool : {"lame", "ffmpeg", "eyeD3"}) {
+    if (run(std::string("command -v ") + tool) == "<failed>") {
+      GTEST_SKIP() << tool << " is missing: run make deps-test";
+    }
+  }
+  ScopedTempDir dir;
+  struct Case {
+    int rate, channels, seconds;
+    const char* encoder;  // %s: the input, %o: the output
+    PlayTimeSource source;
+  } cases[] = {
+      // lame -t writes no Xing frame: the first frame's rate is one of many.
+      {44100, 2, 12, "lame --quiet -t -V5 %s %o", PlayTimeSource::kFrameWalk},
+      {44100, 2, 9, "lame --quiet -t -V0 %s %o", PlayTimeSource::kFrameWalk},
+      {44100, 1, 10, "lame --quiet -t -V9 %s %o", PlayTimeSource::kFrameWalk},
+      {44100, 2, 8, "lame --quiet -t --abr 96 %s %o",
+       PlayTimeSource::kFrameWalk},
+      {22050, 1, 11, "lame --quiet -t -V4 %s %o", PlayTimeSource::kFrameWalk},
+      {11025, 1, 9, "lame --quiet -t -V2 %s %o", PlayTimeSource::kFrameWalk},
+      {44100, 2, 10,
+       "lame --quiet -t -V3 --tt Tagged --add-id3v2 --pad-id3v2-size 5000 %s "
+       "%o",
+       PlayTimeSource::kFrameWalk},
+      // A constant rate is not walked, with or without lame's Info frame.
+      {44100, 2, 10, "lame --quiet -t -b 128 %s %o", PlayTimeSource::kBitRate},
+      {44100, 2, 10, "lame --quiet -b 128 %s %o", PlayTimeSource::kXing},
+      {44100, 2, 10, "lame --quiet -V5 %s %o", PlayTimeSource::kXing},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string wav = dir.file("in.wav");
+    const std::string name = "W" + std::to_string(n++) + ".MP3";
+    const std::string out = dir.file(name);
+    std::string command = c.encoder;
+    command.replace(command.find("%s"), 2, wav);
+    command.replace(command.find("%o"), 2, out);
+    SCOPED_TRACE(command);
+    // A sweep with noise that swells and fades, so that the frames' rates
+    // differ.
+    ASSERT_NE(run("ffmpeg -v error -y -f lavfi -i \"aevalsrc=sin(300*t*t+200*"
+                  "t)+random(0)*sin(t)*sin(t)/3:s=" +
+                  std::to_string(c.rate) + ":d=" + std::to_string(c.seconds) +
+                  "\" -ac " + std::to_string(c.channels) + " " + wav),
+              "<failed>");
+    ASSERT_NE(run(command), "<failed>");
+    const double want = decodedSeconds(out);
+    ASSERT_GT(want, 0);
+
+    PosixDisk disk(dir.path());
+    std::unique_ptr<File> file = disk.open(name.c_str(), OpenMode::kRead);
+    ASSERT_TRUE(file);
+    PlayTime got;
+    ASSERT_TRUE(filePlayingTime(file.get(), &got));
+    EXPECT_EQ(got.source, c.source);
+    EXPECT_LE(std::abs(got.seconds - want), 1.0)
+        << got.seconds << " s against ffmpeg's " << want << " s";
+  }
+}

@@ -24,13 +24,18 @@ int32_t songSeconds(int32_t sizeBytes, int bitRate) {
   return static_cast<int32_t>(songLen);
 }
 
-int32_t songLength(const char* dosPath, int32_t sizeBytes, int bitRate) {
+SongTiming songTiming(const char* dosPath, int32_t sizeBytes, int bitRate) {
   std::unique_ptr<File> file = disk().open(dosPath, OpenMode::kRead);
   PlayTime time;
+  SongTiming timing;
   if (file && filePlayingTime(file.get(), &time)) {
     file->close();
     // Even 2 GiB at the lowest rate stays far inside 32 bits.
-    return static_cast<int32_t>(time.seconds);
+    timing.seconds = static_cast<int32_t>(time.seconds);
+    timing.vbr = time.vbr;
+    if (time.vbr) timing.averageKbit = averageKbit(time);
+    return timing;
   }
-  return songSeconds(sizeBytes, bitRate);
+  timing.seconds = songSeconds(sizeBytes, bitRate);
+  return timing;
 }

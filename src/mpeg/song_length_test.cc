@@ -82,8 +82,9 @@ TEST(SongLength, FromTheFileElseFromTheRecord) {
     MemoryDisk disk;
     if (c.onDisk) disk.file("D:\\MUSIC\\ROCK\\SONG1.MP3") = c.file;
     ScopedDisk useDisk(&disk);
-    EXPECT_EQ(songLength("D:\\MUSIC\\ROCK\\SONG1.MP3", c.recordSize, 128),
-              c.seconds);
+    EXPECT_EQ(
+        songTiming("D:\\MUSIC\\ROCK\\SONG1.MP3", c.recordSize, 128).seconds,
+        c.seconds);
   }
 }
 

@@ -1,0 +1,110 @@
+#include "mpeg/frame_walk.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr size_t kSampleBytes = 4096;  // two frames of the longest kind
+constexpr size_t kWalkBytes = 65536;
+
+// A stretch of the file, read in whole when a position outside it is asked
+// for, so that a walk costs one read per stretch and not one per frame.
+struct Window {
+  File* file;
+  std::vector<uint8_t> bytes;
+  int64_t start = 0;  // the file position of bytes[0]
+  size_t size = 0;    // bytes held
+};
+
+// The `need` bytes at pos; nullptr when the file ends before them or the
+// read fails.
+const uint8_t* bytesAt(Window* w, int64_t pos, size_t need) {
+  if (pos >= w->start && pos + static_cast<int64_t>(need) <=
+                             w->start + static_cast<int64_t>(w->size)) {
+    return w->bytes.data() + (pos - w->start);
+  }
+  w->size = 0;
+  if (pos > INT32_MAX ||
+      !w->file->seek(static_cast<int32_t>(pos), Whence::kSet)) {
+    return nullptr;
+  }
+  w->start = pos;
+  w->size = w->file->read(w->bytes.data(), w->bytes.size());
+  return need <= w->size ? w->bytes.data() : nullptr;
+}
+
+// A header of first's stream at pos, with its length.
+bool streamHeaderAt(Window* w, int64_t pos, int64_t end,
+                    const FrameHeader& first, FrameHeader* h) {
+  if (pos + 4 > end) return false;
+  const uint8_t* p = bytesAt(w, pos, 4);
+  return p != nullptr && parseFrameHeader(p, h) && sameStream(first, *h);
+}
+
+// A frame at pos that another follows at its length, or that ends the
+// audio: one header alone may be a chance 0xFF in the audio data.
+bool confirmedFrameAt(Window* w, int64_t pos, int64_t end,
+                      const FrameHeader& first, FrameHeader* h) {
+  if (!streamHeaderAt(w, pos, end, first, h)) return false;
+  const int64_t next = pos + static_cast<int64_t>(frameBytes(*h));
+  FrameHeader following;
+  return next >= end || streamHeaderAt(w, next, end, first, &following);
+}
+
+// The first confirmed frame from pos on, before `limit`; -1 when none.
+int64_t nextFrame(Window* w, int64_t pos, int64_t limit, int64_t end,
+                  const FrameHeader& first, FrameHeader* h) {
+  for (; pos + 4 <= limit; ++pos) {
+    if (confirmedFrameAt(w, pos, end, first, h)) return pos;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool bitRatesDiffer(File* file, int32_t firstAt, int32_t end,
+                    const FrameHeader& first) {
+  Window w{file, std::vector<uint8_t>(kSampleBytes)};
+  // The first frame counts only when another follows it: a chance header
+  // in stray bytes before the audio must not make a constant rate vary.
+  FrameHeader h;
+  int kbit = confirmedFrameAt(&w, firstAt, end, first, &h) ? h.kbit : -1;
+  const int64_t length = int64_t{end} - firstAt;
+  for (int k = 1; k <= kRateSamples; ++k) {
+    const int64_t at = firstAt + length * k / (kRateSamples + 1);
+    // Only as far as one read reaches: a point costs one read, no more.
+    const int64_t limit = std::min<int64_t>(end, at + kSampleBytes / 2);
+    if (nextFrame(&w, at, limit, end, first, &h) < 0) continue;
+    if (kbit >= 0 && h.kbit != kbit) return true;
+    kbit = h.kbit;
+  }
+  return false;
+}
+
+bool walkedSeconds(File* file, int32_t firstAt, int32_t end,
+                   const FrameHeader& first, int32_t maxBytes,
+                   double* seconds) {
+  Window w{file, std::vector<uint8_t>(kWalkBytes)};
+  const int64_t limit = std::min<int64_t>(end, int64_t{firstAt} + maxBytes);
+  int64_t pos = firstAt;
+  int64_t frames = 0;
+  FrameHeader h;
+  while (pos < limit) {
+    if (!streamHeaderAt(&w, pos, end, first, &h)) {
+      // Lost: every step moves on by at least one byte, so the walk ends.
+      pos = nextFrame(&w, pos + 1, limit, end, first, &h);
+      if (pos < 0) break;
+    }
+    ++frames;
+    pos += static_cast<int64_t>(frameBytes(h));
+  }
+  if (frames == 0) return false;
+  double walked = frames * double{1.0} * samplesPerFrame(first) / first.hz;
+  // Cut at the bound: the rest of the audio at the rate of the part walked.
+  if (pos >= 0 && pos < end && limit < end) {
+    walked = walked * (int64_t{end} - firstAt) / (pos - firstAt);
+  }
+  *seconds = walked;
+  return true;
+}

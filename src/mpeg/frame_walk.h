@@ -1,0 +1,34 @@
+// The frames of a stream that has no Xing or VBRI header to count them: a
+// look at a few frames spread over the file tells a varying bit rate, and a
+// walk from header to header counts the frames without decoding any.
+#ifndef QUAVRIX_MPEG_FRAME_WALK_H_
+#define QUAVRIX_MPEG_FRAME_WALK_H_
+
+#include <cstdint>
+
+#include "mpeg/frame_header.h"
+#include "platform/disk/file.h"
+
+// How many frames bitRatesDiffer looks at, and how far a walk goes: past
+// that many bytes the rest of the audio is taken to be like the part walked.
+constexpr int kRateSamples = 5;
+constexpr int32_t kMaxWalkBytes = 64 << 20;
+
+// Looks at the first frame, and at the first frame found after each of
+// kRateSamples points spread evenly over the audio [firstAt, end) of file,
+// whose first frame `first` stands at firstAt. True when their bit rates
+// are not all the same. A point where no frame is found (no audio there,
+// damaged bytes) tells nothing.
+bool bitRatesDiffer(File* file, int32_t firstAt, int32_t end,
+                    const FrameHeader& first);
+
+// The playing time in seconds of the stream of `first`, counted frame by
+// frame from firstAt to end. A header where the last frame's length points
+// is taken on trust; where there is none (damaged bytes, a tag in between)
+// the walk goes on from the next header that a second one follows at its
+// length. Stops after maxBytes (kMaxWalkBytes) and scales the time up by
+// the bytes left. False when no frame could be read.
+bool walkedSeconds(File* file, int32_t firstAt, int32_t end,
+                   const FrameHeader& first, int32_t maxBytes, double* seconds);
+
+#endif  // QUAVRIX_MPEG_FRAME_WALK_H_

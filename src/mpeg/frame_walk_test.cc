@@ -1,0 +1,145 @@
+#include "mpeg/frame_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mpeg/play_time.h"
+#include "platform/testing/counting_disk.h"
+#include "platform/testing/memory_disk.h"
+
+namespace {
+
+// MPEG-1 Layer III, 44.1 kHz, stereo, at the bit-rate index `index`: a
+// frame of its own length, the body without any 0xFF.
+std::string frameOf(int index) {
+  const uint8_t h[4] = {0xFF, 0xFB, static_cast<uint8_t>(index << 4), 0x44};
+  FrameHeader header;
+  EXPECT_TRUE(parseFrameHeader(h, &header));
+  std::string f(frameBytes(header), '\x21');
+  for (int i = 0; i < 4; ++i) f[i] = static_cast<char>(h[i]);
+  return f;
+}
+
+// numFrames frames whose bit-rate indices go round `indices`; the start of
+// each frame in *starts when given.
+std::string stream(int numFrames, const std::vector<int>& indices,
+                   std::vector<size_t>* starts = nullptr) {
+  std::string s;
+  for (int k = 0; k < numFrames; ++k) {
+    if (starts) starts->push_back(s.size());
+    s += frameOf(indices[k % indices.size()]);
+  }
+  return s;
+}
+
+constexpr double kFrameSeconds = 1152 / 44100.0;
+
+struct Walked {
+  bool ok = false;
+  PlayTime time;
+  IoCounts counts;
+};
+
+Walked timeOf(const std::string& bytes) {
+  Walked w;
+  CountingFile file(std::make_unique<MemoryFile>(bytes), &w.counts);
+  w.ok = filePlayingTime(&file, &w.time);
+  return w;
+}
+
+const std::vector<int> kVarying = {9, 11, 5, 14, 9, 9, 7};
+
+TEST(FrameWalk, VaryingRatesAreCountedFrameByFrame) {
+  std::vector<size_t> at;
+  const std::string vbr = stream(600, kVarying, &at);
+  // Damage: from inside frame 100 to inside frame 102, so the headers of
+  // 101 and 102 are lost and 100 points into the damage.
+  std::string damaged = vbr;
+  for (size_t i = at[100] + 10; i < at[102] + 10; ++i) damaged[i] = '\xFF';
+  // Stray bytes between two frames, as a tag in the middle would leave.
+  std::string padded = vbr;
+  // Headers there that no second one follows at their length are no frames.
+  std::string junk = std::string(1000, '\xFF');
+  for (int i = 0; i < 3; ++i) junk += "\xFF\xFB\x90\x44";
+  junk += std::string(1000, 'j');
+  padded.insert(at[300], junk);
+  // The last frame cut short still counts, as a decoder plays what is there.
+  const std::string cut = vbr.substr(0, vbr.size() - 100);
+  // An ID3v1 tag after the audio is no frame.
+  const std::string tagged = vbr + "TAG" + std::string(125, 'x');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    double frames;
+  } cases[] = {
+      {"vbr", vbr, 600},
+      {"damaged", damaged, 598},
+      {"junk between", padded, 600},
+      {"cut last frame", cut, 600},
+      {"id3v1", tagged, 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Walked w = timeOf(c.bytes);
+    ASSERT_TRUE(w.ok);
+    EXPECT_EQ(w.time.source, PlayTimeSource::kFrameWalk);
+    EXPECT_NEAR(w.time.seconds, c.frames * kFrameSeconds, 1e-9);
+    EXPECT_FALSE(w.time.vbr);  // no header says so
+  }
+}
+
+TEST(FrameWalk, ConstantRatesAreNeverWalked) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"cbr", stream(5000, {9})},
+      // Stray bytes before the first frame hold a chance header of another
+      // rate, which no frame follows.
+      {"cbr after a false sync",
+       "\xFF\xFB\xB0\x44" + std::string(40, '\0') + stream(5000, {9})},
+      // Samples that fall where there is no frame tell nothing.
+      {"cbr then silence", stream(500, {9}) + std::string(500000, '\0')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Walked w = timeOf(c.bytes);
+    ASSERT_TRUE(w.ok);
+    EXPECT_EQ(w.time.source, PlayTimeSource::kBitRate);
+    // The tags, the head and one read per sample point: a constant rate
+    // costs the same whatever the file's size.
+    EXPECT_LE(w.counts.reads, 5 + kRateSamples) << w.counts.reads;
+    EXPECT_LE(w.counts.largestRead, 4096u);
+  }
+}
+
+TEST(FrameWalk, TheWalkIsBounded) {
+  const std::string vbr = stream(3000, kVarying);
+  const double whole = 3000 * kFrameSeconds;
+  FrameHeader first;
+  ASSERT_TRUE(
+      parseFrameHeader(reinterpret_cast<const uint8_t*>(vbr.data()), &first));
+  const int32_t end = static_cast<int32_t>(vbr.size());
+  // A bound of a fifth of the file: the rest is taken at the rate walked,
+  // which over whole rounds of the pattern is the file's own.
+  IoCounts counts;
+  CountingFile file(std::make_unique<MemoryFile>(vbr), &counts);
+  double seconds = 0;
+  ASSERT_TRUE(walkedSeconds(&file, 0, end, first, end / 5, &seconds));
+  EXPECT_NEAR(seconds, whole, whole * 0.01);
+  EXPECT_LE(counts.reads * counts.largestRead, size_t(end / 5) + 2 * 65536);
+
+  // Nothing but damage after the first frame: the walk ends, with the one
+  // frame it found.
+  const std::string wreck = frameOf(9) + std::string(300000, '\xFF');
+  MemoryFile wrecked(wreck);
+  ASSERT_TRUE(walkedSeconds(&wrecked, 0, static_cast<int32_t>(wreck.size()),
+                            first, kMaxWalkBytes, &seconds));
+  EXPECT_NEAR(seconds, kFrameSeconds, 1e-9);
+}
+
+}  // namespace
