@@ -22,19 +22,13 @@
 
 namespace {
 
-// A start directory whose path needs no 8.3 alias: "qv" and six letters or
-// digits, straight under $TMPDIR or /tmp. The alias of a long name such as
-// ScopedTempDir's can change while tests running alongside create and remove
-// directories beside it, and the program finds its start directory again by
-// its DOS path at command 3.
+// A start directory whose path needs no 8.3 alias, straight under $TMPDIR
+// or /tmp: an alias can change while tests running alongside create and
+// remove directories beside it, and the program finds its start directory
+// again by its DOS path at command 3.
 class StartDir {
  public:
-  StartDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base && *base ? base : "/tmp") + "/qvXXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
+  StartDir() : path_(makeTempDir("qv")) {}
   ~StartDir() {
     std::error_code ignored;
     if (!path_.empty()) std::filesystem::remove_all(path_, ignored);

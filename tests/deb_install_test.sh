@@ -27,7 +27,9 @@ if [ -e /usr/bin/quavrix ] || [ -e /usr/bin/quavrix-player ]; then
   exit 77
 fi
 
-tmp=$(mktemp -d /tmp/qvx.XXXXXX)
+# A valid 8.3 name, so the song folder's DOS path has no ~N alias that other
+# folders made in /tmp meanwhile could renumber.
+tmp=$(mktemp -d /tmp/qdXXXXXX)
 trap 'dpkg -r quavrix >/dev/null 2>&1 || true; rm -rf "$tmp"' EXIT
 dpkg -i "$deb" >"$tmp/dpkg.log" 2>&1 ||
   { cat "$tmp/dpkg.log"; echo "FAIL: dpkg -i failed"; exit 1; }

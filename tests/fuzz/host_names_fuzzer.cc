@@ -27,6 +27,7 @@
 #include "platform/disk/posix_disk.h"
 #include "platform/dos/dos_name.h"
 #include "platform/dos/dos_path.h"
+#include "platform/testing/scoped_temp_dir.h"
 
 namespace {
 
@@ -158,13 +159,14 @@ void removeTree() {
   nftw(rootDir().c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
-// A small tree of awkward host names, made once and removed at exit.
+// A small tree of awkward host names, made once and removed at exit (after
+// a crash, run_fuzzer.sh removes the TMPDIR it made for the run). C: is the
+// host's root, so the tree's own DOS path must not move while the target
+// runs: its folder is its own 8.3 name, never a ~N alias that other
+// processes' folders beside it renumber.
 std::string treeRoot() {
-  const char* tmp = getenv("TMPDIR");
-  std::string dir =
-      std::string(tmp != nullptr ? tmp : "/tmp") + "/quavrix-names.XXXXXX";
-  if (mkdtemp(dir.data()) == nullptr) abort();
-  const std::string root = dir;
+  const std::string root = makeTempDir("qn");
+  if (root.empty()) abort();
   rootDir() = root;
   atexit(removeTree);
   const char* const dirs[] = {"Long Directory Name",

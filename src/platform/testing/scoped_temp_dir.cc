@@ -1,19 +1,35 @@
 #include "platform/testing/scoped_temp_dir.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
-ScopedTempDir::ScopedTempDir() {
+std::string makeTempDir(const char* prefix) {
   const char* base = std::getenv("TMPDIR");
-  // "qx" and six letters or digits is a valid 8.3 name, so the directory is
-  // its own DOS name. A longer name would get a ~N alias numbered among its
-  // siblings, which shifts while tests running beside it come and go.
-  std::string pattern =
-      std::string(base && *base ? base : "/tmp") + "/qxXXXXXX";
-  char* made = mkdtemp(pattern.data());
-  path_ = made ? std::filesystem::canonical(made).string() : "";
+  const std::string parent = base && *base ? base : "/tmp";
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device seed;
+  std::mt19937 pick(seed() ^ static_cast<unsigned>(getpid()));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = prefix;
+    for (int i = 0; i < 6; ++i) name += kChars[pick() % 36];
+    const std::string dir = parent + "/" + name;
+    if (mkdir(dir.c_str(), 0700) == 0) {
+      std::error_code ignored;
+      const std::string real = std::filesystem::canonical(dir, ignored);
+      return real.empty() ? dir : real;
+    }
+    if (errno != EEXIST) return "";
+  }
+  return "";
 }
+
+ScopedTempDir::ScopedTempDir() : path_(makeTempDir("qx")) {}
 
 ScopedTempDir::~ScopedTempDir() {
   if (path_.empty()) return;

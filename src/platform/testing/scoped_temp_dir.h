@@ -6,6 +6,15 @@
 
 #include <string>
 
+// Makes a fresh directory, readable by its owner only, under $TMPDIR (or
+// /tmp; the system's temporary folder on Windows) and returns its absolute
+// path, "" on failure. Its name is `prefix` (two lower-case letters) and six
+// lower-case letters or digits: a valid 8.3 name that is its own DOS name.
+// A name that needed a ~N alias would be numbered among its siblings, and
+// move while other processes create and remove theirs; mkdtemp's mixed-case
+// names could fold to the same 8.3 name as another.
+std::string makeTempDir(const char* prefix);
+
 class ScopedTempDir {
  public:
   ScopedTempDir();
