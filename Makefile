@@ -13,7 +13,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 PREFIX ?= /usr/local
 
-.PHONY: run test bench build build-asan build-fuzz windows fuzz install deb deps-build deps-test deps-windows deps-bench clean
+.PHONY: run test bench build build-asan build-tsan build-fuzz windows fuzz install deb deps-build deps-test deps-windows deps-bench clean
 # One step at a time, so that two package installs never run at once; the
 # builds themselves run in parallel.
 .NOTPARALLEL:
@@ -29,6 +29,12 @@ build-asan: deps-test
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUAVRIX_SANITIZE=ON >/dev/null
 	cmake --build build-asan -j $(JOBS)
 
+# The tests that run threads, alone, under ThreadSanitizer: only their
+# program is built.
+build-tsan: deps-test
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAVRIX_TSAN=ON >/dev/null
+	cmake --build build-tsan -j $(JOBS) --target quavrix_threaded_tests
+
 # The fuzz targets, built with clang for libFuzzer, ASan and UBSan.
 build-fuzz: deps-test
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -43,9 +49,10 @@ windows: deps-windows build
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAVRIX_HOST_BUILD=$(CURDIR)/build >/dev/null
 	cmake --build build-windows -j $(JOBS)
 
-test: deps-test build build-asan build-fuzz windows
+test: deps-test build build-asan build-tsan build-fuzz windows
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+	cd build-tsan && ctest --output-on-failure -j $(JOBS)
 	cd build-fuzz && ctest --output-on-failure -j $(JOBS)
 	@# On a heavily loaded machine a Wine process now and then ends with
 	@# status 1 and no output before the program has run (3 times in some
@@ -93,4 +100,4 @@ deps-bench:
 	@tools/need-packages $(BENCH_PACKAGES)
 
 clean:
-	rm -rf build build-asan build-fuzz build-windows
+	rm -rf build build-asan build-tsan build-fuzz build-windows
