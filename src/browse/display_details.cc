@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "browse/load_ten.h"
 #include "browse/pager.h"
@@ -95,27 +97,83 @@ void showHelp() {
   waitForKey("press any key to exit this screen\n\t");
 }
 
+// The number of songs waiting that the player's reply to "/add" ends with
+// ("...: 3 songs waiting."), or -1 when it tells none.
+long waitingSongs(std::string reply) {
+  while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r')) {
+    reply.pop_back();
+  }
+  for (const char* tail : {" songs waiting.", " song waiting."}) {
+    const size_t length = std::strlen(tail);
+    if (reply.size() <= length || !reply.ends_with(tail)) continue;
+    size_t start = reply.size() - length;
+    const size_t end = start;
+    while (start > 0 && end - start < 9 && std::isdigit(static_cast<unsigned char>(reply[start - 1]))) {
+      --start;
+    }
+    if (start == end || (start > 0 && reply[start - 1] != ' ')) return -1;
+    return std::stol(reply.substr(start, end - start));
+  }
+  return -1;
+}
+
+// Why the player could not be started, naming the program looked for and
+// where, when the launcher can tell.
+std::string notStartedText() {
+  std::string where;
+  const bool present = launcher().findProgram(kPlayerPath, &where);
+  std::string text = "\n\t\tThe player could not be started";
+  if (where.empty()) return text + ": press any key.";
+  const size_t slash = where.find_last_of("/\\");
+  if (present) {
+    text += ": " + fileText(where.c_str()) + " cannot be run";
+  } else if (slash == std::string::npos || slash == 0) {
+    text += ": there is no " + fileText(where.c_str());
+  } else {
+    text += ": there is no " + fileText(where.c_str() + slash + 1) + " in " +
+            fileText(where.substr(0, slash).c_str());
+  }
+  return text + ". Press any key.";
+}
+
 // Hands the song to the player ("/add" in front of it to enqueue) and waits.
-// A player that is missing or cannot be started is said below the key bar,
-// or the screen would be drawn again as if the song had played; queueing
-// without the player says that only the player keeps a queue (where no
-// player is installed a song may still be played by whatever opens its
-// type). The player's own exit status is its business.
-void launchPlayer(const char* fullPath, bool enqueue) {
+// The player is handed the terminal at the start of a line, so that what it
+// says does not run on from the key bar. A player that is missing or cannot
+// be started is said below the key bar, or the screen would be drawn again
+// as if the song had played; queueing without the player says that only the
+// player keeps a queue (where no player is installed a song may still be
+// played by whatever opens its type). The player's own exit status is its
+// business, but for a song queued: then the line to show below the next
+// key bar is returned.
+std::string launchPlayer(const char* fullPath, bool enqueue) {
   LaunchArg args[3];
   int numArgs = 0;
   args[numArgs++] = {kPlayerPath, false};
   if (enqueue) args[numArgs++] = {"/add", false};
   args[numArgs++] = {fullPath, true};
+  cputs("\n");
   console().flush();  // the player takes over the terminal
-  const int result = launcher().spawnWait(kPlayerPath, args, numArgs);
+  std::string reply;
+  const int result =
+      enqueue ? launcher().spawnWaitForReply(kPlayerPath, args, numArgs, &reply)
+              : launcher().spawnWait(kPlayerPath, args, numArgs);
   if (enqueue && result == kLaunchNoProgram) {
     waitForKey(
-        "\n\n\t\tQueueing needs Winamp, which is not installed. Press any "
-        "key.");
+        "\n\t\tQueueing needs Winamp, which is not installed. Press any key.");
   } else if (result < 0) {
-    waitForKey("\n\n\t\tThe player could not be started: press any key.");
+    waitForKey(notStartedText().c_str());
+  } else if (enqueue && result == 0) {
+    const char* name = std::strrchr(fullPath, '\\');
+    std::string note =
+        "\n\t\t" + fileText(name != nullptr ? name + 1 : fullPath) +
+        " was queued";
+    const long waiting = waitingSongs(reply);
+    if (waiting < 0) return note + ".";
+    return note + ", " + std::to_string(waiting) +
+           (waiting == 1 ? " song waiting: the next \"z\" plays it."
+                         : " songs waiting: the next \"z\" plays them.");
   }
+  return "";
 }
 
 }  // namespace
@@ -125,8 +183,11 @@ char displayDetails(File* fp, int16_t listIndex, int16_t i, int16_t* limit,
                     const DirList* subDir) {
   assert(*limit >= 1 && i >= 0 && i < *limit);
   char fullPath[kFullPathSize] = "";
+  std::string note;  // a line below the key bar, until the next key
   for (;;) {
     drawDetails(listIndex, oneRec[i], *subDir);
+    cputs(note.c_str());
+    note.clear();
     int userIn = console().readKey();
     console().discardInput();
     switch (userIn) {
@@ -175,7 +236,7 @@ char displayDetails(File* fp, int16_t listIndex, int16_t i, int16_t* limit,
           case SongFile::kAtItsName:
           case SongFile::kMoved:
           case SongFile::kMissing:
-            launchPlayer(fullPath, userIn == 'c');
+            note = launchPlayer(fullPath, userIn == 'c');
             break;
           case SongFile::kChanged:
             waitForKey(userIn == 'c'

@@ -40,8 +40,13 @@ struct Details {
   Details(const MusicRecord& record, const std::string& keys,
           int16_t listIndex = 1, const DirList& dirs = musicDirs(),
           int launchStatus = 0,
-          const std::map<std::string, std::string>& files = {}) {
+          const std::map<std::string, std::string>& files = {},
+          const std::string& reply = "",
+          const std::string& hostPath = "", bool present = false) {
     launcher.status = launchStatus;
+    launcher.reply = reply;
+    launcher.hostPath = hostPath;  // where the player is looked for
+    launcher.present = present;
     for (const auto& [name, bytes] : files) disk.file(name) = bytes;
     MemoryFile file(catalogueBytes("D:\\MUSIC", {"ROCK", "JAZZ"}, {record}));
     MusicRecord page[kPageRecords] = {};
@@ -206,35 +211,95 @@ TEST(DisplayDetails, PlayerHandOff) {
     std::vector<bool> isPath(c.args.size(), false);
     isPath.back() = true;  // only the song's path is a DOS path
     EXPECT_EQ(d.launcher.calls[0].isPath, isPath);
-    // Nothing is said about the launch: the same screen again.
+    // Only a queueing's reply is shown; a song played keeps the terminal.
+    EXPECT_EQ(d.launcher.calls[0].forReply, c.key == 'c');
+    // The player gets the terminal on a line of its own; the same screen
+    // again, with a word for a song queued.
     ASSERT_EQ(d.screens.size(), 2u);
-    EXPECT_EQ(d.screens[1], d.screens[0]);
+    ASSERT_TRUE(d.screens[0].ends_with("n->\n")) << d.screens[0];
+    const std::string drawn = d.screens[0].substr(0, d.screens[0].size() - 1);
+    EXPECT_EQ(d.screens[1],
+              drawn + (c.key == 'c' ? "\n\t\tSONG1.MP3 was queued." : ""));
+  }
+}
+
+// A song queued is said in one line below the key bar of the screen drawn
+// next, with the number of songs waiting when the player's reply tells it,
+// until the next key.
+TEST(DisplayDetails, AQueuedSongIsSaidUntilTheNextKey) {
+  const std::string bar = "\n\t\t<-p   x h z c   n->";
+  const std::string queued = "\n\t\tSONG1.MP3 was queued";
+  struct Case {
+    const char* reply;
+    int status;
+    std::string said;  // after the key bar; "" for nothing
+  } cases[] = {
+      {"Queued \"/m/SONG1.MP3\": 3 songs waiting.\n", 0,
+       queued + ", 3 songs waiting: the next \"z\" plays them."},
+      {"Queued \"/m/SONG1.MP3\": 1 song waiting.\n", 0,
+       queued + ", 1 song waiting: the next \"z\" plays it."},
+      // A name may hold the words: the number is the one at the end.
+      {"Queued \"/m/: 9 songs waiting.\": 12 songs waiting.", 0,
+       queued + ", 12 songs waiting: the next \"z\" plays them."},
+      {"", 0, queued + "."},                  // a player that says nothing
+      {"Queued x7 songs waiting.\n", 0, queued + "."},
+      {"3 songs waiting.\n", 0, queued + ", 3 songs waiting: the next \"z\" plays them."},
+      {"Queued: 3 songs waiting.\n", 1, ""},  // the player's own failure
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    MusicRecord r = songRecord(1);
+    Details d(r, "ckx", 1, musicDirs(), c.status, {}, c.reply);
+    ASSERT_EQ(d.screens.size(), 3u);
+    EXPECT_TRUE(d.screens[0].ends_with(bar + "\n")) << d.screens[0];
+    EXPECT_EQ(d.screens[1], d.screens[0].substr(0, d.screens[0].size() - 1) +
+                                c.said);
+    EXPECT_TRUE(d.screens[2].ends_with(bar)) << d.screens[2];
   }
 }
 
 // Queueing with no player installed says that queueing needs it; playing
 // with none (the host found nothing to open the song with either), or any
-// launch that cannot start, says the player could not be started.
+// launch that cannot start, says the player could not be started, and
+// which program was looked for where, when the launcher can tell.
 TEST(DisplayDetails, NoPlayerToQueueWithIsSaidApart) {
   const std::string bar = "\n\t\t<-p   x h z c   n->";
   const std::string queueing =
       "\n\n\t\tQueueing needs Winamp, which is not installed. Press any key.";
   const std::string notStarted =
       "\n\n\t\tThe player could not be started: press any key.";
+  const std::string missing =
+      "\n\n\t\tThe player could not be started: there is no quavrix-player "
+      "in /opt/q/bin. Press any key.";
+  const std::string unrunnable =
+      "\n\n\t\tThe player could not be started: /opt/q/bin/quavrix-player "
+      "cannot be run. Press any key.";
+  const std::string stand = "/opt/q/bin/quavrix-player";
   struct Case {
     char key;
     int status;
     std::string said;
+    std::string hostPath = "";
+    bool present = false;
   } cases[] = {
       {'c', kLaunchNoProgram, queueing},
       {'c', kLaunchFailed, notStarted},
       {'z', kLaunchNoProgram, notStarted},
       {'z', kLaunchFailed, notStarted},
+      {'z', kLaunchFailed, missing, stand},
+      {'c', kLaunchFailed, missing, stand},
+      {'z', kLaunchFailed, unrunnable, stand, true},
+      {'c', kLaunchFailed, unrunnable, stand, true},
+      {'z', kLaunchFailed,
+       "\n\n\t\tThe player could not be started: there is no player. Press "
+       "any key.",
+       "player"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.key << " " << c.status);
+    SCOPED_TRACE(testing::Message() << c.key << " " << c.status << " "
+                                    << c.hostPath << " " << c.present);
     Details d(songRecord(1), std::string(1, c.key) + "qx", 1, musicDirs(),
-              c.status);
+              c.status, {}, "", c.hostPath, c.present);
     EXPECT_EQ(d.launcher.calls.size(), 1u);
     ASSERT_EQ(d.screens.size(), 2u);
     EXPECT_TRUE(d.screens[0].ends_with(bar + c.said)) << d.screens[0];

@@ -12,6 +12,7 @@
 #include "player/notice.h"
 #include "player/play.h"
 #include "player/queue.h"
+#include "player/sound_output.h"
 
 namespace {
 
@@ -47,6 +48,45 @@ int tellAndWait(const std::string& line, const std::string& advice = "") {
   tellUser(advice + kPressAnyKey);
   waitForKey();
   return kTrouble;
+}
+
+// "N songs stay queued. " for the advice line after a stop, or "" when none
+// do.
+std::string stillQueued(const std::string& queue) {
+  std::vector<std::string> songs;
+  if (queue.empty() || !readQueue(queue, &songs) || songs.empty()) return "";
+  return std::to_string(songs.size()) +
+         (songs.size() == 1 ? " song stays" : " songs stay") + " queued. ";
+}
+
+// Puts a song taken out of the queue but never played back at its head.
+bool putBack(const std::string& queue, const std::string& song) {
+  std::vector<std::string> songs;
+  if (!readQueue(queue, &songs)) return false;
+  songs.insert(songs.begin(), song);
+  return writeQueue(queue, songs);
+}
+
+// The decoder's words as a terminal would have shown them, a line's last
+// carriage return starting it again (status lines); tabs are blanks, each
+// line is trimmed, and lines left blank go.
+std::vector<std::string> shownLines(const std::string& said) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < said.size();) {
+    size_t nl = said.find('\n', at);
+    if (nl == std::string::npos) nl = said.size();
+    std::string line = said.substr(at, nl - at);
+    at = nl + 1;
+    const size_t cr = line.rfind('\r');
+    if (cr != std::string::npos) line.erase(0, cr + 1);
+    for (char& c : line) {
+      if (c == '\t') c = ' ';
+    }
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    lines.push_back(line.substr(first, line.find_last_not_of(' ') + 1 - first));
+  }
+  return lines;
 }
 
 // Takes the next playable song out of the queue into *song (left empty when
@@ -89,9 +129,19 @@ int playWithQueue(const char* song) {
         "cvlc).",
         "Install one with \"sudo apt-get install mpg123\". ");
   }
-
   const std::string queue = queuePath();
+  // Said before a decoder starts: some fail without a sound output only
+  // after a while, and ffplay then exits as if it had played.
+  if (!soundOutputMayBeThere(soundPlaces())) {
+    return tellAndWait(
+        "quavrix-player: nothing was played: no sound output found (no sound "
+        "card, no PulseAudio or PipeWire server).",
+        stillQueued(queue));
+  }
+
   bool skipped = false;
+  bool played = false;
+  bool fromQueue = false;
   for (std::string next = first; !next.empty();) {
     std::string said;
     const PlayEnd end = playSong(decoder, next, &said);
@@ -102,19 +152,29 @@ int playWithQueue(const char* song) {
       dieOfEndingSignal();  // a SIGTERM or SIGHUP ends the player too
       break;
     }
+    // Either stops the run, so that the same words are not said once a song:
+    // the songs still queued stay there.
+    if (end == PlayEnd::kNoSound) {
+      // Not played, so still waiting.
+      if (fromQueue) putBack(queue, next);
+      return tellAndWait("quavrix-player: " +
+                             (played ? "\"" + next + "\" was not played"
+                                     : std::string("nothing was played")) +
+                             ": " + decoder.name + " found no sound output.",
+                         stillQueued(queue));
+    }
     if (end == PlayEnd::kFailed) {
       // Shown only now, below a line of its own: while the decoder ran its
       // words would have painted over the screen.
       tellUser("quavrix-player: " + decoder.name + " could not play \"" + next +
                "\"; it said:");
-      for (size_t at = 0; at < said.size();) {
-        size_t nl = said.find('\n', at);
-        if (nl == std::string::npos) nl = said.size();
-        tellUser("  " + said.substr(at, nl - at));
-        at = nl + 1;
-      }
-      skipped = true;
+      for (const std::string& line : shownLines(said)) tellUser("  " + line);
+      tellUser(stillQueued(queue) + kPressAnyKey);
+      waitForKey();
+      return kTrouble;
     }
+    played = true;
+    fromQueue = true;
     next.clear();
     if (!queue.empty() && !takeNext(queue, &next, &skipped)) {
       return tellAndWait("quavrix-player: cannot read or update the queue \"" +
@@ -156,5 +216,8 @@ int addToQueue(const char* song) {
     return tellAndWait("quavrix-player: cannot write the queue \"" + queue +
                        "\".");
   }
+  // The cataloguer reads the number at the end.
+  tellResult("Queued \"" + path + "\": " + std::to_string(songs.size()) +
+             (songs.size() == 1 ? " song" : " songs") + " waiting.");
   return 0;
 }

@@ -71,3 +71,11 @@ std::vector<std::string> decoderArgs(const Decoder& decoder,
   }
   return args;
 }
+
+const char* noSoundOutputWords(const Decoder& decoder) {
+  // Read from each decoder run with no sound device and no server; a line
+  // for a single output that failed is not enough, another may still work.
+  if (decoder.name == "mpg123") return "Found no driver out of";
+  if (decoder.name == "ffplay") return "audio open failed";
+  return nullptr;
+}

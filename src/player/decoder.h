@@ -24,4 +24,8 @@ bool findDecoder(const char* pathList, Decoder* decoder);
 std::vector<std::string> decoderArgs(const Decoder& decoder,
                                      const std::string& song, bool onTerminal);
 
+// What the decoder writes, whatever its exit status, when it found no sound
+// output it could open: its last words once every output was tried.
+const char* noSoundOutputWords(const Decoder& decoder);
+
 #endif  // QUAVRIX_PLAYER_DECODER_H_

@@ -31,27 +31,31 @@ void readOneByte() {
   }
 }
 
-}  // namespace
-
-void tellUser(const std::string& line) {
-  // The program's one terminal filter: no byte of a name acts on the
-  // terminal, C1 controls (8-bit or in UTF-8) included. A tab or line end
-  // in a name becomes DEL first, so it too shows as the stand-in.
+// The program's one terminal filter: no byte of a name acts on the
+// terminal, C1 controls (8-bit or in UTF-8) included. A tab or line end in
+// a name becomes DEL first, so it too shows as the stand-in.
+void writeLine(int fd, const std::string& line) {
   std::string data = line;
   for (char& c : data) {
     if (c == '\t' || c == '\n') c = '\x7f';
   }
-  static const bool utf8 = isatty(STDERR_FILENO) == 1 && localeIsUtf8();
+  const bool utf8 = isatty(fd) == 1 && localeIsUtf8();
   std::string text;
   renderForTerminal(data.data(), data.size(), utf8, &text);
   text += '\n';
   for (size_t done = 0; done < text.size();) {
-    ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     done += static_cast<size_t>(n);
   }
 }
+
+}  // namespace
+
+void tellUser(const std::string& line) { writeLine(STDERR_FILENO, line); }
+
+void tellResult(const std::string& line) { writeLine(STDOUT_FILENO, line); }
 
 void waitForKey() {
   if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &savedSettings) != 0) {

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/launch/posix_process.h"
@@ -43,6 +45,25 @@ std::string tailOf(int fd) {
     text.erase(0, nl == std::string::npos ? 0 : nl + 1);
   }
   return text;
+}
+
+// True when the scratch file holds `words` anywhere: a decoder's status
+// lines may have pushed them out of its tail.
+bool holds(int fd, const char* words) {
+  if (words == nullptr) return false;
+  const size_t length = strlen(words);
+  std::string window;
+  char buf[65536];
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(fd, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
+    window.append(buf, static_cast<size_t>(n));
+    if (window.find(words) != std::string::npos) return true;
+    // What may begin the words across the next read.
+    window.erase(0, window.size() - std::min(window.size(), length - 1));
+  }
 }
 
 // Waits up to ms for the decoder; true when it has ended.
@@ -119,6 +140,9 @@ PlayEnd playSong(const Decoder& decoder, const std::string& song,
   PlayEnd end = PlayEnd::kEnded;
   if (stopped || wasInterrupted() || endingSignal() != 0 || byCtrlC) {
     end = PlayEnd::kInterrupted;
+  } else if (log >= 0 && holds(log, noSoundOutputWords(decoder))) {
+    end = PlayEnd::kNoSound;
+    *said = tailOf(log);
   } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     end = PlayEnd::kFailed;
     if (log >= 0) *said = tailOf(log);

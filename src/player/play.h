@@ -10,6 +10,7 @@
 enum class PlayEnd {
   kEnded,        // the decoder finished well
   kFailed,       // the decoder ended with an error; *said holds its words
+  kNoSound,      // it found no sound output to open, whatever its status
   kInterrupted,  // Ctrl-C, SIGTERM or SIGHUP: the user wants no more songs
   kNotStarted,   // the decoder could not be run
 };
@@ -22,7 +23,8 @@ constexpr int kGraceMs = 500;
 // Ctrl-C (or SIGTERM, SIGHUP) to the player is passed on, then after a short
 // grace SIGTERM and, after another, SIGKILL: the decoder always ends. Its
 // error output goes to a scratch file, never over the screen; when it
-// fails, the last lines of what it said are left in *said.
+// fails, the last lines of what it said are left in *said. Words there that
+// tell of no sound output make it kNoSound, even with exit status 0.
 PlayEnd playSong(const Decoder& decoder, const std::string& song,
                  std::string* said);
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/testing/scoped_temp_dir.h"
+#include "player/sound_output.h"
 #include "support/fake_decoder.h"
 #include "support/files.h"
 
@@ -48,6 +49,7 @@ class PlayerWorld {
     for (const char* dir : {"bin", "state", "home", "music"}) {
       mkdir(tmp_.file(dir).c_str(), 0755);
     }
+    makeSoundServerSocket(tmp_.file("run"));
   }
   std::string root(const std::string& relative) const {
     return tmp_.file(relative);
@@ -61,6 +63,8 @@ class PlayerWorld {
 
   std::string path;                        // PATH; bin() unless a test sets it
   std::string state = tmp_.file("state");  // XDG_STATE_HOME; "" unset
+  // XDG_RUNTIME_DIR, with a sound server's socket; "" unset.
+  std::string runtime = tmp_.file("run");
   std::string input;                       // stdin, closed after it (on a pipe)
   std::string lateKey;  // written once the player is seen waiting
   // On a pipe: stdin stays open until the player has ended, so one that
@@ -85,6 +89,7 @@ class PlayerWorld {
                                     "LOG=" + tmp_.file("log"),
                                     "HOME=" + tmp_.file("home")};
     if (!state.empty()) env.push_back("XDG_STATE_HOME=" + state);
+    if (!runtime.empty()) env.push_back("XDG_RUNTIME_DIR=" + runtime);
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     return env;
   }
@@ -351,12 +356,18 @@ TEST(Player, AddQueuesAndPlayPlaysTheQueueInOrderAndEmptiesIt) {
     touch(world.music(song));
   }
   world.holdInput = true;  // stdin stays open: /add must not wait for it
+  int waiting = 0;
   for (const char* song : {"two has blanks.mp3", "-three.mp3"}) {
     SCOPED_TRACE(song);
     const Outcome outcome = world.run({"/add", "--", song});
     EXPECT_TRUE(outcome.exited) << "/add waited for a key";
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.output, "");
+    // One line on stdout, ending in the number that the cataloguer shows.
+    ++waiting;
+    EXPECT_EQ(outcome.output,
+              "Queued \"" + world.music(song) + "\": " +
+                  std::to_string(waiting) +
+                  (waiting == 1 ? " song waiting.\n" : " songs waiting.\n"));
   }
   world.holdInput = false;
   EXPECT_TRUE(world.calls().empty());
@@ -545,22 +556,116 @@ TEST(Player, AStubbornDecoderIsAlwaysStopped) {
 
 // What a failing decoder writes to its stderr is not painted over the
 // screen while it runs: it is shown after it ends, below a line of the
-// player's own, and a key is awaited.
-TEST(Player, ADecodersComplaintsShowBelowALineAfterItEnds) {
+// player's own, as a terminal would have shown it, and a key is awaited.
+// The run stops there: a decoder that fails for one song would fail for
+// every queued one, and the same words would be said once a song.
+TEST(Player, ADecodersComplaintsShowOnceBelowALineAfterItEnds) {
+  for (int queued : {0, 1, 2}) {
+    SCOPED_TRACE(queued);
+    PlayerWorld world;
+    makeFakeDecoder(world.bin(), "mpg123", FakeDecoderKind::kFailsLoudly);
+    touch(world.music("a.mp3"));
+    std::string queue = "#EXTM3U\n";
+    for (int n = 1; n <= queued; ++n) {
+      const std::string song = "q" + std::to_string(n) + ".mp3";
+      touch(world.music(song));
+      world.run({"/add", song});
+      queue += world.music(song) + "\n";
+    }
+    world.lateKey = "k";
+    const Outcome outcome = world.run({"a.mp3"});
+    EXPECT_TRUE(outcome.waitedForKey);
+    EXPECT_EQ(outcome.status, 1);
+    const char* stay[] = {"", "1 song stays queued. ", "2 songs stay queued. "};
+    EXPECT_EQ(outcome.output,
+              "quavrix-player: mpg123 could not play \"" +
+                  world.music("a.mp3") +
+                  "\"; it said:\n"
+                  "  High Performance MPEG Audio Player\n"
+                  "  version 1.31.2; written by others\n"
+                  "  [0:01] Stopped\n"
+                  "  " +
+                  kFakeDecoderComplaint + "\n" + stay[queued] +
+                  "Press any key to return.\n");
+    EXPECT_EQ(world.calls().size(), 1u);
+    if (queued > 0) {
+      EXPECT_EQ(readFile(world.queueFile()), queue);
+    }
+  }
+}
+
+// A decoder that found no sound output fails, whatever its exit status
+// (ffplay's is 0): one line says that nothing was played and why, a key is
+// awaited, and a song taken from the queue goes back to it. With no sound
+// output to be seen at all, no decoder is started.
+TEST(Player, NoSoundOutputIsSaidInOneLine) {
+  struct Case {
+    const char* what;
+    bool socket;       // a sound server's socket in XDG_RUNTIME_DIR
+    bool queuedFirst;  // a song played, then the queued one fails
+    std::string said;
+    size_t calls;
+  };
+  const Case cases[] = {
+      {"decoder says so", true, false,
+       "quavrix-player: nothing was played: ffplay found no sound "
+       "output.\n1 song stays queued. Press any key to return.\n",
+       1},
+      {"none to be seen", false, false,
+       "quavrix-player: nothing was played: no sound output found (no sound "
+       "card, no PulseAudio or PipeWire server).\n1 song stays queued. Press "
+       "any key to return.\n",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SoundPlaces machine;  // the player gets no sound variables
+    machine.uid = getuid();
+    if (!c.socket && soundOutputMayBeThere(machine)) {
+      GTEST_SKIP() << "this machine has a sound output";
+    }
+    PlayerWorld world;
+    makeFakeDecoder(world.bin(), "ffplay", FakeDecoderKind::kNoSoundOutput);
+    touch(world.music("a.mp3"));
+    touch(world.music("later.mp3"));
+    world.run({"/add", "later.mp3"});
+    if (!c.socket) world.runtime = world.root("home");  // no socket there
+    world.lateKey = "k";
+    const Outcome outcome = world.run({"a.mp3"});
+    EXPECT_TRUE(outcome.waitedForKey);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.output, c.said);
+    EXPECT_EQ(world.calls().size(), c.calls);
+    EXPECT_EQ(readFile(world.queueFile()),
+              "#EXTM3U\n" + world.music("later.mp3") + "\n");
+  }
+}
+
+// A queued song that meets no sound output, after one that played, is not
+// lost: it goes back to the head of the queue.
+TEST(Player, ASongThatFoundNoSoundOutputStaysQueued) {
   PlayerWorld world;
-  makeFakeDecoder(world.bin(), "mpg123", FakeDecoderKind::kFailsLoudly);
   touch(world.music("a.mp3"));
+  touch(world.music("b.mp3"));
+  touch(world.music("c.mp3"));
+  world.run({"/add", "b.mp3"});
+  world.run({"/add", "c.mp3"});
+  // Plays its first song, then finds the output gone.
+  makeFakeDecoder(world.bin(), "ffplay");
+  std::ofstream(world.bin() + "/ffplay", std::ios::app)
+      << "[ -e \"$LOG.played\" ] || { : >\"$LOG.played\"; exit 0; }\n"
+         "echo 'No more combinations to try, audio open failed' >&2\n";
   world.lateKey = "k";
   const Outcome outcome = world.run({"a.mp3"});
-  EXPECT_TRUE(outcome.waitedForKey);
   EXPECT_EQ(outcome.status, 1);
-  const std::string line = "quavrix-player: mpg123 could not play \"" +
-                           world.music("a.mp3") + "\"; it said:\n";
-  const size_t at = outcome.output.find(line);
-  ASSERT_NE(at, std::string::npos) << outcome.output;
-  EXPECT_EQ(outcome.output.substr(at + line.size()),
-            std::string("  ") + kFakeDecoderComplaint +
-                "\nPress any key to return.\n");
+  EXPECT_EQ(outcome.output,
+            "quavrix-player: \"" + world.music("b.mp3") +
+                "\" was not played: ffplay found no sound output.\n2 songs "
+                "stay queued. Press any key to return.\n");
+  EXPECT_EQ(world.calls().size(), 2u);
+  EXPECT_EQ(readFile(world.queueFile()), "#EXTM3U\n" + world.music("b.mp3") +
+                                             "\n" + world.music("c.mp3") +
+                                             "\n");
 }
 
 TEST(Player, AQueueThatCannotBeReadIsNeverReplaced) {

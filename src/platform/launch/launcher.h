@@ -2,6 +2,8 @@
 #ifndef QUAVRIX_PLATFORM_LAUNCH_LAUNCHER_H_
 #define QUAVRIX_PLATFORM_LAUNCH_LAUNCHER_H_
 
+#include <string>
+
 // One argument of a launch. A path argument is a DOS path that the launcher
 // hands over in the host's form; any other is passed exactly as it stands.
 struct LaunchArg {
@@ -27,6 +29,22 @@ class Launcher {
   // kLaunchFailed when it cannot be started.
   virtual int spawnWait(const char* program, const LaunchArg* args,
                         int numArgs) = 0;
+  // The same, but what the program writes on its standard output (up to
+  // 4 KiB of it) is kept in *reply instead of reaching the console; its
+  // input and error output stay the console's. A launcher that cannot keep
+  // it leaves *reply empty.
+  virtual int spawnWaitForReply(const char* program, const LaunchArg* args,
+                                int numArgs, std::string* reply) {
+    reply->clear();
+    return spawnWait(program, args, numArgs);
+  }
+  // Where a launch of `program` looks for it, as a host path, for telling
+  // the user why it did not start: true when something is there. An empty
+  // *hostPath when the launcher cannot say.
+  virtual bool findProgram(const char* /*program*/, std::string* hostPath) {
+    hostPath->clear();
+    return false;
+  }
 };
 
 #endif  // QUAVRIX_PLATFORM_LAUNCH_LAUNCHER_H_

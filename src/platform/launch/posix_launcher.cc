@@ -1,5 +1,6 @@
 #include "platform/launch/posix_launcher.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <strings.h>
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -84,24 +86,54 @@ class PassOnEndings {
 // player stops its own decoder meanwhile) before it is killed.
 constexpr int kEndingGraceMs = 3000;
 
-// Starts the program and waits; -1 when it cannot be started.
-int spawnAndWait(const std::string& exe, std::vector<std::string>& argv) {
+constexpr size_t kReplyLimit = 4096;
+
+// Reads the program's standard output into *reply (what passes the limit is
+// dropped) until the program closes it, or a SIGTERM or SIGHUP comes, which
+// the wait then passes on. The polls are short so that a signal that comes
+// just before one is not held up.
+void readReply(int fd, std::string* reply) {
+  char buf[512];
+  struct pollfd ready = {fd, POLLIN, 0};
+  while (gEnding == 0) {
+    const int polled = poll(&ready, 1, 100);
+    if (polled < 0 && errno != EINTR) return;
+    if (polled <= 0) continue;
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    const size_t room = kReplyLimit - std::min(kReplyLimit, reply->size());
+    reply->append(buf, std::min(room, static_cast<size_t>(n)));
+  }
+}
+
+// Starts the program and waits; -1 when it cannot be started. With a reply,
+// the program's standard output is a pipe read into it.
+int spawnAndWait(const std::string& exe, std::vector<std::string>& argv,
+                 std::string* reply) {
   PassOnEndings passOn;
   IgnoreInterrupts guard;
+  int out[2] = {-1, -1};
+  if (reply != nullptr && pipe2(out, O_CLOEXEC) != 0) return kLaunchFailed;
   // The child meets Ctrl-C as it would when run by hand.
-  const pid_t pid = spawnProgram(exe, argv, {SIGINT, SIGQUIT});
+  const pid_t pid = spawnProgram(exe, argv, {SIGINT, SIGQUIT}, -1, out[1]);
+  if (out[1] >= 0) close(out[1]);
+  if (pid >= 0 && out[0] >= 0) readReply(out[0], reply);
+  if (out[0] >= 0) close(out[0]);
   if (pid < 0) return kLaunchFailed;
   int status = 0;
   bool passedOn = false;
   int waitedMs = 0;
   for (;;) {
-    const pid_t done = waitpid(pid, &status, passedOn ? WNOHANG : 0);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) return kLaunchFailed;
+    // A signal that came while the reply was read is passed on at once.
     if (gEnding != 0 && !passedOn) {
       kill(pid, gEnding);
       passedOn = true;
-    } else if (passedOn) {
+    }
+    const pid_t done = waitpid(pid, &status, passedOn ? WNOHANG : 0);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) return kLaunchFailed;
+    if (passedOn) {
       if (waitedMs >= kEndingGraceMs) kill(pid, SIGKILL);
       poll(nullptr, 0, 10);
       waitedMs += 10;
@@ -121,6 +153,29 @@ PosixLauncher::PosixLauncher(Disk* disk, std::string standInDir)
 
 int PosixLauncher::spawnWait(const char* program, const LaunchArg* args,
                              int numArgs) {
+  return launch(program, args, numArgs, nullptr);
+}
+
+int PosixLauncher::spawnWaitForReply(const char* program, const LaunchArg* args,
+                                     int numArgs, std::string* reply) {
+  reply->clear();
+  return launch(program, args, numArgs, reply);
+}
+
+bool PosixLauncher::findProgram(const char* program, std::string* hostPath) {
+  hostPath->clear();
+  if (program == nullptr) return false;
+  if (strcasecmp(program, kPlayerPath) == 0) {
+    *hostPath = standInDir_ + "/" + kStandInName;
+  } else if (!disk_->hostPath(program, hostPath)) {
+    return false;
+  }
+  struct stat st;
+  return stat(hostPath->c_str(), &st) == 0;
+}
+
+int PosixLauncher::launch(const char* program, const LaunchArg* args,
+                          int numArgs, std::string* reply) {
   if (program == nullptr) return kLaunchNoProgram;
   std::string exe;
   std::vector<std::string> argv;
@@ -149,5 +204,5 @@ int PosixLauncher::spawnWait(const char* program, const LaunchArg* args,
       argv.emplace_back(text);
     }
   }
-  return spawnAndWait(exe, argv);
+  return spawnAndWait(exe, argv, reply);
 }

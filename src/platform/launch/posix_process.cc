@@ -14,7 +14,8 @@ bool isExecutableFile(const std::string& path) {
 }
 
 pid_t spawnProgram(const std::string& path, std::vector<std::string>& argv,
-                   std::initializer_list<int> defaults, int errFd) {
+                   std::initializer_list<int> defaults, int errFd,
+                   int outFd) {
   std::vector<char*> argp;
   for (std::string& arg : argv) argp.push_back(arg.data());
   argp.push_back(nullptr);
@@ -33,6 +34,7 @@ pid_t spawnProgram(const std::string& path, std::vector<std::string>& argv,
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   if (errFd >= 0) posix_spawn_file_actions_adddup2(&files, errFd, 2);
+  if (outFd >= 0) posix_spawn_file_actions_adddup2(&files, outFd, 1);
   pid_t pid;
   const int failed =
       posix_spawn(&pid, path.c_str(), &files, &attr, argp.data(), environ);

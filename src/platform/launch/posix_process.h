@@ -15,10 +15,11 @@ bool isExecutableFile(const std::string& path);
 
 // Starts the program at the host path `path` with `argv` as its arguments
 // (argv[0] its own name), each of `defaults` at its default action in the
-// child whatever the parent does with it, and, unless errFd is -1, its
-// standard error on errFd. Returns the child's pid, or -1 when it cannot be
-// started.
+// child whatever the parent does with it, and, unless errFd or outFd is -1,
+// its standard error on errFd and its standard output on outFd. Returns the
+// child's pid, or -1 when it cannot be started.
 pid_t spawnProgram(const std::string& path, std::vector<std::string>& argv,
-                   std::initializer_list<int> defaults, int errFd = -1);
+                   std::initializer_list<int> defaults, int errFd = -1,
+                   int outFd = -1);
 
 #endif  // QUAVRIX_PLATFORM_LAUNCH_POSIX_PROCESS_H_

@@ -11,3 +11,17 @@ int LaunchRecorder::spawnWait(const char* program, const LaunchArg* args,
   calls.push_back(std::move(call));
   return status;
 }
+
+int LaunchRecorder::spawnWaitForReply(const char* program, const LaunchArg* args,
+                                      int numArgs, std::string* reply) {
+  *reply = this->reply;
+  const int result = spawnWait(program, args, numArgs);
+  calls.back().forReply = true;
+  return result;
+}
+
+bool LaunchRecorder::findProgram(const char* /*program*/,
+                                 std::string* hostPath) {
+  *hostPath = this->hostPath;
+  return present;
+}
