@@ -245,20 +245,22 @@ TEST(BrowseE2e, PlayerHandOffWithAStandInPlayer) {
                 home.path() +
                 "/MUSIC/ROCK/SONG1.MP3\n"
                 "SIGINT default\n");
-  // Nothing is said about the launch: the detail screen is drawn again as
-  // it was.
+  // The player gets the terminal at the start of a line; nothing is said
+  // about the launch (the recorder exits 7): the detail screen is drawn
+  // again as it was.
   std::vector<std::string> details;
   for (const std::string& s : splitScreens(readFile(io.file("out")))) {
     if (s.find("\t\tDOS filename:") != std::string::npos) details.push_back(s);
   }
   ASSERT_EQ(details.size(), 4u);
-  EXPECT_EQ(details[1], details[0]);
-  EXPECT_EQ(details[3], details[2]);
+  EXPECT_EQ(details[1] + "\n", details[0]);
+  EXPECT_EQ(details[3] + "\n", details[2]);
   EXPECT_NE(details[2].find("\t\tSub-directory:\tROCK\n"), std::string::npos);
 }
 
-// With no quavrix-player beside the program, "z" and "c" say so in one line
-// and wait for a key, instead of drawing the screen again without a word.
+// With no quavrix-player beside the program, "z" and "c" say so in one line,
+// naming the program looked for and where, and wait for a key, instead of
+// drawing the screen again without a word.
 TEST(BrowseE2e, AMissingPlayerIsSaid) {
   namespace fs = std::filesystem;
   ScopedTempDir bin;
@@ -273,7 +275,9 @@ TEST(BrowseE2e, AMissingPlayerIsSaid) {
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string said =
       "\n\t\t<-p   x h z c   n->"
-      "\n\n\t\tThe player could not be started: press any key.";
+      "\n\n\t\tThe player could not be started: there is no quavrix-player "
+      "in " +
+      bin.path() + ". Press any key.";
   std::vector<std::string> details;
   for (const std::string& s : splitScreens(readFile(io.file("out")))) {
     if (s.find("\t\tDOS filename:") != std::string::npos) details.push_back(s);

@@ -89,14 +89,17 @@ le32=$(printf '%08x' "$size" | sed 's/\(..\)\(..\)\(..\)\(..\)/\4\3\2\1/')
 
 # The installed quavrix finds the installed player beside it: "z" on the
 # song's detail screen plays it through a decoder that records its
-# arguments; the song is the last of them, after the decoder's options.
+# arguments; the song is the last of them, after the decoder's options. A
+# sound server named in PULSE_SERVER makes the player try its decoder on a
+# machine with no sound device.
 if [ -x /usr/bin/quavrix-player ]; then
   mkdir "$tmp/bin"
   printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s"\n' "$tmp/played" \
     >"$tmp/bin/mpg123"
   chmod +x "$tmp/bin/mpg123"
   (cd "$tmp/start" && printf '3\nd1\nzxm5\n' |
-    PATH=$tmp/bin:$PATH XDG_STATE_HOME=$tmp/state quavrix) \
+    PATH=$tmp/bin:$PATH XDG_STATE_HOME=$tmp/state \
+      PULSE_SERVER=unix:$tmp/pulse quavrix) \
     >"$tmp/screen" 2>&1 || fail "quavrix ended with status $? after z"
   [ "$(tail -n 1 "$tmp/played" 2>/dev/null)" = "$music/song.mp3" ] ||
     fail "the decoder played '$(cat "$tmp/played" 2>/dev/null)', not $music/song.mp3"

@@ -62,6 +62,43 @@ void makeMusic(const ScopedTempDir& home, int numSongs) {
             catalogueBytes(dosPath(home.file("music")), {}, records));
 }
 
+// A runtime directory below home with a sound server's socket in it, for
+// XDG_RUNTIME_DIR: the player then tries its decoder.
+std::string soundServer(const ScopedTempDir& home) {
+  makeSoundServerSocket(home.file("run"));
+  return home.file("run");
+}
+
+const std::string kKeyBar = "<-p   x h z c   n->";
+
+// Quavrix on a pseudo-terminal in home, at the detail screen of song 1.
+bool openSongOne(PtySession& s) {
+  return s.started() && s.waitFor("5. Exit.\r\n\r\n\t") &&
+         (s.type("3\r"), s.waitFor("[n]-> [l]>>")) && s.waitForKeyMode() &&
+         (s.type("d"), s.waitFor("press ENTER: \t")) &&
+         (s.type("1\r"), s.waitFor(kKeyBar));
+}
+
+// Types a key once the program reads single keys.
+bool press(PtySession& s, const char* key) {
+  if (!s.waitForKeyMode()) return false;
+  s.type(key);
+  return true;
+}
+
+// Leaves the detail screen and the program; true when it ended well with
+// the terminal as it was.
+bool leave(PtySession& s) {
+  if (!press(s, "x") || !s.waitFor("[n]-> [l]>>") || !press(s, "m") ||
+      !s.waitFor("5. Exit.\r\n\r\n\t")) {
+    return false;
+  }
+  s.type("5\r");
+  bool signaled = true;
+  return s.waitFor("Goodbye.") && s.wait(&signaled) == 0 && !signaled &&
+         sameSettings(s.settings(), s.initialSettings());
+}
+
 }  // namespace
 
 TEST(PlayerE2e, QueuedSongsPlayAfterTheOneChosen) {
@@ -74,6 +111,7 @@ TEST(PlayerE2e, QueuedSongsPlayAfterTheOneChosen) {
     ScopedEnv path("PATH", home.file("bin"));
     ScopedEnv state("XDG_STATE_HOME", home.file("state"));
     ScopedEnv log("LOG", home.file("log"));
+    ScopedEnv runtime("XDG_RUNTIME_DIR", soundServer(home));
     // Song 1: queue it; song 2: queue it; song 3: play it.
     r = runQuavrix(home.path(), "3\nd1\ncncnzxm5\n");
   }
@@ -101,6 +139,7 @@ TEST(PlayerE2e, CtrlCStopsTheSongAndQuavrixCarriesOn) {
   ScopedEnv path("PATH", home.file("bin"));
   ScopedEnv state("XDG_STATE_HOME", home.file("state"));
   ScopedEnv log("LOG", home.file("log"));
+  ScopedEnv runtime("XDG_RUNTIME_DIR", soundServer(home));
   PtySession s({quavrixPath()}, home.path());
   ASSERT_TRUE(s.started());
   const std::string keyBar = "<-p   x h z c   n->";
@@ -157,6 +196,7 @@ TEST(PlayerE2e, SigtermToQuavrixEndsThePlayerAndItsDecoder) {
   ScopedEnv path("PATH", home.file("bin"));
   ScopedEnv state("XDG_STATE_HOME", home.file("state"));
   ScopedEnv log("LOG", home.file("log"));
+  ScopedEnv runtime("XDG_RUNTIME_DIR", soundServer(home));
   PtySession s({quavrixPath()}, home.path());
   ASSERT_TRUE(s.started());
   ASSERT_TRUE(s.waitFor("5. Exit.\r\n\r\n\t"));
@@ -216,6 +256,7 @@ TEST(PlayerE2e, AnAliasThatMovedStillGivesTheCataloguedSong) {
   ScopedEnv path("PATH", home.file("bin"));
   ScopedEnv state("XDG_STATE_HOME", home.file("state"));
   ScopedEnv log("LOG", home.file("log"));
+  ScopedEnv runtime("XDG_RUNTIME_DIR", soundServer(home));
   ASSERT_EQ(runQuavrix(home.path(), "1\nmusic\ny\n2\n2\n5\n").status, 0);
   writeFile(other, readFile(intro));
   struct stat st;
@@ -260,4 +301,202 @@ TEST(PlayerE2e, AnAliasThatMovedStillGivesTheCataloguedSong) {
             "quavrix: song 1 (" + dosPath(home.file("music")) +
                 "\\TRACK0~1.MP3): another file has its name, and no file of "
                 "its directory is it; left out of the playlist\n");
+}
+
+// ffplay with no sound output says "audio open failed" and exits 0: the
+// player says in one line, on a line of its own below the key bar, that
+// nothing was played and why, and waits for a key; the screen comes back
+// after it. With no sound output to be seen at all it says so before any
+// decoder starts.
+TEST(PlayerE2e, NoSoundOutputIsSaidAndAKeyAwaited) {
+  struct Case {
+    const char* what;
+    bool socket;
+    const char* said;
+    size_t calls;
+  };
+  const Case cases[] = {
+      {"the decoder's words", true,
+       "quavrix-player: nothing was played: ffplay found no sound output.", 1},
+      {"none to be seen", false,
+       "quavrix-player: nothing was played: no sound output found (no sound "
+       "card, no PulseAudio or PipeWire server).",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir home;
+    makeMusic(home, 1);
+    makeFakeDecoder(home.file("bin"), "ffplay",
+                    FakeDecoderKind::kNoSoundOutput);
+    mkdir(home.file("empty").c_str(), 0700);
+    if (!c.socket && access("/dev/snd", F_OK) == 0) {
+      GTEST_SKIP() << "this machine has sound devices";
+    }
+    ScopedEnv path("PATH", home.file("bin"));
+    ScopedEnv state("XDG_STATE_HOME", home.file("state"));
+    ScopedEnv log("LOG", home.file("log"));
+    ScopedEnv runtime("XDG_RUNTIME_DIR",
+                      c.socket ? soundServer(home) : home.file("empty"));
+    PtySession s({quavrixPath()}, home.path());
+    ASSERT_TRUE(openSongOne(s));
+    ASSERT_TRUE(press(s, "z"));
+    ASSERT_TRUE(s.waitFor("Press any key to return.\r\n")) << s.sinceMark();
+    EXPECT_TRUE(s.output().ends_with(kKeyBar + "\r\n" + c.said +
+                                     "\r\nPress any key to return.\r\n"))
+        << s.output();
+    EXPECT_EQ(readDecoderCalls(home.file("log")).size(), c.calls);
+    // The key is awaited: the screen is not drawn again before it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(s.sinceMark(), "");
+    ASSERT_TRUE(press(s, "k"));
+    ASSERT_TRUE(s.waitFor("Title 1")) << s.sinceMark();
+    ASSERT_TRUE(s.waitFor(kKeyBar));
+    EXPECT_TRUE(leave(s));
+  }
+}
+
+// mpg123 failing (as without a sound device) with songs queued: one
+// message, starting on a line of its own, once; its lines begun with a tab
+// show no stand-in character; the queued songs stay queued.
+TEST(PlayerE2e, AFailingDecoderIsToldOnceOnLinesOfItsOwn) {
+  ScopedTempDir home;
+  makeMusic(home, 3);
+  makeFakeDecoder(home.file("bin"), "mpg123", FakeDecoderKind::kFailsLoudly);
+  ScopedEnv path("PATH", home.file("bin"));
+  ScopedEnv state("XDG_STATE_HOME", home.file("state"));
+  ScopedEnv log("LOG", home.file("log"));
+  ScopedEnv runtime("XDG_RUNTIME_DIR", soundServer(home));
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    SCOPED_TRACE(locale);
+    unlink(home.file("state/quavrix/queue.m3u").c_str());
+    unlink(home.file("log").c_str());
+    PtySession s({quavrixPath()}, home.path(),
+                 {std::string("LC_ALL=") + locale});
+    ASSERT_TRUE(openSongOne(s));
+    // Songs 1 and 2 queued; song 3 played.
+    ASSERT_TRUE(press(s, "c"));
+    ASSERT_TRUE(s.waitFor("the next \"z\" plays it."));
+    ASSERT_TRUE(press(s, "n"));
+    ASSERT_TRUE(s.waitFor("Title 2"));
+    ASSERT_TRUE(press(s, "c"));
+    ASSERT_TRUE(s.waitFor("the next \"z\" plays them."));
+    ASSERT_TRUE(press(s, "n"));
+    ASSERT_TRUE(s.waitFor("Title 3"));
+    ASSERT_TRUE(s.waitFor(kKeyBar));
+    ASSERT_TRUE(press(s, "z"));
+    ASSERT_TRUE(s.waitFor("Press any key to return.\r\n")) << s.sinceMark();
+    const std::string song = home.file("music/SONG3.MP3");
+    EXPECT_TRUE(s.output().ends_with(
+        kKeyBar + "\r\nquavrix-player: mpg123 could not play \"" + song +
+        "\"; it said:\r\n"
+        "  High Performance MPEG Audio Player\r\n"
+        "  version 1.31.2; written by others\r\n"
+        "  [0:01] Stopped\r\n"
+        "  " +
+        kFakeDecoderComplaint +
+        "\r\n2 songs stay queued. Press any key to return.\r\n"))
+        << s.output();
+    ASSERT_TRUE(press(s, "k"));
+    ASSERT_TRUE(s.waitFor(kKeyBar));
+    EXPECT_TRUE(leave(s));
+    size_t told = 0;
+    for (size_t at = 0;
+         (at = s.output().find("could not play", at)) != std::string::npos;
+         ++at) {
+      ++told;
+    }
+    EXPECT_EQ(told, 1u);
+    EXPECT_EQ(readDecoderCalls(home.file("log")).size(), 1u);
+    EXPECT_EQ(readFile(home.file("state/quavrix/queue.m3u")),
+              "#EXTM3U\n" + home.file("music/SONG1.MP3") + "\n" +
+                  home.file("music/SONG2.MP3") + "\n");
+  }
+}
+
+// A song queued is said in one line below the key bar, with the songs
+// waiting, until the next key; "z" then plays them after its own.
+TEST(PlayerE2e, AQueuedSongIsSaidUntilTheNextKey) {
+  ScopedTempDir home;
+  makeMusic(home, 2);
+  makeFakeDecoder(home.file("bin"), "mpg123");
+  ScopedEnv path("PATH", home.file("bin"));
+  ScopedEnv state("XDG_STATE_HOME", home.file("state"));
+  ScopedEnv log("LOG", home.file("log"));
+  ScopedEnv runtime("XDG_RUNTIME_DIR", soundServer(home));
+  PtySession s({quavrixPath()}, home.path());
+  ASSERT_TRUE(openSongOne(s));
+  ASSERT_TRUE(press(s, "c"));
+  const std::string one =
+      kKeyBar +
+      "\r\n\t\tSONG1.MP3 was queued, 1 song waiting: the next "
+      "\"z\" plays it.";
+  ASSERT_TRUE(s.waitFor(one)) << s.sinceMark();
+  EXPECT_TRUE(s.output().ends_with(one)) << s.output();
+  ASSERT_TRUE(press(s, "c"));
+  const std::string two =
+      kKeyBar +
+      "\r\n\t\tSONG1.MP3 was queued, 2 songs waiting: the next "
+      "\"z\" plays them.";
+  ASSERT_TRUE(s.waitFor(two)) << s.sinceMark();
+  // The next key draws the screen without it.
+  ASSERT_TRUE(press(s, "h"));
+  ASSERT_TRUE(s.waitFor("press any key to exit this screen"));
+  ASSERT_TRUE(press(s, "k"));
+  ASSERT_TRUE(s.waitFor(kKeyBar));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(press(s, "n"));  // the end of the drawing is here
+  ASSERT_TRUE(s.waitFor("Title 2"));
+  ASSERT_TRUE(s.waitFor(kKeyBar));
+  EXPECT_EQ(s.output().find("was queued", s.output().rfind("Title 1")),
+            std::string::npos);
+  ASSERT_TRUE(press(s, "z"));
+  ASSERT_TRUE(s.waitFor(kKeyBar)) << s.sinceMark();
+  EXPECT_TRUE(leave(s));
+  const std::vector<DecoderCall> calls = readDecoderCalls(home.file("log"));
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].back(), home.file("music/SONG2.MP3"));
+  EXPECT_EQ(calls[1].back(), home.file("music/SONG1.MP3"));
+  EXPECT_EQ(calls[2].back(), home.file("music/SONG1.MP3"));
+}
+
+// With no quavrix-player beside the program, or one that cannot be run,
+// "z" and "c" say which program was looked for and where.
+TEST(PlayerE2e, AMissingPlayerSaysWhatWasLookedForAndWhere) {
+  ScopedTempDir home;
+  makeMusic(home, 1);
+  ScopedTempDir bin;
+  std::ofstream(bin.file("quavrix"), std::ios::binary)
+      << std::ifstream(quavrixPath(), std::ios::binary).rdbuf();
+  chmod(bin.file("quavrix").c_str(), 0755);
+  struct Case {
+    const char* what;
+    bool unrunnable;  // a quavrix-player there, not executable
+    std::string said;
+  };
+  const Case cases[] = {
+      {"missing", false,
+       "The player could not be started: there is no quavrix-player in " +
+           bin.path() + ". Press any key."},
+      {"not executable", true,
+       "The player could not be started: " + bin.file("quavrix-player") +
+           " cannot be run. Press any key."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.unrunnable)
+      std::ofstream(bin.file("quavrix-player")) << "#!/bin/sh\n";
+    PtySession s({bin.file("quavrix")}, home.path());
+    ASSERT_TRUE(openSongOne(s));
+    for (const char* key : {"z", "c"}) {
+      SCOPED_TRACE(key);
+      ASSERT_TRUE(press(s, key));
+      ASSERT_TRUE(s.waitFor(c.said)) << s.sinceMark();
+      EXPECT_TRUE(s.output().ends_with(kKeyBar + "\r\n\r\n\t\t" + c.said))
+          << s.output();
+      ASSERT_TRUE(press(s, "k"));
+      ASSERT_TRUE(s.waitFor(kKeyBar));
+    }
+    EXPECT_TRUE(leave(s));
+  }
 }

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cctype>
 #include <cstring>
 #include <string>
 
 #include "browse/load_ten.h"
 #include "browse/pager.h"
+#include "browse/player_words.h"
 #include "catalogue/song_file.h"
 #include "mpeg/header_fields.h"
 #include "mpeg/rates.h"
@@ -97,45 +97,6 @@ void showHelp() {
   waitForKey("press any key to exit this screen\n\t");
 }
 
-// The number of songs waiting that the player's reply to "/add" ends with
-// ("...: 3 songs waiting."), or -1 when it tells none.
-long waitingSongs(std::string reply) {
-  while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r')) {
-    reply.pop_back();
-  }
-  for (const char* tail : {" songs waiting.", " song waiting."}) {
-    const size_t length = std::strlen(tail);
-    if (reply.size() <= length || !reply.ends_with(tail)) continue;
-    size_t start = reply.size() - length;
-    const size_t end = start;
-    while (start > 0 && end - start < 9 && std::isdigit(static_cast<unsigned char>(reply[start - 1]))) {
-      --start;
-    }
-    if (start == end || (start > 0 && reply[start - 1] != ' ')) return -1;
-    return std::stol(reply.substr(start, end - start));
-  }
-  return -1;
-}
-
-// Why the player could not be started, naming the program looked for and
-// where, when the launcher can tell.
-std::string notStartedText() {
-  std::string where;
-  const bool present = launcher().findProgram(kPlayerPath, &where);
-  std::string text = "\n\t\tThe player could not be started";
-  if (where.empty()) return text + ": press any key.";
-  const size_t slash = where.find_last_of("/\\");
-  if (present) {
-    text += ": " + fileText(where.c_str()) + " cannot be run";
-  } else if (slash == std::string::npos || slash == 0) {
-    text += ": there is no " + fileText(where.c_str());
-  } else {
-    text += ": there is no " + fileText(where.c_str() + slash + 1) + " in " +
-            fileText(where.substr(0, slash).c_str());
-  }
-  return text + ". Press any key.";
-}
-
 // Hands the song to the player ("/add" in front of it to enqueue) and waits.
 // The player is handed the terminal at the start of a line, so that what it
 // says does not run on from the key bar. A player that is missing or cannot
@@ -163,15 +124,7 @@ std::string launchPlayer(const char* fullPath, bool enqueue) {
   } else if (result < 0) {
     waitForKey(notStartedText().c_str());
   } else if (enqueue && result == 0) {
-    const char* name = std::strrchr(fullPath, '\\');
-    std::string note =
-        "\n\t\t" + fileText(name != nullptr ? name + 1 : fullPath) +
-        " was queued";
-    const long waiting = waitingSongs(reply);
-    if (waiting < 0) return note + ".";
-    return note + ", " + std::to_string(waiting) +
-           (waiting == 1 ? " song waiting: the next \"z\" plays it."
-                         : " songs waiting: the next \"z\" plays them.");
+    return queuedText(fullPath, reply);
   }
   return "";
 }

@@ -41,8 +41,8 @@ struct Details {
           int16_t listIndex = 1, const DirList& dirs = musicDirs(),
           int launchStatus = 0,
           const std::map<std::string, std::string>& files = {},
-          const std::string& reply = "",
-          const std::string& hostPath = "", bool present = false) {
+          const std::string& reply = "", const std::string& hostPath = "",
+          bool present = false) {
     launcher.status = launchStatus;
     launcher.reply = reply;
     launcher.hostPath = hostPath;  // where the player is looked for
@@ -241,9 +241,10 @@ TEST(DisplayDetails, AQueuedSongIsSaidUntilTheNextKey) {
       // A name may hold the words: the number is the one at the end.
       {"Queued \"/m/: 9 songs waiting.\": 12 songs waiting.", 0,
        queued + ", 12 songs waiting: the next \"z\" plays them."},
-      {"", 0, queued + "."},                  // a player that says nothing
+      {"", 0, queued + "."},  // a player that says nothing
       {"Queued x7 songs waiting.\n", 0, queued + "."},
-      {"3 songs waiting.\n", 0, queued + ", 3 songs waiting: the next \"z\" plays them."},
+      {"3 songs waiting.\n", 0,
+       queued + ", 3 songs waiting: the next \"z\" plays them."},
       {"Queued: 3 songs waiting.\n", 1, ""},  // the player's own failure
   };
   for (const Case& c : cases) {
@@ -252,8 +253,8 @@ TEST(DisplayDetails, AQueuedSongIsSaidUntilTheNextKey) {
     Details d(r, "ckx", 1, musicDirs(), c.status, {}, c.reply);
     ASSERT_EQ(d.screens.size(), 3u);
     EXPECT_TRUE(d.screens[0].ends_with(bar + "\n")) << d.screens[0];
-    EXPECT_EQ(d.screens[1], d.screens[0].substr(0, d.screens[0].size() - 1) +
-                                c.said);
+    EXPECT_EQ(d.screens[1],
+              d.screens[0].substr(0, d.screens[0].size() - 1) + c.said);
     EXPECT_TRUE(d.screens[2].ends_with(bar)) << d.screens[2];
   }
 }

@@ -73,9 +73,12 @@ std::vector<std::string> decoderArgs(const Decoder& decoder,
 }
 
 const char* noSoundOutputWords(const Decoder& decoder) {
-  // Read from each decoder run with no sound device and no server; a line
-  // for a single output that failed is not enough, another may still work.
+  // Read on the error output of each decoder run with no sound device and
+  // no server; a line for a single output that failed is not enough, as
+  // another may still work. ffplay and cvlc exit 0 then. mpv says so on its
+  // standard output, the terminal, and exits 2: a failure told as such.
   if (decoder.name == "mpg123") return "Found no driver out of";
   if (decoder.name == "ffplay") return "audio open failed";
+  if (decoder.name == "cvlc") return "failed to create audio output";
   return nullptr;
 }

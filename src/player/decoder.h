@@ -24,8 +24,9 @@ bool findDecoder(const char* pathList, Decoder* decoder);
 std::vector<std::string> decoderArgs(const Decoder& decoder,
                                      const std::string& song, bool onTerminal);
 
-// What the decoder writes, whatever its exit status, when it found no sound
-// output it could open: its last words once every output was tried.
+// What the decoder writes on its error output, whatever its exit status,
+// when it found no sound output it could open: its last words once every
+// output was tried. Null for a decoder that says it elsewhere (mpv).
 const char* noSoundOutputWords(const Decoder& decoder);
 
 #endif  // QUAVRIX_PLAYER_DECODER_H_

@@ -65,7 +65,7 @@ class PlayerWorld {
   std::string state = tmp_.file("state");  // XDG_STATE_HOME; "" unset
   // XDG_RUNTIME_DIR, with a sound server's socket; "" unset.
   std::string runtime = tmp_.file("run");
-  std::string input;                       // stdin, closed after it (on a pipe)
+  std::string input;    // stdin, closed after it (on a pipe)
   std::string lateKey;  // written once the player is seen waiting
   // On a pipe: stdin stays open until the player has ended, so one that
   // waits for a key hangs until the alarm kills it.
@@ -365,8 +365,8 @@ TEST(Player, AddQueuesAndPlayPlaysTheQueueInOrderAndEmptiesIt) {
     // One line on stdout, ending in the number that the cataloguer shows.
     ++waiting;
     EXPECT_EQ(outcome.output,
-              "Queued \"" + world.music(song) + "\": " +
-                  std::to_string(waiting) +
+              "Queued \"" + world.music(song) +
+                  "\": " + std::to_string(waiting) +
                   (waiting == 1 ? " song waiting.\n" : " songs waiting.\n"));
   }
   world.holdInput = false;
@@ -577,16 +577,15 @@ TEST(Player, ADecodersComplaintsShowOnceBelowALineAfterItEnds) {
     EXPECT_TRUE(outcome.waitedForKey);
     EXPECT_EQ(outcome.status, 1);
     const char* stay[] = {"", "1 song stays queued. ", "2 songs stay queued. "};
-    EXPECT_EQ(outcome.output,
-              "quavrix-player: mpg123 could not play \"" +
-                  world.music("a.mp3") +
-                  "\"; it said:\n"
-                  "  High Performance MPEG Audio Player\n"
-                  "  version 1.31.2; written by others\n"
-                  "  [0:01] Stopped\n"
-                  "  " +
-                  kFakeDecoderComplaint + "\n" + stay[queued] +
-                  "Press any key to return.\n");
+    EXPECT_EQ(outcome.output, "quavrix-player: mpg123 could not play \"" +
+                                  world.music("a.mp3") +
+                                  "\"; it said:\n"
+                                  "  High Performance MPEG Audio Player\n"
+                                  "  version 1.31.2; written by others\n"
+                                  "  [0:01] Stopped\n"
+                                  "  " +
+                                  kFakeDecoderComplaint + "\n" + stay[queued] +
+                                  "Press any key to return.\n");
     EXPECT_EQ(world.calls().size(), 1u);
     if (queued > 0) {
       EXPECT_EQ(readFile(world.queueFile()), queue);
@@ -663,9 +662,9 @@ TEST(Player, ASongThatFoundNoSoundOutputStaysQueued) {
                 "\" was not played: ffplay found no sound output.\n2 songs "
                 "stay queued. Press any key to return.\n");
   EXPECT_EQ(world.calls().size(), 2u);
-  EXPECT_EQ(readFile(world.queueFile()), "#EXTM3U\n" + world.music("b.mp3") +
-                                             "\n" + world.music("c.mp3") +
-                                             "\n");
+  EXPECT_EQ(
+      readFile(world.queueFile()),
+      "#EXTM3U\n" + world.music("b.mp3") + "\n" + world.music("c.mp3") + "\n");
 }
 
 TEST(Player, AQueueThatCannotBeReadIsNeverReplaced) {

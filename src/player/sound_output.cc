@@ -68,8 +68,7 @@ bool soundOutputMayBeThere(const SoundPlaces& places) {
                 const char* below) {
     if (!dir.empty() && dir[0] == '/') dirs->push_back(dir + below);
   };
-  const std::string userRun =
-      root + "/run/user/" + std::to_string(places.uid);
+  const std::string userRun = root + "/run/user/" + std::to_string(places.uid);
   add(&pulseDirs, places.pulseRuntimePath, "");
   add(&pulseDirs, places.xdgRuntimeDir, "/pulse");
   add(&pulseDirs, userRun, "/pulse");

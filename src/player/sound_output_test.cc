@@ -23,9 +23,8 @@ void makeSocket(const std::string& path) {
   ASSERT_LT(path.size(), sizeof address.sun_path);
   path.copy(address.sun_path, path.size());
   const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address),
-                 sizeof address),
-            0);
+  ASSERT_EQ(
+      bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   close(fd);
 }
 
@@ -53,10 +52,7 @@ TEST(SoundOutput, FoundOnlyWhereAClientWouldFindOne) {
        {},
        {"dev/snd/pcmC0D0c", "dev/snd/controlC0", "dev/snd/timer"},
        false},
-      {"a card listed but no device node",
-       {},
-       {"proc/asound/cards"},
-       false},
+      {"a card listed but no device node", {}, {"proc/asound/cards"}, false},
       {"OSS", {}, {"dev/dsp"}, true},
       {"PulseAudio in XDG_RUNTIME_DIR", {"R/pulse/native"}, {}, true},
       {"a file where the socket goes", {}, {"R/pulse/native"}, false},
@@ -65,23 +61,36 @@ TEST(SoundOutput, FoundOnlyWhereAClientWouldFindOne) {
       {"another user's", {"run/user/99/pulse/native"}, {}, false},
       {"PipeWire in /run/user/UID", {"run/user/1234/pipewire-0"}, {}, true},
       {"system-wide PulseAudio", {"run/pulse/native"}, {}, true},
-      {"PULSE_SERVER", {}, {}, true,
+      {"PULSE_SERVER",
+       {},
+       {},
+       true,
        [](SoundPlaces* p) { p->pulseServer = "tcp:10.0.0.2"; }},
-      {"PIPEWIRE_REMOTE", {}, {}, true,
+      {"PIPEWIRE_REMOTE",
+       {},
+       {},
+       true,
        [](SoundPlaces* p) { p->pipewireRemote = "pipewire-1"; }},
-      {"PULSE_RUNTIME_PATH", {"elsewhere/native"}, {}, true,
+      {"PULSE_RUNTIME_PATH",
+       {"elsewhere/native"},
+       {},
+       true,
        [](SoundPlaces* p) { p->pulseRuntimePath = p->root + "/elsewhere"; }},
-      {"PIPEWIRE_RUNTIME_DIR", {"elsewhere/pipewire-0"}, {}, true,
+      {"PIPEWIRE_RUNTIME_DIR",
+       {"elsewhere/pipewire-0"},
+       {},
+       true,
        [](SoundPlaces* p) { p->pipewireRuntimeDir = p->root + "/elsewhere"; }},
-      {"a relative XDG_RUNTIME_DIR", {"R/pulse/native"}, {}, false,
+      {"a relative XDG_RUNTIME_DIR",
+       {"R/pulse/native"},
+       {},
+       false,
        [](SoundPlaces* p) { p->xdgRuntimeDir = "R"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScopedTempDir root;
-    auto at = [&](const std::string& relative) {
-      return root.file(relative);
-    };
+    auto at = [&](const std::string& relative) { return root.file(relative); };
     for (const char* s : c.sockets) makeSocket(at(s));
     for (const char* f : c.files) makeFile(at(f));
     SoundPlaces places;

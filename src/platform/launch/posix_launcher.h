@@ -22,8 +22,8 @@ class PosixLauncher : public Launcher {
 
   int spawnWait(const char* program, const LaunchArg* args,
                 int numArgs) override;
-  int spawnWaitForReply(const char* program, const LaunchArg* args,
-                        int numArgs, std::string* reply) override;
+  int spawnWaitForReply(const char* program, const LaunchArg* args, int numArgs,
+                        std::string* reply) override;
   bool findProgram(const char* program, std::string* hostPath) override;
 
   static constexpr const char* kStandInName = "quavrix-player";

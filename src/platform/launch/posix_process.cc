@@ -14,8 +14,7 @@ bool isExecutableFile(const std::string& path) {
 }
 
 pid_t spawnProgram(const std::string& path, std::vector<std::string>& argv,
-                   std::initializer_list<int> defaults, int errFd,
-                   int outFd) {
+                   std::initializer_list<int> defaults, int errFd, int outFd) {
   std::vector<char*> argp;
   for (std::string& arg : argv) argp.push_back(arg.data());
   argp.push_back(nullptr);

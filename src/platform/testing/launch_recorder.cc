@@ -12,8 +12,9 @@ int LaunchRecorder::spawnWait(const char* program, const LaunchArg* args,
   return status;
 }
 
-int LaunchRecorder::spawnWaitForReply(const char* program, const LaunchArg* args,
-                                      int numArgs, std::string* reply) {
+int LaunchRecorder::spawnWaitForReply(const char* program,
+                                      const LaunchArg* args, int numArgs,
+                                      std::string* reply) {
   *reply = this->reply;
   const int result = spawnWait(program, args, numArgs);
   calls.back().forReply = true;

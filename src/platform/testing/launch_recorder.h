@@ -16,15 +16,15 @@ class LaunchRecorder : public Launcher {
     bool forReply = false;  // the program's standard output was to be kept
   };
   std::vector<Call> calls;
-  int status = 0;  // what every launch returns: -1 for one that cannot start
+  int status = 0;     // what every launch returns: -1 for one that cannot start
   std::string reply;  // what every launch for a reply hands back
   std::string hostPath;  // what findProgram tells, and whether it is there
   bool present = false;
 
   int spawnWait(const char* program, const LaunchArg* args,
                 int numArgs) override;
-  int spawnWaitForReply(const char* program, const LaunchArg* args,
-                        int numArgs, std::string* reply) override;
+  int spawnWaitForReply(const char* program, const LaunchArg* args, int numArgs,
+                        std::string* reply) override;
   bool findProgram(const char* program, std::string* hostPath) override;
 };
 
