@@ -58,8 +58,9 @@ int16_t scanDirectory(BuildRun* run, int16_t dirNumber, const char* dirName) {
       run->full = true;
       break;
     }
+    PlatformError unreadable = PlatformError::kNone;
     ProbeResult result = probeFile(myFile, dirNumber, run->outFile,
-                                   run->tempFile, &run->mp3File);
+                                   run->tempFile, &run->mp3File, &unreadable);
     if (result == ProbeResult::kWriteFailed) {
       run->writeFailed = true;
       break;
@@ -70,7 +71,7 @@ int16_t scanDirectory(BuildRun* run, int16_t dirNumber, const char* dirName) {
       ++numSongs;
       ++run->numRecords;
     } else {
-      if (numUnread == 0) why = disk().lastError();
+      if (numUnread == 0) why = unreadable;
       if (numUnread < kNamesShown) {
         unreadNames +=
             (numUnread > 0 ? ", " : "") + std::string(myFile.ff_name);

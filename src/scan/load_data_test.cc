@@ -118,6 +118,18 @@ TEST_F(LoadDataTest, FileThatCannotBeOpenedGetsNoRecordAndNoCount) {
   EXPECT_EQ(console_.pending(), "");
 }
 
+// The reason given is the failed read's own, not what the disk last said:
+// the file was opened, so the disk has no failure to tell of.
+TEST_F(LoadDataTest, FileThatCannotBeReadIsSaidWithTheReadsReason) {
+  disk_.reading.readRoom = 0;
+  disk_.reading.error = PlatformError::kNoMemory;
+  run(2);
+  EXPECT_NE(lastScreen().find("\tCould not read 3 files in " + baseDir_ +
+                              " (A.MP3, B.MP3, C.MP3): out of memory.\n"),
+            std::string::npos)
+      << lastScreen();
+}
+
 TEST_F(LoadDataTest, SubdirectoryThatCannotBeEnteredIsNotReplaced) {
   // Were GONE searched wherever the run stood, the base directory's files
   // would come again under GONE's number.

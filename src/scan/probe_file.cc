@@ -151,9 +151,13 @@ bool probeSongFile(File* file, const char* path, int32_t size,
 [[gnu::flatten]] ProbeResult probeFile(const FindBlock& myFile, int16_t subDir,
                                        File* outFile,
                                        uint8_t tempFile[kId3Size],
-                                       MusicRecord* mp3File) {
+                                       MusicRecord* mp3File,
+                                       PlatformError* why) {
   std::unique_ptr<File> file = disk().open(myFile.ff_name, OpenMode::kRead);
-  if (!file) return ProbeResult::kUnreadable;
+  if (!file) {
+    *why = disk().lastError();
+    return ProbeResult::kUnreadable;
+  }
   int32_t tagsEnd = 0;
   if (myFile.ff_fsize == 0) {
     // The short-file rule with no bytes, without reading: a file that claims
@@ -165,6 +169,7 @@ bool probeSongFile(File* file, const char* path, int32_t size,
     // file, the tag block too. The order changes no byte of the record.
     findFrameSync(file.get(), myFile.ff_fsize, &mp3File->myFrame, &tagsEnd);
     if (!readTagBlock(file.get(), myFile.ff_fsize, tempFile)) {
+      *why = file->lastError();
       return ProbeResult::kUnreadable;
     }
   }

@@ -42,8 +42,10 @@ enum class ProbeResult {
 // Probes the file that the search block describes, in the current directory,
 // into *mp3File and appends it to the catalogue as record of directory
 // `subDir`. tempFile is the run's 128-byte tag buffer. The file is only ever
-// opened for reading.
+// opened for reading. On kUnreadable, *why is the failure: the open's, or
+// the read's (the disk's last error says nothing of a file it opened).
 ProbeResult probeFile(const FindBlock& myFile, int16_t subDir, File* outFile,
-                      uint8_t tempFile[kId3Size], MusicRecord* mp3File);
+                      uint8_t tempFile[kId3Size], MusicRecord* mp3File,
+                      PlatformError* why);
 
 #endif  // QUAVRIX_SCAN_PROBE_FILE_H_

@@ -160,7 +160,8 @@ TEST(ProbeFile, AFileOfSizeZeroIsNeverRead) {
   MemoryFile catalogue("", OpenMode::kAppendRead);
   uint8_t tag[kId3Size];
   MusicRecord record;
-  ASSERT_EQ(probeFile(found, 0, &catalogue, tag, &record),
+  PlatformError why;
+  ASSERT_EQ(probeFile(found, 0, &catalogue, tag, &record, &why),
             ProbeResult::kWritten);
   EXPECT_EQ(counts.reads + counts.getcs + counts.seeks, 0);
   // The block an empty file gets: its name as the title, nothing of its

@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ProbeResult result;
   {
     ScopedDisk scoped(&disk);
-    result = probeFile(block, 7, &out, tempFile, &mp3File);
+    PlatformError why;
+    result = probeFile(block, 7, &out, tempFile, &mp3File, &why);
   }
   if (memory.file(kName) != original) abort();
 
