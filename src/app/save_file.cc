@@ -1,6 +1,7 @@
 #include "app/save_file.h"
 
 #include <cstring>
+#include <memory>
 
 #include "catalogue/catalogue_copy.h"
 #include "catalogue/catalogue_file.h"
@@ -104,7 +105,14 @@ int16_t saveFile() {
     return 0;
   }
   cprintf("\n\tCould not write \"%s\": %s.\n", fileName, describeError(why));
-  cprintf("\tNothing was saved; an older \"%s\" is unchanged.", fileName);
+  // A failed copy leaves an older one as it was: one is there now only if
+  // there was one before.
+  if (std::unique_ptr<File> older = disk().open(fileName, OpenMode::kRead)) {
+    older->close();
+    cprintf("\tNothing was saved; an older \"%s\" is unchanged.", fileName);
+  } else {
+    cputs("\tNothing was saved.");
+  }
   waitForKey(kPressAnyKey);
   return 0;
 }

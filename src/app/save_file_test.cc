@@ -202,18 +202,25 @@ TEST(SaveFile, FailedCopyLeavesNoPartFileAndKeepsTheOlderOne) {
        }},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    SaveRun run("Keep\nk");
-    run.files["KEEP.QVX"] = "the older copy";
-    c.inject(&run.disk);
-    run.save();
-    EXPECT_EQ(afterPrompt(run.con),
-              std::string("\n\tCould not write \"Keep.QVX\": ") + c.reason +
-                  "\n\tNothing was saved; an older \"Keep.QVX\" is "
-                  "unchanged.\n\n\tPress any key to return to main menu.\n\t");
-    EXPECT_EQ(run.files.size(), 2u);
-    EXPECT_EQ(run.files["KEEP.QVX"], "the older copy");
-    EXPECT_EQ(run.files["TEMP.QVX"], everyByteCatalogue(60));
-    EXPECT_EQ(run.con.pending(), "");
+    // An older copy is named only where there is one.
+    for (bool older : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.what << (older ? ", older" : ""));
+      SaveRun run("Keep\nk");
+      if (older) run.files["KEEP.QVX"] = "the older copy";
+      c.inject(&run.disk);
+      run.save();
+      EXPECT_EQ(afterPrompt(run.con),
+                std::string("\n\tCould not write \"Keep.QVX\": ") + c.reason +
+                    (older ? "\n\tNothing was saved; an older \"Keep.QVX\" "
+                             "is unchanged."
+                           : "\n\tNothing was saved.") +
+                    "\n\n\tPress any key to return to main menu.\n\t");
+      EXPECT_EQ(run.files.size(), older ? 2u : 1u);
+      if (older) {
+        EXPECT_EQ(run.files["KEEP.QVX"], "the older copy");
+      }
+      EXPECT_EQ(run.files["TEMP.QVX"], everyByteCatalogue(60));
+      EXPECT_EQ(run.con.pending(), "");
+    }
   }
 }
