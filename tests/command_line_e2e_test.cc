@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -153,6 +154,11 @@ TEST(CommandLine, EveryArgumentLineAndItsAnswer) {
        2,
        "",
        "quavrix: unrecognized option '--bogus?x'"},
+      {false,
+       {"--list", "LOOP.QVX"},
+       1,
+       "",
+       "quavrix: LOOP.QVX: too many levels of symbolic links"},
       {true, {"--help"}, 0, "Usage: quavrix-player SONG", ""},
       {true, {"--version"}, 0, "quavrix-player 0.09", ""},
       {true, {}, 2, "", "quavrix-player: missing song"},
@@ -177,6 +183,7 @@ TEST(CommandLine, EveryArgumentLineAndItsAnswer) {
        "quavrix-player: unrecognized option '--helpme'"},
   };
   ScopedTempDir dir;
+  ASSERT_EQ(symlink("LOOP.QVX", dir.file("LOOP.QVX").c_str()), 0);
   for (const Case& c : cases) {
     std::string line = c.player ? "quavrix-player" : "quavrix";
     for (const std::string& a : c.args) line += " " + a;
@@ -579,6 +586,10 @@ TEST(CommandLine, ListEndsQuietlyWhenItsReaderDoesAndSaysWhenItCannotWrite) {
       commandOutput("cd '" + home.path() + "' && '" + quavrix +
                     "' --list BIG.QVX 2>&1 >/dev/full; echo $?");
   EXPECT_EQ(full, "quavrix: write error: no space left on the device\n1\n");
+  const std::string closed =
+      commandOutput("cd '" + home.path() + "' && '" + quavrix +
+                    "' --list BIG.QVX 2>&1 >&-; echo $?");
+  EXPECT_EQ(closed, "quavrix: write error: bad file descriptor\n1\n");
 
   // Past the file-size limit (ulimit -f) the listing is not killed halfway
   // through the file: the write fails and it says so.

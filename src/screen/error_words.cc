@@ -24,6 +24,11 @@ constexpr ErrorWords kWords[] = {
     {PlatformError::kNoMemory, "out of memory", "out of memory"},
     {PlatformError::kNoHandles, "too many files are open",
      "too many open files"},
+    {PlatformError::kLinkLoop, "its path runs in a loop of symbolic links",
+     "too many levels of symbolic links"},
+    {PlatformError::kNameTooLong, "its path is longer than the system allows",
+     "file name too long"},
+    {PlatformError::kBadHandle, "the file is not open", "bad file descriptor"},
     {PlatformError::kOther, "the system reported an error",
      "input/output error"},
 };

@@ -15,6 +15,9 @@ enum class PlatformError {
   kTooLarge,      // over the file-size limit or the 32-bit position range
   kNoMemory,      // the host ran out of memory for the operation
   kNoHandles,     // too many files open, in the program or the system
+  kLinkLoop,      // a loop of symbolic links on the way
+  kNameTooLong,   // a path longer than the system opens
+  kBadHandle,     // a descriptor that is not open (a closed standard output)
   kOther,
 };
 

@@ -7,9 +7,13 @@ PlatformError errorFromErrno(int err) {
     case 0:
       return PlatformError::kNone;
     case ENOENT:
-    case ELOOP:
-    case ENAMETOOLONG:
       return PlatformError::kNotFound;
+    case ELOOP:
+      return PlatformError::kLinkLoop;
+    case ENAMETOOLONG:
+      return PlatformError::kNameTooLong;
+    case EBADF:
+      return PlatformError::kBadHandle;
     case EACCES:
     case EPERM:
       return PlatformError::kNoAccess;

@@ -10,9 +10,13 @@ PlatformError errorFromWin32(uint32_t err) {
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_CANT_RESOLVE_FILENAME:
       return PlatformError::kNotFound;
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return PlatformError::kLinkLoop;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return PlatformError::kNameTooLong;
+    case ERROR_INVALID_HANDLE:
+      return PlatformError::kBadHandle;
     case ERROR_INVALID_DRIVE:
     case ERROR_NOT_READY:
     case ERROR_BAD_UNIT:
