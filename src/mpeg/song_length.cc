@@ -17,6 +17,7 @@ constexpr float kBitsPerKbit = 1000.0f;
 
 int32_t songSeconds(int32_t sizeBytes, int bitRate) {
   if (bitRate == kFreeRate) return 0;
+  if (sizeBytes < 0) return 0;  // a damaged record: no song has such a size
   // In double precision: a float would round big sizes by up to 64 bytes.
   double songLen = sizeBytes / double{kBytesPerMB} * kBitsPerMB /
                    (bitRate * double{kBitsPerKbit});

@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
-// The playing time in whole seconds: 0 for the free format, a "Bad" rate
-// counting as 1 kbit/s. Not cut to 16 bits, so long estimates stay true.
+// The playing time in whole seconds: 0 for the free format and for a size
+// below 0 (a damaged record), a "Bad" rate counting as 1 kbit/s. Not cut to 16
+// bits, so long estimates stay true.
 int32_t songSeconds(int32_t sizeBytes, int bitRate);
 
 struct SongTiming {

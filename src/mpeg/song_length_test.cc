@@ -21,6 +21,8 @@ TEST(SongSeconds, SizeOverBitRate) {
       {3000000, kFreeRate, 0},
       {0, 128, 0},
       {INT32_MAX, kBadRate, 17179869},  // beyond 16 bits, not cut
+      {-9500000, 128, 0},               // a damaged record's size counts as 0
+      {INT32_MIN, kBadRate, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
