@@ -50,11 +50,18 @@ bool listCatalogue(File* file, const CatalogueHeader& header, ListFormat format,
                    Output* out, Output* err) {
   DirList dirs;
   fillDirList(header, &dirs);
-  // Every whole record, also beyond the 32,767 the screens can count.
-  const int32_t numRecords =
+  const int32_t numWhole =
       header.end > header.first
           ? (header.end - header.first) / static_cast<int32_t>(kRecordSize)
           : 0;
+  // The build run writes no more than the screens can count: records past
+  // those are no song of a catalogue, and are not listed either.
+  const int32_t numRecords = numWhole > kMaxRecords ? kMaxRecords : numWhole;
+  if (numWhole > kMaxRecords) {
+    err->write("quavrix: the catalogue holds " + std::to_string(numWhole) +
+               " records; the first " + std::to_string(kMaxRecords) +
+               " are listed, as many as a catalogue holds\n");
+  }
   file->seek(header.first, Whence::kSet);
   bool ok = out->write(listingStart(format));
   int32_t number = 0;

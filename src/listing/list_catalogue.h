@@ -9,7 +9,9 @@
 #include "platform/stream/output.h"
 
 // Writes every whole record of the catalogue `file`, whose header has been
-// read into `header`, in catalogue order and in `format`, on `out`. M3U
+// read into `header`, in catalogue order and in `format`, on `out`: at most
+// kMaxRecords, as the screens count and the build run writes them, with a
+// line on `err` when the file holds more. M3U
 // paths are where the catalogued songs are now (see catalogue/song_file.h),
 // through the installed Disk; a song that no file of its directory holds is
 // left out with a line on `err`. Stops at the first failed write or read;

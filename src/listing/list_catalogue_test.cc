@@ -147,6 +147,25 @@ TEST(ListCatalogue, M3uGivesHostPathsWhereTheSongsAre) {
                             "in the catalogue; left out of the playlist\n");
 }
 
+// As many songs as the screens count and a build writes; the rest of a
+// larger file is said, not listed.
+TEST(ListCatalogue, StopsWhereTheScreensDo) {
+  ScopedTempDir dir;
+  std::vector<MusicRecord> records(kMaxRecords + 2, song("S.MP3", 0, "Song"));
+  const std::string name = writeCatalogue(dir.path(), "C:\\M", records);
+  StringOutput out, err;
+  Listed tsv = listIn(dir.path(), name, ListFormat::kTsv, &out, &err);
+  ASSERT_TRUE(tsv.ok);
+  size_t numLines = 0;
+  for (char c : tsv.text) numLines += c == '\n';
+  EXPECT_EQ(numLines, 1u + kMaxRecords);  // the header line and the songs
+  EXPECT_NE(tsv.text.find("\n32767\t"), std::string::npos);
+  EXPECT_EQ(tsv.text.find("\n32768\t"), std::string::npos);
+  EXPECT_EQ(err.text(),
+            "quavrix: the catalogue holds 32769 records; the first 32767 are "
+            "listed, as many as a catalogue holds\n");
+}
+
 TEST(ListCatalogue, ReportsAFailedWriteAndWhy) {
   ScopedTempDir dir;
   std::vector<MusicRecord> records(500, song("S.MP3", 0, "Song"));

@@ -187,6 +187,7 @@ std::string listed(MemoryDisk* disk, ListFormat format, int32_t* numRecords,
       header.end > header.first
           ? (header.end - header.first) / static_cast<int32_t>(kRecordSize)
           : 0;
+  if (*numRecords > kMaxRecords) *numRecords = kMaxRecords;  // and a line
   StringOutput out, err;
   check(listCatalogue(file.get(), header, format, &out, &err));
   if (errors != nullptr) *errors = err.text();
@@ -230,7 +231,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(validUtf8(m3u) && onlyLineControls(m3u, false));
   check(validUtf8(errors) && onlyLineControls(errors, false));
   const std::vector<std::string> entries = lines(m3u);
-  const size_t numLeftOut = errors.empty() ? 0 : lines(errors).size();
+  size_t numLeftOut = 0;
+  for (const std::string& line : lines(errors)) {
+    numLeftOut += line.ends_with("; left out of the playlist");
+  }
   check(entries.size() ==
         2 * (static_cast<size_t>(numRecords) - numLeftOut) + 1);
   check(entries[0] == "#EXTM3U");
