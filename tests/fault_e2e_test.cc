@@ -281,14 +281,17 @@ TEST(Faults, UnreadableFilesAndDirectories) {
   const auto sums = checksums(files);
   makeWorldWritable(home.path());
   chmod(home.file("MUSIC/B.MP3").c_str(), 0);
-  // JAZZ may be entered but not listed; ROCK's file may not be opened.
+  // JAZZ may be entered but not listed, POP neither entered nor listed;
+  // ROCK's file may not be opened.
   chmod(home.file("MUSIC/JAZZ").c_str(), 0111);
+  ASSERT_EQ(mkdir(home.file("MUSIC/POP").c_str(), 0), 0);
   chmod(home.file("MUSIC/ROCK/C.MP3").c_str(), 0200);
   ChildSetup setup;
   setup.asNobody = runningAsRoot();
   const RunResult r =
       runQuavrixWith(home.path(), kChooseAndBuild + "3\nm5\n", setup);
   chmod(home.file("MUSIC/JAZZ").c_str(), 0755);
+  chmod(home.file("MUSIC/POP").c_str(), 0755);
   if (unreachableForNobody(r, setup)) GTEST_SKIP() << kUnreachable;
   ASSERT_FALSE(r.signaled) << "signal " << r.status;
   EXPECT_EQ(r.status, 0);
@@ -311,6 +314,8 @@ TEST(Faults, UnreadableFilesAndDirectories) {
         std::string("\tCould not read 1 file in ROCK (C.MP3): permission "
                     "denied.\n"),
         std::string("\tCould not list the files in JAZZ: permission "
+                    "denied.\n"),
+        std::string("\tCould not list the files in POP: permission "
                     "denied.\n")}) {
     EXPECT_NE(runScreen.find(line), std::string::npos) << line << runScreen;
   }

@@ -138,8 +138,12 @@ bool searchPlanned(BuildRun* run, const SearchPlan& plan, const char* baseDir,
       numSongs = scanDirectory(run, number, name);
       inBase = disk().changeDir(baseDir);
     } else {
-      cprintf("\tCannot enter %s (%s): it was not searched\n", name,
-              describeError(disk().lastError()));
+      const char* why = describeError(disk().lastError());
+      cprintf("\tCannot enter %s (%s): it was not searched\n", name, why);
+      // Named at the end too, as a directory that may be entered but not
+      // listed is: the lines above scroll away in a long run.
+      run->unread += std::string("\tCould not list the files in ") + name +
+                     ": " + why + ".\n";
       trouble = true;
     }
     cputs("\n");

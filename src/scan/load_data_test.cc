@@ -142,7 +142,10 @@ TEST_F(LoadDataTest, SubdirectoryThatCannotBeEnteredIsNotReplaced) {
                 ": 3\tCannot enter GONE (it is not there any more): it "
                 "was not searched\n"
                 "\nFound 0 files in GONE\n"
-                "\nFound 1 files in ONE\n" +
+                "\nFound 1 files in ONE\n"
+                // and named with the others at the end of the run
+                "\n\tCould not list the files in GONE: it is not there any "
+                "more.\n" +
                 kPressKey);
   EXPECT_EQ(console_.pending(), "");
   EXPECT_EQ(disk_.getCurDir(), baseCurDir_);

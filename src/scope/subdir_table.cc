@@ -27,11 +27,18 @@ int16_t getSubs(const char* baseDir, char (*subsDir)[kSubNameSize],
     // A name that would not fit a slot could not be entered again whole.
     if (length >= kSubNameSize) continue;
     // Only a subdirectory can be entered; the name is relative to baseDir.
-    if (!disk().changeDir(entry)) continue;
-    // Stuck inside the entry (the base went away meanwhile): the next names
-    // would be tried from in there, and a file of the base could pass for a
-    // subdirectory. The table keeps what was found.
-    const bool back = disk().changeDir(baseDir);
+    // One the user may not enter (mode 000) is a subdirectory all the same:
+    // it is kept, so that the build run names it as it names one that may be
+    // entered but not listed, rather than leave it out without a word.
+    bool back = true;
+    if (disk().changeDir(entry)) {
+      // Stuck inside the entry (the base went away meanwhile): the next
+      // names would be tried from in there, and a file of the base could
+      // pass for a subdirectory. The table keeps what was found.
+      back = disk().changeDir(baseDir);
+    } else if (disk().lastError() != PlatformError::kNoAccess) {
+      continue;
+    }
     ++listing->numFound;
     if (i < kMaxSubs) {
       std::memcpy(subsDir[i], entry, length);

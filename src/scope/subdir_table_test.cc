@@ -135,6 +135,32 @@ TEST_F(GetSubsTest, RootLosesNoSubdirectory) {
 
 // Stuck in a subdirectory, the next names would be tried from inside it:
 // here the file B would pass for a subdirectory, as A holds a directory B.
+// A subdirectory that may not be entered is kept for the build run to name;
+// a file never passes for one, whatever stops its entry.
+TEST_F(GetSubsTest, KeepsASubdirectoryThatMayNotBeEntered) {
+  makeDir(tmp_.file("A"));
+  makeDir(tmp_.file("B"));
+  makeDir(tmp_.file("C"));
+  makeFile(tmp_.file("D"));
+  FaultDisk faulty(&disk_);
+  faulty.unenterable = {"B"};
+  faulty.error = PlatformError::kNoAccess;
+  ScopedDisk useFaulty(&faulty);
+  Table table;
+  EXPECT_EQ(getSubs(base_.c_str(), table.subs), 3);
+  EXPECT_EQ(table.names(3), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ("C:\\" + disk_.getCurDir(), base_);
+  // The same with the host's own mode 000, where it applies (not to root).
+  if (geteuid() != 0) {
+    ScopedDisk usePlain(&disk_);
+    ASSERT_EQ(chmod(tmp_.file("C").c_str(), 0), 0);
+    Table plain;
+    EXPECT_EQ(getSubs(base_.c_str(), plain.subs), 3);
+    chmod(tmp_.file("C").c_str(), 0755);
+    EXPECT_EQ(plain.names(3), (std::vector<std::string>{"A", "B", "C"}));
+  }
+}
+
 TEST_F(GetSubsTest, StopsWhenTheBaseCannotBeEnteredAgain) {
   makeDir(tmp_.file("A"));
   makeDir(tmp_.file("A/B"));
