@@ -15,6 +15,7 @@
 #include "platform/testing/scoped_temp_dir.h"
 #include "robust_tree.h"
 #include "support/command.h"
+#include "support/fake_decoder.h"
 
 using namespace robust;
 
@@ -94,6 +95,53 @@ TEST(JobControl, StopAndContinueAtTheListScreen) {
            p.find("[n]-> [l]>>") != std::string::npos;
   })) << tmux.pane();
   // A key acts at once, without ENTER, and is not echoed.
+  tmux.keys("m");
+  ASSERT_TRUE(tmux.waitFor("5. Exit.")) << tmux.pane();
+  tmux.keys("5 Enter");
+  ASSERT_TRUE(tmux.waitFor("READY$")) << tmux.pane();
+}
+
+// The player's "Press any key" after Ctrl-Z and fg: the key still acts at
+// once, without ENTER, and Quavrix draws the detail screen again.
+TEST(JobControl, StopAndContinueAtThePlayersKeyWait) {
+  ScopedTempDir home;
+  makeMusicTree(home.path());
+  ASSERT_EQ(runQuavrix(home.path(), "1\nMUSIC\ny\n1\n2\n5\n").status, 0);
+  // A decoder that found no sound output: the player says so and waits.
+  makeFakeDecoder(home.file("bin"), "ffplay", FakeDecoderKind::kNoSoundOutput);
+  makeSoundServerSocket(home.file("run"));
+  TmuxShell tmux(home.path());
+  if (!tmux.ok()) GTEST_SKIP() << "tmux cannot be started";
+  ASSERT_TRUE(tmux.waitFor("READY$"));
+  tmux.keys("-l 'PATH=" + home.file("bin") + " XDG_RUNTIME_DIR=" +
+            home.file("run") + " XDG_STATE_HOME=" + home.file("state") +
+            " LOG=" + home.file("log") + " " + quavrixPath() + "'");
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.waitFor("5. Exit."));
+  tmux.keys("3 Enter");
+  ASSERT_TRUE(tmux.waitFor("[n]-> [l]>>"));
+  tmux.keys("d");
+  ASSERT_TRUE(tmux.waitFor("press ENTER:"));
+  tmux.keys("1 Enter");
+  ASSERT_TRUE(tmux.waitFor("<-p   x h z c   n->"));
+  tmux.keys("z");
+  ASSERT_TRUE(tmux.waitFor("ffplay found no sound output.\nPress any key"))
+      << tmux.pane();
+  tmux.keys("C-z");
+  ASSERT_TRUE(tmux.waitFor("Stopped")) << tmux.pane();
+  tmux.keys("fg Enter");
+  ASSERT_TRUE(tmux.waitFor("READY$ fg")) << tmux.pane();
+  // The player puts its key mode back as it resumes; a key typed before
+  // that would be taken in the shell's line mode.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  tmux.keys("k");
+  ASSERT_TRUE(tmux.waitFor([](const std::string& p) {
+    return p.find("Stopped") == std::string::npos &&
+           p.find("Press any key") == std::string::npos &&
+           p.find("<-p   x h z c   n->") != std::string::npos;
+  })) << tmux.pane();
+  tmux.keys("x");
+  ASSERT_TRUE(tmux.waitFor("[n]-> [l]>>")) << tmux.pane();
   tmux.keys("m");
   ASSERT_TRUE(tmux.waitFor("5. Exit.")) << tmux.pane();
   tmux.keys("5 Enter");

@@ -14,7 +14,16 @@ namespace {
 // The settings the key wait puts back; a handler reads them, so they are
 // complete before the flag is set.
 struct termios savedSettings;
+struct termios keySettings;
 volatile sig_atomic_t gInKeyWait = 0;
+
+// After Ctrl-Z and fg the shell hands the terminal back in its own line
+// mode: the key would need ENTER and be echoed.
+extern "C" void reenterKeyWait(int) {
+  const int savedErrno = errno;
+  if (gInKeyWait) tcsetattr(STDIN_FILENO, TCSANOW, &keySettings);
+  errno = savedErrno;
+}
 
 // A signal that ends the player while the key is awaited must not leave the
 // terminal without echo.
@@ -64,15 +73,21 @@ void waitForKey() {
     return;
   }
   addExitHook(restoreAfterKeyWait);
+  keySettings = savedSettings;
+  keySettings.c_lflag &= ~(ICANON | ECHO);
+  keySettings.c_cc[VMIN] = 1;
+  keySettings.c_cc[VTIME] = 0;
+  struct sigaction resume = {}, oldResume;
+  resume.sa_handler = reenterKeyWait;
+  sigemptyset(&resume.sa_mask);
+  resume.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &resume, &oldResume);
   gInKeyWait = 1;
-  struct termios oneKey = savedSettings;
-  oneKey.c_lflag &= ~(ICANON | ECHO);
-  oneKey.c_cc[VMIN] = 1;
-  oneKey.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &oneKey);  // drops keys typed earlier
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &keySettings);  // drops keys typed earlier
   readOneByte();
   tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
   gInKeyWait = 0;
+  sigaction(SIGCONT, &oldResume, nullptr);
   // A SIGTERM or SIGHUP ended the wait: the player ends of it, the terminal
   // put back.
   dieOfEndingSignal();
