@@ -500,3 +500,25 @@ TEST(PlayerE2e, AMissingPlayerSaysWhatWasLookedForAndWhere) {
     EXPECT_TRUE(leave(s));
   }
 }
+
+// SIGTERM to Quavrix while "c" waits for the player's answer (here the
+// player waits for a key after saying that the song is gone): passed on,
+// the player ends, and Quavrix ends of it with the terminal put back.
+TEST(PlayerE2e, SigtermWhileQueueingEndsThePlayerAndQuavrix) {
+  ScopedTempDir home;
+  makeMusic(home, 1);
+  unlink(home.file("music/SONG1.MP3").c_str());
+  ScopedEnv state("XDG_STATE_HOME", home.file("state"));
+  PtySession s({quavrixPath()}, home.path());
+  ASSERT_TRUE(openSongOne(s));
+  ASSERT_TRUE(press(s, "c"));
+  ASSERT_TRUE(s.waitFor("there is no such file.\r\nPress any key to return."))
+      << s.sinceMark();
+  ASSERT_TRUE(s.waitForKeyMode());
+  s.sendSignal(SIGTERM);
+  bool signaled = false;
+  EXPECT_EQ(s.wait(&signaled), SIGTERM);
+  EXPECT_TRUE(signaled);
+  EXPECT_TRUE(sameSettings(s.settings(), s.initialSettings()));
+  EXPECT_FALSE(std::ifstream(home.file("state/quavrix/queue.m3u")).good());
+}

@@ -83,4 +83,45 @@ TEST_F(PosixLauncherTest, OtherProgramsAreFoundThroughTheDisk) {
   EXPECT_EQ(launcher.spawnWait("My Music", args, 2), kLaunchFailed);
 }
 
+// A launch for a reply keeps what the program writes on its standard output,
+// up to 4 KiB, and still returns its exit status.
+TEST_F(PosixLauncherTest, AReplyIsWhatTheProgramWritesOnItsOutput) {
+  struct Case {
+    const char* what;
+    const char* script;
+    std::string reply;
+    int status;
+  };
+  const Case cases[] = {
+      {"one line", "echo 'Queued: 3 songs waiting.'; exit 0",
+       "Queued: 3 songs waiting.\n", 0},
+      {"nothing, failing", "exit 4", "", 4},
+      {"more than 4 KiB", "head -c 10000 /dev/zero | tr '\\0' x",
+       std::string(4096, 'x'), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(tmp_.file("bin/quavrix-player")) << "#!/bin/sh\n"
+                                                   << c.script << "\n";
+    chmod(tmp_.file("bin/quavrix-player").c_str(), 0755);
+    PosixLauncher launcher(&disk_, tmp_.file("bin"));
+    LaunchArg args[] = {{kPlayerPath, false}};
+    std::string reply = "left over";
+    EXPECT_EQ(launcher.spawnWaitForReply(kPlayerPath, args, 1, &reply),
+              c.status);
+    EXPECT_EQ(reply, c.reply);
+  }
+}
+
+// Where the stand-in is looked for, for the user to be told.
+TEST_F(PosixLauncherTest, FindProgramTellsWhereThePlayerIsLookedFor) {
+  PosixLauncher launcher(&disk_, tmp_.file("bin"));
+  std::string where;
+  EXPECT_FALSE(launcher.findProgram(kPlayerPath, &where));
+  EXPECT_EQ(where, tmp_.file("bin/quavrix-player"));
+  install("bin/quavrix-player");
+  EXPECT_TRUE(launcher.findProgram(kPlayerPath, &where));
+  EXPECT_EQ(where, tmp_.file("bin/quavrix-player"));
+}
+
 }  // namespace
