@@ -80,6 +80,7 @@ struct Listed {
   uint16_t size;
   bool isDir;
   bool isFile;
+  bool isLink;
 };
 
 // The names as read, back to back, each ended by a NUL, and their entries.
@@ -131,7 +132,16 @@ bool readListing(DIR* dir, Listing* listing) {
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
     bool isDir = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+    bool isLink = entry->d_type == DT_LNK;
+    bool isFile = entry->d_type == DT_REG;
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat own;
+      if (fstatat(dirfd(dir), entry->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0) {
+        isLink = S_ISLNK(own.st_mode);
+        isDir = S_ISDIR(own.st_mode);
+      }
+    }
+    if (isLink) {
       struct stat target;
       isDir = fstatat(dirfd(dir), entry->d_name, &target, 0) == 0 &&
               S_ISDIR(target.st_mode);
@@ -143,7 +153,7 @@ bool readListing(DIR* dir, Listing* listing) {
     std::memcpy(head, name.data(), std::min(name.size(), sizeof head));
     listing->entries.push_back({loweredWord(head), loweredWord(head + 8),
                                 offset, static_cast<uint16_t>(name.size()),
-                                isDir, entry->d_type == DT_REG});
+                                isDir, isFile, isLink});
   }
   int readError = errno;
   closedir(dir);
@@ -214,6 +224,7 @@ std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
       entry.hostSize = listed.size;
       entry.isDir = listed.isDir;
       entry.isFile = listed.isFile;
+      entry.isLink = listed.isLink;
       table->entries_.push_back(entry);
       hosts.push_back({entry.host(), listed.isDir, {}});
     }

@@ -21,6 +21,7 @@ struct DirEntry {
   DosName dosName;
   bool isDir = false;   // a directory, or a link to one
   bool isFile = false;  // listed as a regular file (not a link to one)
+  bool isLink = false;  // a symbolic link
 
   std::string_view host() const { return {hostName, hostSize}; }
   std::string_view dos() const { return dosName.view(); }

@@ -13,12 +13,25 @@
 // Longest 8.3 name ("NAME1234.EXT") plus its terminator.
 constexpr int kDosNameSize = 13;
 
+// A listed entry as a walk over a tree needs it.
+struct DirItem {
+  char name[kDosNameSize] = {};  // the 8.3 name
+  bool isDir = false;            // a directory, or a link to one
+  // A name that begins with a dot (or, where the host has them, a hidden or
+  // system entry), or a link to a directory: a walk passes over it, so that
+  // no link can lead it round in a loop.
+  bool skipped = false;
+};
+
 // One directory's entries, read one by one as 8.3 names.
 class DirListing {
  public:
   virtual ~DirListing() = default;
   // Stores the next entry's 8.3 name; false when the listing is exhausted.
   virtual bool next(char name[kDosNameSize]) = 0;
+  // The next entry other than "." and "..", with what it is; false when the
+  // listing is exhausted. Shares its place in the listing with next().
+  virtual bool nextItem(DirItem* item) = 0;
 };
 
 // The wildcard search block. ff_name and ff_fsize describe the file found;

@@ -43,6 +43,18 @@ class PosixDirListing : public DirListing {
     return true;
   }
 
+  bool nextItem(DirItem* item) override {
+    if (next_ < numDots_) next_ = numDots_;
+    size_t index = next_ - numDots_;
+    if (index >= table_->entries().size()) return false;
+    const DirEntry& entry = table_->entries()[index];
+    copyDosName(entry.dos(), item->name);
+    item->isDir = entry.isDir;
+    item->skipped = entry.hostName[0] == '.' || (entry.isLink && entry.isDir);
+    ++next_;
+    return true;
+  }
+
   static void copyDosName(std::string_view dos, char name[kDosNameSize]) {
     size_t n = std::min(dos.size(), size_t{kDosNameSize - 1});
     std::memcpy(name, dos.data(), n);

@@ -21,6 +21,7 @@ struct WindowsDisk::Table {
     std::string dos;
     bool isDir = false;
     bool hidden = false;  // hidden or system: not found by a search
+    bool link = false;    // a reparse point: a link or a junction
   };
   std::vector<Entry> entries;
   std::unordered_map<std::string, size_t> byHost;
@@ -81,6 +82,7 @@ std::shared_ptr<WindowsDisk::Table> readTable(
     std::string name;
     bool isDir;
     bool hidden;
+    bool link;
   };
   std::vector<Listed> listed;
   if (h == INVALID_HANDLE_VALUE) {
@@ -94,7 +96,8 @@ std::shared_ptr<WindowsDisk::Table> readTable(
           {utf8FromWide(name),
            (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
            (found.dwFileAttributes &
-            (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0});
+            (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0,
+           (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
     } while (FindNextFileW(h, &found));
     const DWORD err = GetLastError();
     FindClose(h);
@@ -124,7 +127,7 @@ std::shared_ptr<WindowsDisk::Table> readTable(
   for (size_t i = 0; i < listed.size(); ++i) {
     table->entries.push_back({std::move(listed[i].name),
                               std::string(dosNames[i].view()), listed[i].isDir,
-                              listed[i].hidden});
+                              listed[i].hidden, listed[i].link});
     const WindowsDisk::Table::Entry& e = table->entries.back();
     table->byHost.emplace(e.host, i);
     table->byUpper.emplace(upperOf(wideFromUtf8(e.host)), i);
@@ -148,6 +151,19 @@ class WindowsDirListing : public DirListing {
     const size_t index = next_ - numDots_;
     if (index >= table_->entries.size()) return false;
     copyName(table_->entries[index].dos, name);
+    ++next_;
+    return true;
+  }
+
+  bool nextItem(DirItem* item) override {
+    if (next_ < numDots_) next_ = numDots_;
+    const size_t index = next_ - numDots_;
+    if (index >= table_->entries.size()) return false;
+    const WindowsDisk::Table::Entry& entry = table_->entries[index];
+    copyName(entry.dos, item->name);
+    item->isDir = entry.isDir;
+    item->skipped =
+        entry.hidden || entry.host[0] == '.' || (entry.link && entry.isDir);
     ++next_;
     return true;
   }

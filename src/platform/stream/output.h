@@ -23,6 +23,9 @@ class Output {
   virtual bool readerGone() const { return false; }
   // What the failure was; kNone while every write succeeded.
   virtual PlatformError lastError() const { return PlatformError::kNone; }
+  // True when the stream goes to a terminal (or a console), where a line
+  // that is redrawn in place can show progress.
+  virtual bool isTerminal() const { return false; }
 };
 
 // Makes a write to a closed pipe, or past the file-size limit, fail with an

@@ -18,6 +18,8 @@ size_t PosixOutput::send(const char* data, size_t size, PlatformError* error,
   }
 }
 
+bool PosixOutput::isTerminal() const { return isatty(fd_) == 1; }
+
 void ignoreWriteSignals() {
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;

@@ -9,6 +9,7 @@ class PosixOutput : public HeldOutput {
   explicit PosixOutput(int fd) : fd_(fd) {}
   // Flushes what is held.
   ~PosixOutput() override { flush(); }
+  bool isTerminal() const override;
 
  private:
   size_t send(const char* data, size_t size, PlatformError* error,

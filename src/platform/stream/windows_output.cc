@@ -23,5 +23,11 @@ size_t WindowsOutput::send(const char* data, size_t size, PlatformError* error,
   return 0;
 }
 
+bool WindowsOutput::isTerminal() const {
+  DWORD mode;
+  return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE &&
+         GetConsoleMode(handle_, &mode) != 0;
+}
+
 // No signal ends a program that writes to a closed pipe or a full file here.
 void ignoreWriteSignals() {}

@@ -10,6 +10,7 @@ class WindowsOutput : public HeldOutput {
   explicit WindowsOutput(int stream);
   // Flushes what is held.
   ~WindowsOutput() override { flush(); }
+  bool isTerminal() const override;
 
  private:
   size_t send(const char* data, size_t size, PlatformError* error,
