@@ -94,8 +94,9 @@ TEST(CommandLine, EveryArgumentLineAndItsAnswer) {
     bool player;
     std::vector<std::string> args;
     int status;
-    std::string out;  // the first line of standard output
-    std::string err;  // the first line of standard error
+    std::string out;       // the first line of standard output
+    std::string err;       // the first line of standard error
+    bool started = false;  // status 2 from a run that could not start
   };
   const Case cases[] = {
       {false, {"--help"}, 0, "Usage: quavrix", ""},
@@ -126,7 +127,54 @@ TEST(CommandLine, EveryArgumentLineAndItsAnswer) {
        "quavrix: option '--format' goes with '--list'"},
       {false, {"--view", "GONE.QVX"}, 1, "", "quavrix: GONE.QVX: no such file"},
       {false, {"--list", "GONE.QVX"}, 1, "", "quavrix: GONE.QVX: no such file"},
-      {false, {"--list", "."}, 1, "", "quavrix: .: not a file"},
+      // A directory is listed from its files; this one holds none.
+      {false,
+       {"--list", "."},
+       0,
+       "number\tdirectory\tfile\tpath\tsize\ttime\ttitle\tartist\talbum\t"
+       "year\tcomment\ttrack\tgenre\tversion\tlayer\tbitrate\tsamplerate\t"
+       "crc\tpadding\tseconds\tvbr",
+       ""},
+      {false,
+       {"--list", ".", "GONE.QVX"},
+       1,
+       "number\tdirectory\tfile\tpath\tsize\ttime\ttitle\tartist\talbum\t"
+       "year\tcomment\ttrack\tgenre\tversion\tlayer\tbitrate\tsamplerate\t"
+       "crc\tpadding\tseconds\tvbr",
+       "quavrix: GONE.QVX: no such file"},
+      {false,
+       {"--build", "GONE"},
+       2,
+       "",
+       "quavrix: GONE: no such directory",
+       true},
+      {false,
+       {"--build", ".", "--mode", "deep"},
+       2,
+       "",
+       "quavrix: invalid mode 'deep': choose all, base or subdirs"},
+      {false,
+       {"--mode=base"},
+       2,
+       "",
+       "quavrix: option '--mode' goes with '--build'"},
+      {false,
+       {"--build", ".", "--each", "--output", "x"},
+       2,
+       "",
+       "quavrix: options '--output' and '--each' cannot be used together"},
+      {false,
+       {"--build", ".", "--output", "x.$$$"},
+       2,
+       "",
+       "quavrix: x.$$$: the extension .$$$ is the part file's",
+       true},
+      {false,
+       {"--build", ".", "--output", "nowhere/x"},
+       2,
+       "",
+       "quavrix: nowhere/x.QVX: cannot be written: no such file",
+       true},
       // No control of a name reaches the message raw, C1 (raw or UTF-8)
       // included; its UTF-8 letters stay.
       {false,
@@ -193,7 +241,7 @@ TEST(CommandLine, EveryArgumentLineAndItsAnswer) {
     EXPECT_EQ(run.result.status, c.status);
     EXPECT_EQ(firstLine(run.result.output), c.out);
     EXPECT_EQ(firstLine(run.errors), c.err);
-    if (c.status == 2) {
+    if (c.status == 2 && !c.started) {
       EXPECT_EQ(
           splitOn(run.errors, '\n').at(1),
           c.player ? "Try 'quavrix-player --help'." : "Try 'quavrix --help'.");
@@ -418,7 +466,11 @@ TEST(CommandLine, ListAgreesWithTheDetailScreenOnRealFiles) {
     SCOPED_TRACE(row["file"]);
     screenForms(&row);
     for (const auto& [name, value] : detailFields(details[k - 1])) {
-      EXPECT_EQ(row[name], value) << name;
+      // Where the screen shows a stand-in, the song has no such text.
+      const bool standIn = value == "Unknown title" ||
+                           value == "Unknown artist" ||
+                           value == "Unknown album" || value == "No comment";
+      EXPECT_EQ(row[name], standIn ? "" : value) << name;
     }
     if (row["title"] == "Caf\xc3\xa9 Noir") {
       sawAccent = true;
@@ -539,7 +591,7 @@ TEST(CommandLine, ListWithstandsHostileBytesInEveryTextField) {
       ASSERT_EQ(lines.size(), numSongs + 2);  // the header, the songs, ""
       for (const std::string& line : lines) {
         if (!line.empty()) {
-          EXPECT_EQ(splitOn(line, '\t').size(), 20u) << line;
+          EXPECT_EQ(splitOn(line, '\t').size(), 21u) << line;
         }
       }
     } else if (std::string(format) == "json") {
@@ -548,7 +600,7 @@ TEST(CommandLine, ListWithstandsHostileBytesInEveryTextField) {
                  "songs = json.load(open(sys.argv[1], encoding=\"utf-8\"))\n"
                  "print(len(songs), set(len(s) for s in songs))\n",
                  file),
-          std::to_string(numSongs) + " {20}\n");
+          std::to_string(numSongs) + " {21}\n");
     } else {
       EXPECT_EQ(out, "#EXTM3U\n");
       const std::string errors = home.file("evil.errors");

@@ -7,10 +7,11 @@
 namespace {
 
 constexpr const char* kFieldNames[] = {
-    "number",     "directory", "file",    "size",    "time",
-    "title",      "artist",    "album",   "year",    "comment",
-    "track",      "genre",     "version", "layer",   "bitrate",
-    "samplerate", "crc",       "padding", "seconds", "vbr",
+    "number",  "directory",  "file",   "path",    "size",
+    "time",    "title",      "artist", "album",   "year",
+    "comment", "track",      "genre",  "version", "layer",
+    "bitrate", "samplerate", "crc",    "padding", "seconds",
+    "vbr",
 };
 
 std::string bitRateText(int bitRate) {
@@ -37,6 +38,11 @@ std::string numberOrEmpty(int value) {
 
 std::string numberOrNull(int value) {
   return value < 0 ? "null" : std::to_string(value);
+}
+
+// A text the song may lack: null when it is empty.
+std::string textOrNull(const std::string& text) {
+  return text.empty() ? "null" : jsonString(text);
 }
 
 }  // namespace
@@ -72,6 +78,7 @@ std::string tsvLine(const SongFields& s) {
       std::to_string(s.number),
       s.directory,
       s.file,
+      s.path,
       std::to_string(s.size),
       s.time,
       s.title,
@@ -122,13 +129,14 @@ std::string jsonObject(const SongFields& s) {
       std::to_string(s.number),
       s.knownDirectory ? jsonString(s.directory) : "null",
       jsonString(s.file),
+      textOrNull(s.path),
       std::to_string(s.size),
-      s.time.empty() ? "null" : jsonString(s.time),
-      jsonString(s.title),
-      jsonString(s.artist),
-      jsonString(s.album),
-      jsonString(s.year),
-      jsonString(s.comment),
+      textOrNull(s.time),
+      textOrNull(s.title),
+      textOrNull(s.artist),
+      textOrNull(s.album),
+      textOrNull(s.year),
+      textOrNull(s.comment),
       numberOrNull(s.track),
       numberOrNull(s.genre),
       jsonString(s.version),
@@ -150,8 +158,12 @@ std::string jsonObject(const SongFields& s) {
 }
 
 std::string m3uEntry(const SongFields& s, const std::string& location) {
-  return "#EXTINF:" + std::to_string(s.seconds) + "," + s.artist + " - " +
-         s.title + "\n" + location + "\n";
+  // Only the texts the song has: "artist - title", or the one of them.
+  std::string name = s.artist;
+  if (!s.artist.empty() && !s.title.empty()) name += " - ";
+  name += s.title;
+  return "#EXTINF:" + std::to_string(s.seconds) + "," + name + "\n" +
+         location + "\n";
 }
 
 namespace {

@@ -14,6 +14,7 @@ SongFields oneSong() {
   s.directory = "C:\\MUSIC\\ROCK";
   s.knownDirectory = true;
   s.file = "SONG.MP3";
+  s.path = "/music/rock/Song One.mp3";
   s.size = 4000000;
   s.time = "2001-07-04T13:05:04";
   s.title = "Say \"Hi\"";
@@ -35,11 +36,13 @@ SongFields oneSong() {
 
 TEST(Tsv, HeaderAndOneLinePerSong) {
   EXPECT_EQ(listingStart(ListFormat::kTsv),
-            "number\tdirectory\tfile\tsize\ttime\ttitle\tartist\talbum\tyear\t"
+            "number\tdirectory\tfile\tpath\tsize\ttime\ttitle\tartist\talbum\t"
+            "year\t"
             "comment\ttrack\tgenre\tversion\tlayer\tbitrate\tsamplerate\tcrc\t"
             "padding\tseconds\tvbr\n");
   EXPECT_EQ(tsvLine(oneSong()),
-            "12\tC:\\MUSIC\\ROCK\tSONG.MP3\t4000000\t2001-07-04T13:05:04\t"
+            "12\tC:\\MUSIC\\ROCK\tSONG.MP3\t/music/rock/Song One.mp3\t"
+            "4000000\t2001-07-04T13:05:04\t"
             "Say \"Hi\"\tA\\B\tCaf\xC3\xA9\t1976\tNo comment\t7\t17\t1.0\tIII\t"
             "128\t44.1\tyes\t0\t250\tno\n");
   SongFields odd = oneSong();
@@ -85,7 +88,8 @@ TEST(Json, StringsEscapedAndValuesTyped) {
 
   EXPECT_EQ(jsonObject(oneSong()),
             "\n{\"number\": 12, \"directory\": \"C:\\\\MUSIC\\\\ROCK\", "
-            "\"file\": \"SONG.MP3\", \"size\": 4000000, "
+            "\"file\": \"SONG.MP3\", \"path\": \"/music/rock/Song One.mp3\", "
+            "\"size\": 4000000, "
             "\"time\": \"2001-07-04T13:05:04\", \"title\": \"Say \\\"Hi\\\"\", "
             "\"artist\": \"A\\\\B\", \"album\": \"Caf\xC3\xA9\", "
             "\"year\": \"1976\", \"comment\": \"No comment\", \"track\": 7, "
@@ -98,9 +102,13 @@ TEST(Json, StringsEscapedAndValuesTyped) {
   odd.track = odd.genre = -1;
   odd.bitRate = kBadRate;
   odd.sampleRate = 0;
+  // A song without these texts has them null, never a stand-in.
+  odd.path = odd.title = odd.artist = odd.album = odd.year = odd.comment = "";
   const std::string object = jsonObject(odd);
   for (const char* part :
-       {"\"directory\": null", "\"time\": null", "\"track\": null",
+       {"\"directory\": null", "\"path\": null", "\"time\": null",
+        "\"title\": null", "\"artist\": null", "\"album\": null",
+        "\"year\": null", "\"comment\": null", "\"track\": null",
         "\"genre\": null", "\"bitrate\": \"Bad\"", "\"samplerate\": null"}) {
     EXPECT_NE(object.find(part), std::string::npos) << part;
   }
@@ -112,6 +120,13 @@ TEST(M3u, ExtinfAndTheLocation) {
   EXPECT_EQ(listingStart(ListFormat::kM3u), "#EXTM3U\n");
   EXPECT_EQ(m3uEntry(oneSong(), "/music/rock/Song One.mp3"),
             "#EXTINF:250,A\\B - Say \"Hi\"\n/music/rock/Song One.mp3\n");
+  // Only the texts a song has: no " - " beside a missing one.
+  SongFields part = oneSong();
+  part.artist = "";
+  EXPECT_EQ(m3uEntry(part, "x.mp3"), "#EXTINF:250,Say \"Hi\"\nx.mp3\n");
+  part.artist = "A";
+  part.title = "";
+  EXPECT_EQ(m3uEntry(part, "x.mp3"), "#EXTINF:250,A\nx.mp3\n");
   EXPECT_EQ(m3uLocation("/music/Caf\xC3\xA9 #1.mp3"),
             "/music/Caf\xC3\xA9 #1.mp3");
   // A line break in a host name would end the entry: a URL has none.

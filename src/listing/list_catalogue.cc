@@ -8,17 +8,17 @@
 
 namespace {
 
-// The line that names the song's file: its host path where the catalogued
-// song is now (at its 8.3 name, or at another name of its directory). Empty
-// when none of its directory's files holds it: *why says what was found.
-std::string locationOf(const MusicRecord& record, const DirList& dirs,
+// The host path where the catalogued song is now (at its 8.3 name, or at
+// another name of its directory). Empty when none of its directory's files
+// holds it: *why says what was found.
+std::string hostPathOf(const MusicRecord& record, const DirList& dirs,
                        std::string* why) {
   char path[kFullPathSize];
   std::string host;
   switch (findSongFile(dirs, record, path)) {
     case SongFile::kAtItsName:
     case SongFile::kMoved:
-      if (disk().hostPath(path, &host)) return m3uLocation(host);
+      if (disk().hostPath(path, &host)) return host;
       *why = "no such file";
       break;
     case SongFile::kChanged:
@@ -34,7 +34,33 @@ std::string locationOf(const MusicRecord& record, const DirList& dirs,
   return "";
 }
 
-// The line on standard error for a song left out of a playlist.
+// The line that names the song's file: its host path, else its DOS path,
+// else its bare name.
+std::string locationOf(const SongFields& song) {
+  if (!song.path.empty()) return m3uLocation(song.path);
+  std::string location =
+      song.dosPath.empty()
+          ? song.file
+          : listingText(song.dosPath.data(), song.dosPath.size());
+  // A damaged name may begin with '#' or be empty: a player would take the
+  // line for a comment, or pass over it.
+  if (location.empty() || location[0] == '#') location = "./" + location;
+  return location;
+}
+
+std::string entryOf(const SongFields& song, ListFormat format) {
+  switch (format) {
+    case ListFormat::kTsv:
+      return tsvLine(song);
+    case ListFormat::kJson:
+      return jsonObject(song);
+    case ListFormat::kM3u:
+      return m3uEntry(song, locationOf(song));
+  }
+  return "";
+}
+
+// The line for a song left out of a playlist.
 std::string leftOutLine(const SongFields& song, const std::string& why) {
   const std::string where =
       song.dosPath.empty()
@@ -46,8 +72,30 @@ std::string leftOutLine(const SongFields& song, const std::string& why) {
 
 }  // namespace
 
-bool listCatalogue(File* file, const CatalogueHeader& header, ListFormat format,
-                   Output* out, Output* err) {
+bool startListing(ListWriter* w) {
+  if (!w->started) {
+    w->started = true;
+    w->ok = w->ok && w->out->write(listingStart(w->format));
+  }
+  return w->ok;
+}
+
+bool writeSong(ListWriter* w, const SongFields& song) {
+  if (!startListing(w)) return false;
+  if (w->numSongs > 0) w->ok = w->out->write(listingSeparator(w->format));
+  w->ok = w->ok && w->out->write(entryOf(song, w->format));
+  ++w->numSongs;
+  if (w->onSong) w->onSong(w->numSongs);
+  return w->ok;
+}
+
+bool endListing(ListWriter* w) {
+  if (w->started && w->ok) w->ok = w->out->write(listingEnd(w->format));
+  return w->out->flush() && w->ok;
+}
+
+bool listCatalogue(File* file, const CatalogueHeader& header,
+                   ListWriter* writer) {
   DirList dirs;
   fillDirList(header, &dirs);
   const int32_t numWhole =
@@ -57,39 +105,46 @@ bool listCatalogue(File* file, const CatalogueHeader& header, ListFormat format,
   // The build run writes no more than the screens can count: records past
   // those are no song of a catalogue, and are not listed either.
   const int32_t numRecords = numWhole > kMaxRecords ? kMaxRecords : numWhole;
-  if (numWhole > kMaxRecords) {
-    err->write("quavrix: the catalogue holds " + std::to_string(numWhole) +
-               " records; the first " + std::to_string(kMaxRecords) +
-               " are listed, as many as a catalogue holds\n");
+  if (numWhole > kMaxRecords && writer->note) {
+    writer->note("quavrix: the catalogue holds " + std::to_string(numWhole) +
+                 " records; the first " + std::to_string(kMaxRecords) +
+                 " are listed, as many as a catalogue holds\n");
   }
   file->seek(header.first, Whence::kSet);
-  bool ok = out->write(listingStart(format));
+  if (!startListing(writer)) return false;
   int32_t number = 0;
   uint8_t page[kPageSize];
-  while (ok && number < numRecords) {
+  while (writer->ok && number < numRecords) {
     const size_t got = file->read(page, kPageSize);
     const size_t whole = got / kRecordSize;
-    for (size_t k = 0; ok && k < whole && number < numRecords; ++k) {
+    for (size_t k = 0; writer->ok && k < whole && number < numRecords; ++k) {
       MusicRecord record;
       decodeRecord(page + kRecordSize * k, &record);
       SongFields song;
-      describeSong(record, ++number, dirs, &song);
-      if (number > 1) ok = out->write(listingSeparator(format));
-      if (format != ListFormat::kM3u) {
-        ok = ok && out->write(format == ListFormat::kTsv ? tsvLine(song)
-                                                         : jsonObject(song));
+      describeSong(record, writer->numSongs + 1, dirs, &song);
+      ++number;
+      std::string why;
+      song.path = hostPathOf(record, dirs, &why);
+      // A playlist names only the catalogued songs, never another file
+      // that now has one's name; the song keeps its number all the same.
+      if (writer->format == ListFormat::kM3u && song.path.empty()) {
+        if (writer->note) writer->note(leftOutLine(song, why));
+        ++writer->numSongs;
         continue;
       }
-      std::string why;
-      const std::string location = locationOf(record, dirs, &why);
-      if (location.empty()) {
-        err->write(leftOutLine(song, why));
-      } else {
-        ok = ok && out->write(m3uEntry(song, location));
-      }
+      writeSong(writer, song);
     }
     if (got < kPageSize) break;  // the end, or a read that failed
   }
-  ok = ok && out->write(listingEnd(format));
-  return out->flush() && ok;
+  return writer->ok;
+}
+
+bool listCatalogue(File* file, const CatalogueHeader& header, ListFormat format,
+                   Output* out, Output* err) {
+  ListWriter writer;
+  writer.format = format;
+  writer.out = out;
+  writer.note = [err](const std::string& line) { err->write(line); };
+  listCatalogue(file, header, &writer);
+  return endListing(&writer);
 }

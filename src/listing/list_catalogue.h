@@ -1,22 +1,53 @@
-// Listing a whole catalogue for other programs: a spreadsheet (tsv), a script
-// (json) or a player (m3u).
+// Listing songs for other programs, a spreadsheet (tsv), a script (json) or
+// a player (m3u): one listing, however many catalogues and directories its
+// songs come from.
 #ifndef QUAVRIX_LISTING_LIST_CATALOGUE_H_
 #define QUAVRIX_LISTING_LIST_CATALOGUE_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
 
 #include "catalogue/catalogue_file.h"
 #include "listing/formats.h"
 #include "platform/disk/file.h"
 #include "platform/stream/output.h"
 
-// Writes every whole record of the catalogue `file`, whose header has been
-// read into `header`, in catalogue order and in `format`, on `out`: at most
-// kMaxRecords, as the screens count and the build run writes them, with a
-// line on `err` when the file holds more. M3U
-// paths are where the catalogued songs are now (see catalogue/song_file.h),
-// through the installed Disk; a song that no file of its directory holds is
-// left out with a line on `err`. Stops at the first failed write or read;
-// returns false when a write on `out` failed (out says why). A failed read
-// ends the listing early, and file->lastError() tells it.
+// One listing under way on `out`.
+struct ListWriter {
+  ListFormat format = ListFormat::kTsv;
+  Output* out = nullptr;
+  int32_t numSongs = 0;  // numbered so far; songs are numbered from 1 on
+  bool started = false;  // the format's start has been written
+  bool ok = true;        // false once a write failed (out says why)
+  // Takes a line, with its line end, about a song left out.
+  std::function<void(const std::string& line)> note;
+  // Told the count after every song, as for a progress line.
+  std::function<void(int32_t numSongs)> onSong;
+};
+
+// Writes the format's start, once per listing.
+bool startListing(ListWriter* writer);
+// Writes one song, numbered writer->numSongs + 1, after the start. In M3U a
+// song without a path is named by its DOS path.
+bool writeSong(ListWriter* writer, const SongFields& song);
+// Writes the format's end when the listing was started, and flushes.
+bool endListing(ListWriter* writer);
+
+// Appends every whole record of the catalogue `file`, whose header has been
+// read into `header`, in catalogue order: at most kMaxRecords, as the screens
+// count and the build run writes them, with a line to writer->note when the
+// file holds more. A song's path is where the
+// catalogued song is now (see catalogue/song_file.h), through the installed
+// Disk; in M3U a song that no file of its directory holds is left out, with
+// a line to writer->note. Stops at the first failed write or read; returns
+// false when a write failed. A failed read ends the records early, and
+// file->lastError() tells it.
+bool listCatalogue(File* file, const CatalogueHeader& header,
+                   ListWriter* writer);
+
+// One catalogue as a whole listing on `out`, the lines about songs left out
+// on `err`.
 bool listCatalogue(File* file, const CatalogueHeader& header, ListFormat format,
                    Output* out, Output* err);
 

@@ -96,11 +96,12 @@ TEST(DescribeSong, TheDetailScreensValues) {
   EXPECT_EQ(f.file, "SONG.MP3");
   EXPECT_EQ(f.size, 4000000);
   EXPECT_EQ(f.time, "2001-07-04T13:05:04");
-  EXPECT_EQ(f.title, "Unknown title");
+  // The screens' stand-ins for texts they hide are no texts of the song.
+  EXPECT_EQ(f.title, "");
   EXPECT_EQ(f.artist, "Ab ba");
   EXPECT_EQ(f.album, std::string(29, 'L'));
   EXPECT_EQ(f.year, "1976");
-  EXPECT_EQ(f.comment, "No comment");
+  EXPECT_EQ(f.comment, "");
   EXPECT_EQ(f.track, 7);
   EXPECT_EQ(f.genre, 17);
   EXPECT_STREQ(f.version, "1.0");
@@ -111,6 +112,51 @@ TEST(DescribeSong, TheDetailScreensValues) {
   EXPECT_EQ(f.padding, 1);
   EXPECT_EQ(f.seconds, 250);
   EXPECT_EQ(f.dosPath, "C:\\MUSIC\\ROCK\\SONG.MP3");
+  EXPECT_EQ(f.path, "");  // the memory disk has no host paths
+}
+
+TEST(DescribeRecord, TextsAreTheTagsOwnOrNone) {
+  struct Case {
+    const char* title;  // 30 bytes at most
+    const char* year;   // 4
+    int genreByte;
+    const char* shownTitle;
+    const char* shownYear;
+    int genre;
+  } cases[] = {
+      {"Unknown title", "1999", 17, "Unknown title", "1999", 17},  // its own
+      {"", "", 255, "", "", -1},  // nothing there, genre 255: none
+      {"\x01junk",
+       "19\x01"
+       "9",
+       0, "",
+       "19\xEF\xBF\xBD"
+       "9",
+       0},
+      {"Side A", "  ", 254, "Side A", "", 254},  // a year without a digit
+      {"Side A", "n/a", 80, "Side A", "", 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    MusicRecord r = taggedSong();
+    std::memset(r.id3Data.mp3Title, 0, 30);
+    std::memcpy(r.id3Data.mp3Title, c.title, std::strlen(c.title));
+    std::memset(r.id3Data.mp3Year, 0, 4);
+    std::memcpy(r.id3Data.mp3Year, c.year, std::strlen(c.year));
+    r.id3Data.mp3Genre = static_cast<char>(c.genreByte);
+    SongFields f;
+    describeRecord(r, 1, &f);
+    EXPECT_EQ(f.title, c.shownTitle);
+    EXPECT_EQ(f.year, c.shownYear);
+    EXPECT_EQ(f.genre, c.genre);
+    EXPECT_EQ(f.directory, "");
+    EXPECT_EQ(f.seconds, 250);  // the record's estimate
+  }
+  MusicRecord r = taggedSong();
+  SongFields f;
+  describeRecord(r, 1, &f);
+  setPlayTime(PlayTime{61.9, PlayTimeSource::kXing}, &f);
+  EXPECT_EQ(f.seconds, 61);
 }
 
 TEST(DescribeSong, NoTagNoSyncAndADirectoryTheHeaderLacks) {
