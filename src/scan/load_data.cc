@@ -46,7 +46,7 @@ int16_t scanDirectory(BuildRun* run, int16_t dirNumber, const char* dirName) {
                      ": " + describeError(myFile.ff_error) + ".\n";
       return 0;
     }
-    cprintf("\tNo mp3 files found in %s\n", dirName);
+    if (!run->quiet) cprintf("\tNo mp3 files found in %s\n", dirName);
     return 0;
   }
   int16_t numSongs = 0;
@@ -86,6 +86,25 @@ int16_t scanDirectory(BuildRun* run, int16_t dirNumber, const char* dirName) {
   // The count is shown next: its records are on the disk first.
   if (!run->writeFailed && !run->outFile->flush()) run->writeFailed = true;
   return numSongs;
+}
+
+RunOutcome finishCatalogue(BuildRun* run, File* outFile,
+                           const std::string& part, const std::string& backup,
+                           PlatformError* error) {
+  // Another run started here meanwhile removes this run's part file and
+  // writes its own under the name: that one is not this run's to rename.
+  const bool ownPart = disk().isFileAt(outFile, part.c_str());
+  if (!outFile->close()) run->writeFailed = true;
+  *error = outFile->lastError();
+  bool renamed = false;
+  if (!run->writeFailed && ownPart) {
+    renamed = disk().rename(part.c_str(), backup.c_str());
+    if (!renamed) *error = disk().lastError();
+  }
+  const RunOutcome outcome =
+      runOutcome(ownPart, run->writeFailed, renamed, run->full);
+  if (ownPart && !renamed) disk().remove(part.c_str());
+  return outcome;
 }
 
 namespace {
@@ -150,28 +169,6 @@ bool searchPlanned(BuildRun* run, const SearchPlan& plan, const char* baseDir,
     cprintf("Found %d files in %s\n", numSongs, name);
   }
   return trouble;
-}
-
-// Closes the part file and renames it into the working catalogue's place
-// when it is whole and still this run's; removes it when it is this run's
-// and not put in place. *error: what failed.
-RunOutcome finishCatalogue(BuildRun* run, File* outFile,
-                           const std::string& part, const std::string& backup,
-                           PlatformError* error) {
-  // Another run started here meanwhile removes this run's part file and
-  // writes its own under the name: that one is not this run's to rename.
-  const bool ownPart = disk().isFileAt(outFile, part.c_str());
-  if (!outFile->close()) run->writeFailed = true;
-  *error = outFile->lastError();
-  bool renamed = false;
-  if (!run->writeFailed && ownPart) {
-    renamed = disk().rename(part.c_str(), backup.c_str());
-    if (!renamed) *error = disk().lastError();
-  }
-  const RunOutcome outcome =
-      runOutcome(ownPart, run->writeFailed, renamed, run->full);
-  if (ownPart && !renamed) disk().remove(part.c_str());
-  return outcome;
 }
 
 // Says how the run ended and, when its catalogue took the old one's place,

@@ -9,6 +9,7 @@
 #include "catalogue/catalogue_file.h"
 #include "catalogue/record.h"
 #include "platform/disk/file.h"
+#include "scan/run_outcome.h"
 
 // What one run carries from directory to directory.
 struct BuildRun {
@@ -19,6 +20,7 @@ struct BuildRun {
   bool writeFailed = false;         // the catalogue stopped taking records
   bool full = false;                // a file was left out at kMaxRecords
   std::string unread;  // one line per directory with what could not be read
+  bool quiet = false;  // no screen: scanDirectory prints no no-files line
 };
 
 // Searches the current directory for "*.mp3" and appends one record per file
@@ -27,6 +29,13 @@ struct BuildRun {
 // be listed, are noted in run->unread. Returns the number of records
 // written. Stops early when the catalogue is full or a write fails.
 int16_t scanDirectory(BuildRun* run, int16_t dirNumber, const char* dirName);
+
+// Closes the part file and renames it into the catalogue's place (backup)
+// when it is whole and still this run's; removes it when it is this run's
+// and not put in place. *error: what failed.
+RunOutcome finishCatalogue(BuildRun* run, File* outFile,
+                           const std::string& part, const std::string& backup,
+                           PlatformError* error);
 
 // Menu command 2. Mode 0 does nothing at all. Otherwise a new working
 // catalogue for `home` is written with a header naming every subdirectory,

@@ -148,16 +148,13 @@ bool probeSongFile(File* file, const char* path, int32_t size,
   return true;
 }
 
-[[gnu::flatten]] ProbeResult probeFile(const FindBlock& myFile, int16_t subDir,
-                                       File* outFile,
-                                       uint8_t tempFile[kId3Size],
-                                       MusicRecord* mp3File,
-                                       PlatformError* why) {
-  std::unique_ptr<File> file = disk().open(myFile.ff_name, OpenMode::kRead);
-  if (!file) {
-    *why = disk().lastError();
-    return ProbeResult::kUnreadable;
-  }
+namespace {
+
+// Fills *mp3File from the open file that the search block describes; false,
+// with *why, when the file cannot be read.
+[[gnu::always_inline]] inline bool fillRecord(
+    File* file, const FindBlock& myFile, int16_t subDir,
+    uint8_t tempFile[kId3Size], MusicRecord* mp3File, PlatformError* why) {
   int32_t tagsEnd = 0;
   if (myFile.ff_fsize == 0) {
     // The short-file rule with no bytes, without reading: a file that claims
@@ -167,14 +164,14 @@ bool probeSongFile(File* file, const char* path, int32_t size,
   } else {
     // The head first: one read-ahead then serves the search and, in a small
     // file, the tag block too. The order changes no byte of the record.
-    findFrameSync(file.get(), myFile.ff_fsize, &mp3File->myFrame, &tagsEnd);
-    if (!readTagBlock(file.get(), myFile.ff_fsize, tempFile)) {
+    findFrameSync(file, myFile.ff_fsize, &mp3File->myFrame, &tagsEnd);
+    if (!readTagBlock(file, myFile.ff_fsize, tempFile)) {
       *why = file->lastError();
-      return ProbeResult::kUnreadable;
+      return false;
     }
   }
   if (!hasId3v1(tempFile)) {
-    makeTagBlock(file.get(), myFile, tagsEnd > 0, tempFile);
+    makeTagBlock(file, myFile, tagsEnd > 0, tempFile);
   }
 
   std::memset(mp3File->fileName, 0, kFileNameSize);
@@ -186,7 +183,42 @@ bool probeSongFile(File* file, const char* path, int32_t size,
   if (!file->getftime(&mp3File->ft.time, &mp3File->ft.date)) {
     mp3File->ft = FTime{0, 0};
   }
+  return true;
+}
+
+}  // namespace
+
+[[gnu::flatten]] ProbeResult probeFile(const FindBlock& myFile, int16_t subDir,
+                                       File* outFile,
+                                       uint8_t tempFile[kId3Size],
+                                       MusicRecord* mp3File,
+                                       PlatformError* why) {
+  std::unique_ptr<File> file = disk().open(myFile.ff_name, OpenMode::kRead);
+  if (!file) {
+    *why = disk().lastError();
+    return ProbeResult::kUnreadable;
+  }
+  if (!fillRecord(file.get(), myFile, subDir, tempFile, mp3File, why)) {
+    return ProbeResult::kUnreadable;
+  }
   bool written = appendRecord(outFile, *mp3File);
   file->close();
   return written ? ProbeResult::kWritten : ProbeResult::kWriteFailed;
+}
+
+ProbeResult probeSong(const FindBlock& myFile, uint8_t tempFile[kId3Size],
+                      MusicRecord* mp3File, PlayTime* time, bool* timeKnown,
+                      PlatformError* why) {
+  std::unique_ptr<File> file = disk().open(myFile.ff_name, OpenMode::kRead);
+  if (!file) {
+    *why = disk().lastError();
+    return ProbeResult::kUnreadable;
+  }
+  if (!fillRecord(file.get(), myFile, 0, tempFile, mp3File, why)) {
+    return ProbeResult::kUnreadable;
+  }
+  // An empty file is not read, as the probe does not read it.
+  *timeKnown = myFile.ff_fsize > 0 && filePlayingTime(file.get(), time);
+  file->close();
+  return ProbeResult::kWritten;
 }

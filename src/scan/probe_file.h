@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "catalogue/record.h"
+#include "mpeg/play_time.h"
 #include "platform/disk/disk.h"
 #include "platform/disk/file.h"
 
@@ -46,6 +47,15 @@ enum class ProbeResult {
 // the read's (the disk's last error says nothing of a file it opened).
 ProbeResult probeFile(const FindBlock& myFile, int16_t subDir, File* outFile,
                       uint8_t tempFile[kId3Size], MusicRecord* mp3File,
+                      PlatformError* why);
+
+// What a listing of the files themselves takes from a found file: the record
+// that probeFile would append, and the playing time read from the file while
+// it is open (*timeKnown false when it has none: the record's estimate then
+// stands). kWritten means the record was filled; nothing is written. For
+// kUnreadable, *why says what failed.
+ProbeResult probeSong(const FindBlock& myFile, uint8_t tempFile[kId3Size],
+                      MusicRecord* mp3File, PlayTime* time, bool* timeKnown,
                       PlatformError* why);
 
 #endif  // QUAVRIX_SCAN_PROBE_FILE_H_

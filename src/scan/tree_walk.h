@@ -1,0 +1,46 @@
+// Every song under a directory, at every depth, read straight from the files
+// by the probe the build run uses: what a listing of a whole collection
+// needs, with no catalogue and none of its limits on names or counts.
+#ifndef QUAVRIX_SCAN_TREE_WALK_H_
+#define QUAVRIX_SCAN_TREE_WALK_H_
+
+#include <functional>
+#include <string>
+
+#include "catalogue/record.h"
+#include "mpeg/play_time.h"
+#include "platform/disk/error.h"
+
+struct TreeSong {
+  MusicRecord record = {};  // as the build run writes it, with subDir 0
+  PlayTime time;            // read from the file, when timeKnown
+  bool timeKnown = false;
+  std::string dosDir;  // the song's directory as a full DOS path
+  std::string
+      hostPath;  // the file's host path; empty when the disk cannot tell
+};
+
+// What the walk could not read: a directory (that could not be entered or
+// listed) or a file (that could not be opened or read), and why.
+struct TreeFault {
+  bool isDir = false;
+  std::string dosPath;
+  std::string hostPath;  // empty when the disk cannot tell
+  PlatformError why = PlatformError::kOther;
+};
+
+struct TreeWalk {
+  // Each song in turn; false stops the walk.
+  std::function<bool(const TreeSong&)> onSong;
+  std::function<void(const TreeFault&)> onFault;
+};
+
+// Walks the directory dosDir (a full DOS path) depth first: in each directory
+// its "*.mp3" files in the disk's order (host names), as the build run's
+// search finds them, then each subdirectory in the same order. Entries the
+// disk marks as skipped (hidden ones, links to directories) are passed over,
+// so no link leads the walk round in a loop. Leaves the current directory
+// anywhere. False when onSong stopped it.
+bool walkTree(const std::string& dosDir, const TreeWalk& walk);
+
+#endif  // QUAVRIX_SCAN_TREE_WALK_H_
