@@ -275,9 +275,8 @@ TEST(PlayerE2e, AnAliasThatMovedStillGivesTheCataloguedSong) {
   EXPECT_EQ(readDecoderCalls(home.file("log")), played);
   const std::string listing = "cd '" + home.path() + "' && '" + quavrixPath() +
                               "' --list temp.qvx --format m3u";
-  EXPECT_EQ(
-      commandOutput(listing, &ok),
-      "#EXTM3U\n#EXTINF:32,Unknown artist - Track 01 - Intro\n" + intro + "\n");
+  EXPECT_EQ(commandOutput(listing, &ok),
+            "#EXTM3U\n#EXTINF:32,Track 01 - Intro\n" + intro + "\n");
 
   unlink(intro.c_str());
   unlink(home.file("log").c_str());

@@ -5,13 +5,35 @@
 
 namespace {
 
-enum { kHelpOption, kVersionOption, kViewOption, kListOption, kFormatOption };
+enum {
+  kHelpOption,
+  kVersionOption,
+  kViewOption,
+  kListOption,
+  kFormatOption,
+  kBuildOption,
+  kModeOption,
+  kOutputOption,
+  kEachOption,
+};
 
 constexpr OptionDef kOptions[] = {
     {"help", 0, false, kHelpOption},    {"version", 0, false, kVersionOption},
     {"view", 0, true, kViewOption},     {"list", 0, true, kListOption},
-    {"format", 0, true, kFormatOption},
+    {"format", 0, true, kFormatOption}, {"build", 0, true, kBuildOption},
+    {"mode", 0, true, kModeOption},     {"output", 0, true, kOutputOption},
+    {"each", 0, false, kEachOption},
 };
+
+// The search modes of the mode menu, by the names the command line gives
+// them: 1 the base directory and subdirectories, 2 the base directory
+// only, 3 the subdirectories only.
+bool modeByName(const std::string& name, int16_t* mode) {
+  if (name == "all") *mode = 1;
+  if (name == "base") *mode = 2;
+  if (name == "subdirs") *mode = 3;
+  return name == "all" || name == "base" || name == "subdirs";
+}
 
 bool formatByName(const std::string& name, ListFormat* format) {
   if (name == "tsv") *format = ListFormat::kTsv;
@@ -32,25 +54,42 @@ CommandLine wrong(std::string error) {
 const char kUsageText[] =
     "Usage: quavrix\n"
     "  or:  quavrix --view FILE.QVX\n"
-    "  or:  quavrix --list FILE.QVX [--format tsv|json|m3u]\n"
+    "  or:  quavrix --list PATH... [--format tsv|json|m3u]\n"
+    "  or:  quavrix --build DIR [--mode all|base|subdirs] [--output FILE]\n"
+    "  or:  quavrix --build DIR --each [--mode all|base|subdirs]\n"
     "Catalogue MP3 files and browse the catalogue. Without arguments, the\n"
     "interactive program: menus, the list screen and the detail screen.\n"
     "\n"
     "  --view FILE       browse a saved catalogue on the list and detail\n"
     "                    screens, from the directory the file is in; \"m\"\n"
     "                    ends the program\n"
-    "  --list FILE       write every song of a catalogue to standard output\n"
+    "  --list PATH...    write every song to standard output, as one\n"
+    "                    listing: of each catalogue PATH, and of each\n"
+    "                    directory PATH read from its files at every depth\n"
     "  --format FORMAT   the listing's format: tsv (the default), json or "
     "m3u\n"
+    "  --build DIR       write the catalogue that menu commands 1 and 2 write\n"
+    "                    for DIR: temp.qvx here, or FILE (.QVX added when it\n"
+    "                    has no extension)\n"
+    "  --mode MODE       what --build searches: all (DIR and its\n"
+    "                    subdirectories, the default), base or subdirs\n"
+    "  --output FILE     the catalogue --build writes\n"
+    "  --each            one catalogue per subdirectory of DIR, here, each\n"
+    "                    named after the subdirectory's 8.3 name with .QVX\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
-    "Examples:\n"
-    "  quavrix --view rock.QVX\n"
-    "  quavrix --list rock.qvx --format m3u > rock.m3u\n"
+    "A collection kept as Artist/Album/song.mp3, one catalogue per artist:\n"
+    "  quavrix --build ~/Music --each       # ARTIST.QVX for every artist\n"
+    "  quavrix --view ARTIST.QVX            # browse one artist\n"
+    "  quavrix --list *.QVX --format m3u > all.m3u && mpv --playlist=all.m3u\n"
+    "  quavrix --list ~/Music --format json # every song, straight from the "
+    "files\n"
     "\n"
-    "Exit status: 0 when done, 1 when the catalogue cannot be read or the\n"
-    "listing not written, 2 for a wrong command line.\n";
+    "Exit status: 0 when done, 1 when a catalogue, file or directory cannot\n"
+    "be read or a listing or catalogue not written, 2 for a wrong command\n"
+    "line or a --build that cannot start (no such directory, a catalogue\n"
+    "that cannot be written there).\n";
 
 const char kVersionText[] = "quavrix " QUAVRIX_VERSION "\n";
 
@@ -58,8 +97,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   CommandLine line;
   if (argc <= 1) return line;
   ParsedArgs parsed = parseOptions(argc, argv, kOptions, std::size(kOptions));
-  bool view = false, list = false, formatGiven = false;
-  std::string formatName;
+  bool view = false, list = false, build = false, formatGiven = false;
+  bool modeGiven = false, outputGiven = false;
+  std::string formatName, modeName;
   for (const ParsedOption& option : parsed.options) {
     switch (option.id) {
       case kHelpOption:
@@ -74,33 +114,80 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         break;
       case kListOption:
         list = true;
-        line.file = option.value;
+        line.paths.push_back(option.value);
         break;
       case kFormatOption:
         formatGiven = true;
         formatName = option.value;
         break;
+      case kBuildOption:
+        build = true;
+        line.buildDir = option.value;
+        break;
+      case kModeOption:
+        modeGiven = true;
+        modeName = option.value;
+        break;
+      case kOutputOption:
+        outputGiven = true;
+        line.output = option.value;
+        break;
+      case kEachOption:
+        line.each = true;
+        break;
     }
   }
   if (!parsed.error.empty()) return wrong(parsed.error);
-  if (!parsed.operands.empty()) {
+  // The PATHs of --list may follow it as operands; nothing else takes any.
+  if (list) {
+    line.paths.insert(line.paths.end(), parsed.operands.begin(),
+                      parsed.operands.end());
+  } else if (!parsed.operands.empty()) {
     return wrong("extra operand '" + parsed.operands.front() + "'");
   }
-  if (view && list) {
-    return wrong("options '--view' and '--list' cannot be used together");
+  if (view + list + build > 1) {
+    return wrong(std::string("options '--") + (view ? "view" : "list") +
+                 "' and '--" + (build ? "build" : "list") +
+                 "' cannot be used together");
   }
   if (formatGiven && !list) {
     return wrong("option '--format' goes with '--list'");
   }
-  if ((view || list) && line.file.empty()) {
-    return wrong(std::string("option '--") + (view ? "view" : "list") +
-                 "' needs a file name");
+  for (const auto& [given, name] :
+       {std::pair{modeGiven, "mode"}, std::pair{outputGiven, "output"},
+        std::pair{line.each, "each"}}) {
+    if (given && !build) {
+      return wrong(std::string("option '--") + name + "' goes with '--build'");
+    }
+  }
+  if (outputGiven && line.each) {
+    return wrong("options '--output' and '--each' cannot be used together");
+  }
+  if (view && line.file.empty()) {
+    return wrong("option '--view' needs a file name");
+  }
+  for (const std::string& path : line.paths) {
+    if (path.empty()) return wrong("option '--list' needs a file name");
+  }
+  if (build && line.buildDir.empty()) {
+    return wrong("option '--build' needs a directory");
+  }
+  if (outputGiven && line.output.empty()) {
+    return wrong("option '--output' needs a file name");
   }
   if (formatGiven && !formatByName(formatName, &line.format)) {
     return wrong("invalid format '" + formatName +
                  "': choose tsv, json or m3u");
   }
-  line.action = view ? Action::kView : list ? Action::kList : line.action;
+  if (modeGiven && !modeByName(modeName, &line.mode)) {
+    return wrong("invalid mode '" + modeName +
+                 "': choose all, base or subdirs");
+  }
+  if (list) line.file = line.paths.front();
+  line.action = view    ? Action::kView
+                : list  ? Action::kList
+                : build ? Action::kBuild
+                        : line.action;
   return line;
 }
 

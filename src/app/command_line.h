@@ -1,10 +1,13 @@
 // What the command line asks of quavrix. Without arguments it is the
 // interactive program; the options open a saved catalogue on the browsing
-// screens or list it for other programs.
+// screens, list catalogues and directories for other programs, or build
+// catalogues without the menus.
 #ifndef QUAVRIX_APP_COMMAND_LINE_H_
 #define QUAVRIX_APP_COMMAND_LINE_H_
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "listing/formats.h"
 
@@ -13,14 +16,23 @@ enum class Action {
   kHelp,
   kVersion,
   kView,        // --view FILE
-  kList,        // --list FILE [--format F]
+  kList,        // --list PATH... [--format F]
+  kBuild,       // --build DIR [--mode M] [--output FILE | --each]
   kWrongUsage,  // error holds the one line to show
 };
 
 struct CommandLine {
   Action action = Action::kInteractive;
-  std::string file;  // the catalogue of --view and --list, as typed
+  std::string file;  // the catalogue of --view, the first PATH of --list
+  // --list: every PATH in order, each a catalogue or a directory.
+  std::vector<std::string> paths;
   ListFormat format = ListFormat::kTsv;
+  // --build: the directory as typed, the search mode (1 all, 2 base, 3
+  // subdirs), the catalogue to write (empty: temp.qvx here), and --each.
+  std::string buildDir;
+  int16_t mode = 1;
+  std::string output;
+  bool each = false;
   std::string error;  // for kWrongUsage, without the program's name
 };
 

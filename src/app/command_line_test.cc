@@ -47,11 +47,42 @@ TEST(ParseCommandLine, ReadsEachActionAndEveryMistake) {
        "",
        ListFormat::kTsv,
        "extra operand '/home/ann/Music'"},
-      {{"--list", "a.qvx", "b.qvx"},
+      // Further PATHs of --list follow it as operands.
+      {{"--list", "a.qvx", "music", "--format", "m3u"},
+       Action::kList,
+       "a.qvx",
+       ListFormat::kM3u,
+       ""},
+      {{"--view", "a.qvx", "b.qvx"},
        Action::kWrongUsage,
        "",
        ListFormat::kTsv,
        "extra operand 'b.qvx'"},
+      {{"--build", "music", "extra"},
+       Action::kWrongUsage,
+       "",
+       ListFormat::kTsv,
+       "extra operand 'extra'"},
+      {{"--list", "a", "--build", "b"},
+       Action::kWrongUsage,
+       "",
+       ListFormat::kTsv,
+       "options '--list' and '--build' cannot be used together"},
+      {{"--each"},
+       Action::kWrongUsage,
+       "",
+       ListFormat::kTsv,
+       "option '--each' goes with '--build'"},
+      {{"--build", "m", "--output="},
+       Action::kWrongUsage,
+       "",
+       ListFormat::kTsv,
+       "option '--output' needs a file name"},
+      {{"--build", "m", "--mode", "Base"},
+       Action::kWrongUsage,
+       "",
+       ListFormat::kTsv,
+       "invalid mode 'Base': choose all, base or subdirs"},
       {{"-h"},
        Action::kWrongUsage,
        "",
@@ -98,6 +129,38 @@ TEST(ParseCommandLine, ReadsEachActionAndEveryMistake) {
       EXPECT_EQ(got.format, c.format);
     }
   }
+}
+
+TEST(ParseCommandLine, BuildTakesItsModeOutputAndEach) {
+  struct BuildCase {
+    std::vector<const char*> args;
+    int16_t mode;
+    std::string output;
+    bool each;
+  } cases[] = {
+      {{"--build", "music"}, 1, "", false},
+      {{"--build=music", "--mode", "base"}, 2, "", false},
+      {{"--mode=subdirs", "--build", "music", "--output", "rock"},
+       3,
+       "rock",
+       false},
+      {{"--build", "music", "--each", "--mode=all"}, 1, "", true},
+  };
+  for (const BuildCase& c : cases) {
+    std::vector<const char*> argv = {"quavrix"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    CommandLine got =
+        parseCommandLine(static_cast<int>(argv.size()), argv.data());
+    SCOPED_TRACE(got.error);
+    EXPECT_EQ(got.action, Action::kBuild);
+    EXPECT_EQ(got.buildDir, "music");
+    EXPECT_EQ(got.mode, c.mode);
+    EXPECT_EQ(got.output, c.output);
+    EXPECT_EQ(got.each, c.each);
+  }
+  const char* list[] = {"quavrix", "--list", "a.qvx", "--format=json", "b"};
+  const CommandLine paths = parseCommandLine(5, list);
+  EXPECT_EQ(paths.paths, (std::vector<std::string>{"a.qvx", "b"}));
 }
 
 TEST(WrongUsageText, NamesTheProgramAndShowsNoControlBytes) {

@@ -1,6 +1,8 @@
 // The program's entry: answers the command line, installs the host's
 // services and runs Quavrix.
+#include "app/build_command.h"
 #include "app/command_line.h"
+#include "app/list_paths.h"
 #include "app/menu_loop.h"
 #include "app/one_shot.h"
 #include "catalogue/song_file.h"
@@ -24,7 +26,12 @@ int main(int argc, char** argv) {
     // The listing ends quietly when its reader does, and says so when the
     // file it is written to can take no more.
     ignoreWriteSignals();
-    return listCatalogueFile(command, out.get(), err.get());
+    return listPaths(command, out.get(), err.get());
+  }
+  if (command.action == Action::kBuild) {
+    std::unique_ptr<Disk> hostDisk = makeHostDisk();
+    ScopedDisk useDisk(hostDisk.get());
+    return buildFromCommandLine(command, err.get());
   }
   std::unique_ptr<Console> con = makeHostConsole();
   std::unique_ptr<Disk> hostDisk = makeHostDisk();

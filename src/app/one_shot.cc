@@ -4,7 +4,6 @@
 
 #include "app/menu.h"
 #include "browse/view_data.h"
-#include "listing/list_catalogue.h"
 #include "platform/console/terminal_text.h"
 #include "platform/platform.h"
 #include "screen/error_words.h"
@@ -92,24 +91,4 @@ int viewCatalogueFile(const CommandLine& command, Output* err) {
   viewData(name.c_str());
   exitMessage();
   return 0;
-}
-
-int listCatalogueFile(const CommandLine& command, Output* out, Output* err) {
-  CatalogueHeader header;
-  CatalogueCheck check;
-  std::unique_ptr<File> catalogue =
-      openCatalogue(command.file.c_str(), &header, &check);
-  if (!catalogue) return fail(err, catalogueFaultText(command.file, check));
-  const bool written =
-      listCatalogue(catalogue.get(), header, command.format, out, err);
-  if (!written && !out->readerGone()) {
-    return fail(err, writeErrorText(*out));
-  }
-  // A read that failed part way cut the listing short.
-  if (catalogue->lastError() != PlatformError::kNone) {
-    check.fault = CatalogueFault::kCannotRead;
-    check.error = catalogue->lastError();
-    return fail(err, catalogueFaultText(command.file, check));
-  }
-  return 0;  // also when the reader went away early: `| head` has its lines
 }

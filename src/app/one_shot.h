@@ -21,11 +21,6 @@ int answerAtOnce(const CommandLine& command, Output* out, Output* err);
 // cannot be opened or is no catalogue gets one line on `err`; status 1.
 int viewCatalogueFile(const CommandLine& command, Output* err);
 
-// --list: the listing on `out`; status 0, also when the reader of `out`
-// went away early. A catalogue that cannot be read, or a listing that
-// cannot be written, gets one line on `err`; status 1.
-int listCatalogueFile(const CommandLine& command, Output* out, Output* err);
-
 // The line for a catalogue that failed its check, with its line end.
 std::string catalogueFaultText(const std::string& file,
                                const CatalogueCheck& check);

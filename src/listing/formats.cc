@@ -7,11 +7,10 @@
 namespace {
 
 constexpr const char* kFieldNames[] = {
-    "number",  "directory",  "file",   "path",    "size",
-    "time",    "title",      "artist", "album",   "year",
-    "comment", "track",      "genre",  "version", "layer",
-    "bitrate", "samplerate", "crc",    "padding", "seconds",
-    "vbr",
+    "number",  "directory", "file",  "path",    "size",       "time",
+    "title",   "artist",    "album", "year",    "comment",    "track",
+    "genre",   "version",   "layer", "bitrate", "samplerate", "crc",
+    "padding", "seconds",   "vbr",
 };
 
 std::string bitRateText(int bitRate) {
@@ -162,8 +161,8 @@ std::string m3uEntry(const SongFields& s, const std::string& location) {
   std::string name = s.artist;
   if (!s.artist.empty() && !s.title.empty()) name += " - ";
   name += s.title;
-  return "#EXTINF:" + std::to_string(s.seconds) + "," + name + "\n" +
-         location + "\n";
+  return "#EXTINF:" + std::to_string(s.seconds) + "," + name + "\n" + location +
+         "\n";
 }
 
 namespace {
