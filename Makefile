@@ -18,7 +18,11 @@ PREFIX ?= /usr/local
 # builds themselves run in parallel.
 .NOTPARALLEL:
 
-run: build
+# Only what it starts, the program and its player: a fresh clone reaches the
+# main menu without waiting for the tests' build.
+run: deps-build
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build -j $(JOBS) --target quavrix quavrix-player
 	./build/quavrix
 
 build: deps-build
