@@ -29,12 +29,17 @@ void showHelp() {
   waitForKey("\n\tPress any key to continue...\n\t");
 }
 
-// Nothing has been built in the start directory yet: say so rather than
-// read from a file that is not open.
-void showNoCatalogue() {
-  cputs(
-      "\tThere is no catalogue to view yet: load data from MP3 files "
-      "first.\n");
+// The catalogue could not be opened. Not there: nothing has been built in
+// the start directory yet. Otherwise it is there and the reason is said
+// (permission denied, too many open files, ...).
+void showNoCatalogue(PlatformError why) {
+  if (why == PlatformError::kNotFound) {
+    cputs(
+        "\tThere is no catalogue to view yet: load data from MP3 files "
+        "first.\n");
+  } else {
+    cprintf("\tThe catalogue cannot be opened: %s.\n", describeError(why));
+  }
   waitForKey("\n\tPress any key to continue...\n\t");
 }
 
@@ -122,7 +127,7 @@ int16_t viewData(const char* infoFile) {
   printHeader();
   std::unique_ptr<File> fp = disk().open(infoFile, OpenMode::kRead);
   if (!fp) {
-    showNoCatalogue();
+    showNoCatalogue(disk().lastError());
     return 0;
   }
   auto header = std::make_unique<CatalogueHeader>();

@@ -180,6 +180,40 @@ TEST(ViewData, NoCatalogueShowsANoteAndWaitsForAKey) {
   EXPECT_EQ(fake.pending(), "m");  // one key taken, nothing else
 }
 
+// "No catalogue yet" only when there is none; one that is there but cannot
+// be opened is said with the reason, and waits for a key all the same.
+TEST(ViewData, ACatalogueThatCannotBeOpenedIsSaidWithTheReason) {
+  struct Case {
+    PlatformError error;
+    const char* words;
+  };
+  const Case cases[] = {
+      {PlatformError::kNotFound, "There is no catalogue to view yet"},
+      {PlatformError::kNoAccess,
+       "\tThe catalogue cannot be opened: permission denied.\n"},
+      {PlatformError::kNoHandles,
+       "\tThe catalogue cannot be opened: too many files are open.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    MemoryDisk memory;
+    memory.file("temp.qvx") = songCatalogue(3);
+    FaultDisk disk(&memory);
+    disk.unopenable = {"temp.qvx"};
+    disk.error = c.error;
+    FakeConsole fake("zm");
+    ScopedConsole useConsole(&fake);
+    ScopedDisk useDisk(&disk);
+    viewData("temp.qvx");
+    EXPECT_NE(fake.output().find(c.words), std::string::npos) << fake.output();
+    EXPECT_EQ(fake.output().find(c.error == PlatformError::kNotFound
+                                     ? "cannot be opened"
+                                     : "no catalogue to view yet"),
+              std::string::npos);
+    EXPECT_EQ(fake.pending(), "m");  // one key taken, nothing else
+  }
+}
+
 TEST(ViewData, ChoosingASongByNumber) {
   struct Case {
     int numSongs;

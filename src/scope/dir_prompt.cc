@@ -7,6 +7,7 @@
 #include "platform/dos/dos_path.h"
 #include "platform/platform.h"
 #include "screen/banner.h"
+#include "screen/error_words.h"
 
 namespace {
 
@@ -54,11 +55,21 @@ void printPrompt(const char* home) {
       "menu.\n\t");
 }
 
-void reportNotFound(const char* dirInfo) {
+// Not there (or not a directory): "cannot be found". One that is there but
+// cannot be entered says why.
+void reportNotFound(const char* dirInfo, PlatformError why) {
   printHeader();
   printErrorLine();
-  cprintf("\tThe file path you have specified \"%s\" cannot be found.\n\n",
-          dirInfo);
+  if (why == PlatformError::kNotFound || why == PlatformError::kNoDrive ||
+      why == PlatformError::kNotDirectory) {
+    cprintf("\tThe file path you have specified \"%s\" cannot be found.\n\n",
+            dirInfo);
+  } else {
+    cprintf(
+        "\tThe file path you have specified \"%s\" cannot be entered: "
+        "%s.\n\n",
+        dirInfo, describeError(why));
+  }
   printErrorLine();
   cputs(kStars);
 }
@@ -111,11 +122,13 @@ int16_t getDirInfo(char* dirInfo, const char* home) {
     bool keepFull = isRelative(dirInfo);
     const std::string before = currentDir();
     if (!disk().changeDir(dirInfo)) {
+      // The word is the one named, with its own failure.
+      const PlatformError why = disk().lastError();
       // A name with blanks: the whole line, once the word alone is not
       // found. Its absolute form of 8.3 names is kept, which has none.
       const std::string line = wholeLine(dirInfo, rest);
       if (line.size() == typed.size() || !disk().changeDir(line.c_str())) {
-        reportNotFound(dirInfo);
+        reportNotFound(dirInfo, why);
         continue;
       }
       typed = line;

@@ -214,6 +214,40 @@ TEST_F(GetDirInfoTest, TriesTheWholeLineForANameWithBlanks) {
 // The way back from a refused path can fail only when the directory it was
 // typed from went away meanwhile: the start directory is then current, not
 // the refused one, from which the next relative path would be resolved.
+// "cannot be found" only for what is not there; a directory that is there
+// but cannot be entered is said with the reason.
+TEST_F(GetDirInfoTest, ADirectoryThatCannotBeEnteredIsSaidWithTheReason) {
+  struct Case {
+    PlatformError error;
+    std::string words;
+  };
+  const Case cases[] = {
+      {PlatformError::kNotFound, "\" cannot be found.\n\n"},
+      {PlatformError::kNotDirectory, "\" cannot be found.\n\n"},
+      {PlatformError::kNoAccess,
+       "\" cannot be entered: permission denied.\n\n"},
+      {PlatformError::kNoHandles,
+       "\" cannot be entered: too many files are open.\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    ASSERT_TRUE(disk_.changeDir(base_.c_str()));
+    FaultDisk faulty(&disk_);
+    faulty.unenterable = {"music"};
+    faulty.error = c.error;
+    ScopedDisk useFaulty(&faulty);
+    FakeConsole con("music\nexit\n");
+    ScopedConsole use(&con);
+    char dirInfo[kBaseDirSize];
+    EXPECT_EQ(getDirInfo(dirInfo, "C:\\HOME"), 0);
+    EXPECT_EQ(con.output(), kScreen + prompt() + kScreen +
+                                "\t\t\tERROR ERROR ERROR\n\n" +
+                                "\tThe file path you have specified \"music" +
+                                c.words + "\t\t\tERROR ERROR ERROR\n\n" +
+                                kStars + "\n\n" + prompt() + kScreen);
+  }
+}
+
 TEST_F(GetDirInfoTest, ARefusedPathWithNoWayBackLeavesTheStartDirectory) {
   const std::string deep =
       "deep\\aaaaaaaa\\bbbbbbbb\\cccccccc\\dddddddd\\eeeeeeee";
