@@ -1,17 +1,18 @@
 // One host directory's entries in host-name order with their 8.3 names, and
-// a cache that keeps each table while its directory is unchanged.
+// a cache that keeps each table while its directory is unchanged. Both are
+// the same on every OS; each OS gives only its lister (dir_lister.h).
 #ifndef QUAVRIX_PLATFORM_DISK_DIR_TABLE_H_
 #define QUAVRIX_PLATFORM_DISK_DIR_TABLE_H_
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/disk/error.h"
 #include "platform/dos/dos_name.h"
 
 // The host name lies in its table's store, ended by a NUL.
@@ -21,7 +22,8 @@ struct DirEntry {
   DosName dosName;
   bool isDir = false;   // a directory, or a link to one
   bool isFile = false;  // listed as a regular file (not a link to one)
-  bool isLink = false;  // a symbolic link
+  bool isLink = false;  // a symbolic link (a reparse point on Windows)
+  bool hidden = false;  // hidden or system (Windows): no search finds it
 
   std::string_view host() const { return {hostName, hostSize}; }
   std::string_view dos() const { return dosName.view(); }
@@ -43,8 +45,53 @@ class NameIndex {
   std::vector<uint32_t> slots_;
 };
 
-// Immutable once built, so a search can hold on to it while the cache moves
-// on to a newer table.
+// One directory as its host lists it, in the host's order: what an OS's
+// lister fills.
+class HostListing {
+ public:
+  // Room for about this many bytes of names.
+  void reserve(size_t bytes);
+  void add(std::string_view name, bool isDir, bool isFile, bool isLink,
+           bool hidden);
+
+ private:
+  friend class DirTable;
+  // The first 16 bytes of the name lowered as two numbers that compare as
+  // the bytes do (names hold no NUL, so the zeros that pad a short name sort
+  // it first): most comparisons of the sort need nothing else.
+  struct Listed {
+    uint64_t high;
+    uint64_t low;
+    uint32_t offset;
+    uint16_t size;
+    bool isDir;
+    bool isFile;
+    bool isLink;
+    bool hidden;
+  };
+  std::string_view nameOf(const Listed& entry) const {
+    return {names_.data() + entry.offset, entry.size};
+  }
+  void sortByHostName();
+
+  std::vector<char> names_;  // back to back, each ended by a NUL
+  std::vector<Listed> entries_;
+};
+
+// What a directory looked like when it was listed. Where the host gives no
+// identity or no separate change time, the lister leaves them 0 and repeats
+// the modification time.
+struct DirStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t modifiedNs = 0;  // since 1970
+  int64_t changedNs = 0;
+  friend bool operator==(const DirStamp&, const DirStamp&) = default;
+};
+
+// Immutable once built, so a search (and its read-ahead workers, which read
+// only the entries) can hold on to it while the cache moves on to a newer
+// table.
 class DirTable {
  public:
   DirTable() = default;
@@ -52,41 +99,48 @@ class DirTable {
   DirTable(const DirTable&) = delete;
   DirTable& operator=(const DirTable&) = delete;
 
-  // Reads the host directory; nullptr (errno set) when it cannot be read.
+  // Lists the host directory; nullptr (*error set) when it cannot be read.
   // Entries still there keep their names from the previous table, if any.
   static std::shared_ptr<const DirTable> build(
-      const std::string& hostDir, const DirTable* previous = nullptr);
+      const std::string& hostDir, const DirTable* previous = nullptr,
+      PlatformError* error = nullptr);
 
   const std::vector<DirEntry>& entries() const { return entries_; }
   // One level's entry: the exact host name first, then a host name equal
-  // without regard to case (the first in order), then an 8.3 name.
+  // without regard to case as the host ignores it (the first in order),
+  // then an 8.3 name. Safe from any thread.
   const DirEntry* find(std::string_view level) const;
   // The entry of exactly this host name.
   const DirEntry* findHost(std::string_view name) const;
 
+  // True while the directory, looking as `now` says, still holds what the
+  // table does: it looks as it did when listed, and was listed more than
+  // one tick of its file system's clock after its last change (a change
+  // within one tick leaves its times as they were).
+  bool stillHolds(const DirStamp& now) const;
+
  private:
-  friend class DirCache;
   std::vector<DirEntry> entries_;
   std::vector<char> names_;  // the host names, each ended by a NUL
-  // Made at the first lookup that needs them (the program has one thread).
+  // Made at the first lookup that needs them, once, whichever thread asks.
+  mutable std::once_flag byHostOnce_, byFoldedHostOnce_, byDosOnce_;
   mutable NameIndex byHost_;
   mutable NameIndex byFoldedHost_;
   mutable NameIndex byDos_;
-  // What the directory looked like when it was read.
-  dev_t dev_ = 0;
-  ino_t ino_ = 0;
-  int64_t mtimeNs_ = 0;
-  int64_t ctimeNs_ = 0;
-  int64_t readNs_ = 0;  // wall clock when reading began
-  int64_t tickNs_ = 0;  // the file system's clock tick, as far as it shows
+  // Where the host ignores case beyond ASCII: the entries by the host's own
+  // folding of their names.
+  mutable std::unordered_map<std::string, uint32_t> byHostCase_;
+  DirStamp stamp_;
+  int64_t listedNs_ = 0;  // wall clock when listing began
 };
 
 class DirCache {
  public:
-  // The table of a host directory, read again only when the directory has
-  // changed since. nullptr (errno set) when it cannot be read.
-  std::shared_ptr<const DirTable> get(const std::string& hostDir);
-  // Reads a directory again at its next use, as after a change by this
+  // The table of a host directory, listed again only when the directory has
+  // changed since. nullptr (*error set) when it cannot be read.
+  std::shared_ptr<const DirTable> get(const std::string& hostDir,
+                                      PlatformError* error);
+  // Lists a directory again at its next use, as after a change by this
   // process.
   void forget(const std::string& hostDir);
 
@@ -95,7 +149,7 @@ class DirCache {
     std::shared_ptr<const DirTable> table;
     bool stale = false;
   };
-  std::unordered_map<std::string, Slot> tables_;
+  std::unordered_map<std::string, Slot> tables_;  // by dirCacheKey
 };
 
 #endif  // QUAVRIX_PLATFORM_DISK_DIR_TABLE_H_

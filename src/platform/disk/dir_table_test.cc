@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dos/dos_name.h"
@@ -102,3 +105,60 @@ TEST(DirTable, FindsExactThenWithoutCaseThenByDosName) {
 }
 
 }  // namespace
+
+// The cache's one rule: a table is kept while its directory looks as it did
+// and was listed more than a clock tick after its last change; a change by
+// another process is seen at the next use.
+TEST(DirCache, KeepsATableUntilItsDirectoryChanges) {
+  ScopedTempDir tmp;
+  std::ofstream(tmp.file("a.mp3")) << "x";
+  DirCache cache;
+  PlatformError error = PlatformError::kNone;
+  ASSERT_NE(cache.get(tmp.path(), &error), nullptr);
+  // Past the tick of the directory's last change.
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  std::shared_ptr<const DirTable> settled = cache.get(tmp.path(), &error);
+  EXPECT_EQ(cache.get(tmp.path(), &error), settled) << "listed again";
+  std::ofstream(tmp.file("b.mp3")) << "x";
+  std::shared_ptr<const DirTable> changed = cache.get(tmp.path(), &error);
+  ASSERT_NE(changed, settled);
+  EXPECT_NE(changed->findHost("b.mp3"), nullptr);
+  // A change of our own is told, and listed again whatever the times say.
+  cache.forget(tmp.path());
+  EXPECT_NE(cache.get(tmp.path(), &error), changed);
+  EXPECT_EQ(cache.get(tmp.path() + "/gone", &error), nullptr);
+  EXPECT_EQ(error, PlatformError::kNotFound);
+}
+
+// Lookups build the table's indexes at first use: from several threads at
+// once (a search's read-ahead holds the table too), each finds its entries.
+TEST(DirTable, LookupsFromSeveralThreadsAtOnceAgree) {
+  ScopedTempDir tmp;
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) {
+    names.push_back("Song Number " + std::to_string(i) + ".mp3");
+    std::ofstream(tmp.file(names.back())) << "x";
+  }
+  for (int round = 0; round < 20; ++round) {
+    std::shared_ptr<const DirTable> table = DirTable::build(tmp.path());
+    ASSERT_NE(table, nullptr);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&, t] {
+        for (size_t i = t; i < names.size(); i += 2) {
+          std::string upper = names[i];
+          for (char& c : upper) c = static_cast<char>(toupper(c));
+          const DirEntry* byCase = table->find(upper);
+          const DirEntry* byDos = byCase ? table->find(byCase->dos()) : nullptr;
+          if (byCase == nullptr || byCase->host() != names[i] ||
+              byDos != byCase) {
+            ++wrong;
+          }
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+  }
+}

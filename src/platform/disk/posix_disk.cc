@@ -171,8 +171,9 @@ bool PosixDisk::failWith(PlatformError error) {
   return false;
 }
 
-std::shared_ptr<const DirTable> PosixDisk::tableOf(const Levels& levels) {
-  return cache_.get(joinHost(levels));
+std::shared_ptr<const DirTable> PosixDisk::tableOf(const Levels& levels,
+                                                   PlatformError* error) {
+  return cache_.get(joinHost(levels), error);
 }
 
 bool PosixDisk::resolve(const char* path, bool mayCreate, Levels* levels,
@@ -216,10 +217,8 @@ bool PosixDisk::resolve(const char* path, bool mayCreate, Levels* levels,
       found.isDir = S_ISDIR(st.st_mode);
       return found;
     }
-    std::shared_ptr<const DirTable> table = tableOf(dir);
-    if (table == nullptr) {
-      found.error = errorFromErrno(errno);
-    } else if (const DirEntry* entry = table->find(level)) {
+    std::shared_ptr<const DirTable> table = tableOf(dir, &found.error);
+    if (const DirEntry* entry = table ? table->find(level) : nullptr) {
       found.found = true;
       found.host = entry->host();
       found.isDir = entry->isDir;
@@ -240,7 +239,9 @@ std::string PosixDisk::getCurDir() {
   std::string dos;
   for (size_t i = 0; i < cwd_.size(); ++i) {
     if (i > 0) dos += '\\';
-    std::shared_ptr<const DirTable> table = cache_.get(joinHost(cwd_, i));
+    PlatformError error;
+    std::shared_ptr<const DirTable> table =
+        cache_.get(joinHost(cwd_, i), &error);
     const DirEntry* entry = table ? table->find(cwd_[i]) : nullptr;
     // A level removed behind our back keeps its host name.
     dos += entry ? entry->dos() : std::string_view(cwd_[i]);
@@ -269,9 +270,10 @@ std::unique_ptr<DirListing> PosixDisk::openDir(const char* path) {
     failWith(PlatformError::kNotDirectory);
     return nullptr;
   }
-  std::shared_ptr<const DirTable> table = tableOf(levels);
+  PlatformError error;
+  std::shared_ptr<const DirTable> table = tableOf(levels, &error);
   if (table == nullptr) {
-    failWith(errorFromErrno(errno));
+    failWith(error);
     return nullptr;
   }
   return std::make_unique<PosixDirListing>(std::move(table), levels.empty());
@@ -281,9 +283,10 @@ int PosixDisk::findFirst(const char* pattern, FindBlock* block) {
   block->search_.reset();
   block->next_ = 0;
   block->ff_error = PlatformError::kNone;
-  std::shared_ptr<const DirTable> table = tableOf(cwd_);
+  PlatformError error;
+  std::shared_ptr<const DirTable> table = tableOf(cwd_, &error);
   if (table == nullptr) {
-    failWith(errorFromErrno(errno));
+    failWith(error);
     block->ff_error = error_;
     return -1;
   }

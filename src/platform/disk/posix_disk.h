@@ -44,7 +44,9 @@ class PosixDisk : public Disk {
   // given). *exists tells which happened; *isDir whether it is a directory.
   bool resolve(const char* path, bool mayCreate, Levels* levels,
                bool* exists = nullptr, bool* isDir = nullptr);
-  std::shared_ptr<const DirTable> tableOf(const Levels& levels);
+  // nullptr (*error set) when the directory cannot be read.
+  std::shared_ptr<const DirTable> tableOf(const Levels& levels,
+                                          PlatformError* error);
   // The search that found a file last, when path is the name it gave and
   // the current directory is still the one it searched; else nullptr.
   Search* lastFound(const char* path);

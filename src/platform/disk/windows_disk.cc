@@ -14,132 +14,11 @@
 #include "platform/dos/dos_path.h"
 #include "platform/windows_unicode.h"
 
-// One directory as read: entries in host-name order with their aliases.
-struct WindowsDisk::Table {
-  struct Entry {
-    std::string host;  // UTF-8
-    std::string dos;
-    bool isDir = false;
-    bool hidden = false;  // hidden or system: not found by a search
-    bool link = false;    // a reparse point: a link or a junction
-  };
-  std::vector<Entry> entries;
-  std::unordered_map<std::string, size_t> byHost;
-  std::unordered_map<std::wstring, size_t> byUpper;  // case as NTFS ignores it
-  std::unordered_map<std::string, size_t> byDos;     // folded
-  uint64_t written = 0;  // the directory's last-write time when read
-  uint64_t readAt = 0;   // the clock when reading began
-
-  const Entry* find(const std::string& level) const;
-};
-
 namespace {
-
-uint64_t ticksOf(const FILETIME& t) {
-  return static_cast<uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime;
-}
-
-uint64_t now() {
-  FILETIME t;
-  GetSystemTimeAsFileTime(&t);
-  return ticksOf(t);
-}
-
-// Two seconds, in FILETIME's 100 ns ticks: FAT keeps times that coarse, so a
-// change less than that after the last one may leave the time as it was.
-constexpr uint64_t kTrustTicks = 20'000'000;
-
-std::wstring upperOf(std::wstring_view name) {
-  std::wstring upper(name);
-  if (!upper.empty()) {
-    CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
-  }
-  return upper;
-}
-
-bool directoryTime(const std::wstring& path, uint64_t* written) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
-    return false;
-  }
-  *written = ticksOf(data.ftLastWriteTime);
-  return true;
-}
-
-std::shared_ptr<WindowsDisk::Table> readTable(
-    const std::wstring& dirPath, const WindowsDisk::Table* previous) {
-  auto table = std::make_shared<WindowsDisk::Table>();
-  table->readAt = now();
-  if (!directoryTime(dirPath, &table->written)) return nullptr;
-  std::wstring pattern = dirPath;
-  if (pattern.back() != L'\\') pattern += L'\\';
-  pattern += L'*';
-  WIN32_FIND_DATAW found;
-  HANDLE h = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                              FindExSearchNameMatch, nullptr,
-                              FIND_FIRST_EX_LARGE_FETCH);
-  struct Listed {
-    std::string name;
-    bool isDir;
-    bool hidden;
-    bool link;
-  };
-  std::vector<Listed> listed;
-  if (h == INVALID_HANDLE_VALUE) {
-    // An empty root lists nothing at all.
-    if (GetLastError() != ERROR_FILE_NOT_FOUND) return nullptr;
-  } else {
-    do {
-      std::wstring_view name = found.cFileName;
-      if (name == L"." || name == L"..") continue;
-      listed.push_back(
-          {utf8FromWide(name),
-           (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
-           (found.dwFileAttributes &
-            (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0,
-           (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
-    } while (FindNextFileW(h, &found));
-    const DWORD err = GetLastError();
-    FindClose(h);
-    if (err != ERROR_NO_MORE_FILES) {
-      SetLastError(err);
-      return nullptr;
-    }
-  }
-  std::stable_sort(listed.begin(), listed.end(),
-                   [](const Listed& a, const Listed& b) {
-                     return hostNameLess(a.name, b.name);
-                   });
-  std::vector<HostEntry> hosts;
-  hosts.reserve(listed.size());
-  for (const Listed& l : listed) {
-    HostEntry host{l.name, l.isDir, ""};
-    if (previous != nullptr) {
-      auto it = previous->byHost.find(l.name);
-      if (it != previous->byHost.end()) {
-        host.previous = previous->entries[it->second].dos;
-      }
-    }
-    hosts.push_back(std::move(host));
-  }
-  std::vector<DosName> dosNames = makeDosNames(hosts);
-  table->entries.reserve(listed.size());
-  for (size_t i = 0; i < listed.size(); ++i) {
-    table->entries.push_back({std::move(listed[i].name),
-                              std::string(dosNames[i].view()), listed[i].isDir,
-                              listed[i].hidden, listed[i].link});
-    const WindowsDisk::Table::Entry& e = table->entries.back();
-    table->byHost.emplace(e.host, i);
-    table->byUpper.emplace(upperOf(wideFromUtf8(e.host)), i);
-    table->byDos.emplace(foldDosName(e.dos), i);
-  }
-  return table;
-}
 
 class WindowsDirListing : public DirListing {
  public:
-  WindowsDirListing(std::shared_ptr<const WindowsDisk::Table> table,
-                    bool atRoot)
+  WindowsDirListing(std::shared_ptr<const DirTable> table, bool atRoot)
       : table_(std::move(table)), numDots_(atRoot ? 0 : 2) {}
 
   bool next(char name[kDosNameSize]) override {
@@ -149,8 +28,8 @@ class WindowsDirListing : public DirListing {
       return true;
     }
     const size_t index = next_ - numDots_;
-    if (index >= table_->entries.size()) return false;
-    copyName(table_->entries[index].dos, name);
+    if (index >= table_->entries().size()) return false;
+    copyName(table_->entries()[index].dos(), name);
     ++next_;
     return true;
   }
@@ -158,24 +37,24 @@ class WindowsDirListing : public DirListing {
   bool nextItem(DirItem* item) override {
     if (next_ < numDots_) next_ = numDots_;
     const size_t index = next_ - numDots_;
-    if (index >= table_->entries.size()) return false;
-    const WindowsDisk::Table::Entry& entry = table_->entries[index];
-    copyName(entry.dos, item->name);
+    if (index >= table_->entries().size()) return false;
+    const DirEntry& entry = table_->entries()[index];
+    copyName(entry.dos(), item->name);
     item->isDir = entry.isDir;
-    item->skipped =
-        entry.hidden || entry.host[0] == '.' || (entry.link && entry.isDir);
+    item->skipped = entry.hidden || entry.hostName[0] == '.' ||
+                    (entry.isLink && entry.isDir);
     ++next_;
     return true;
   }
 
-  static void copyName(const std::string& dos, char name[kDosNameSize]) {
+  static void copyName(std::string_view dos, char name[kDosNameSize]) {
     const size_t n = std::min(dos.size(), size_t{kDosNameSize - 1});
     std::memcpy(name, dos.data(), n);
     name[n] = '\0';
   }
 
  private:
-  std::shared_ptr<const WindowsDisk::Table> table_;
+  std::shared_ptr<const DirTable> table_;
   size_t numDots_;
   size_t next_ = 0;
 };
@@ -192,17 +71,6 @@ std::string joinHost(char drive, const std::vector<std::string>& levels,
 }
 
 }  // namespace
-
-const WindowsDisk::Table::Entry* WindowsDisk::Table::find(
-    const std::string& level) const {
-  auto exact = byHost.find(level);
-  if (exact != byHost.end()) return &entries[exact->second];
-  auto upper = byUpper.find(upperOf(wideFromUtf8(level)));
-  if (upper != byUpper.end()) return &entries[upper->second];
-  auto dos = byDos.find(foldDosName(level));
-  if (dos != byDos.end()) return &entries[dos->second];
-  return nullptr;
-}
 
 std::wstring systemPath(char drive, const std::vector<std::string>& levels,
                         size_t count) {
@@ -224,7 +92,7 @@ bool isDeviceName(const std::string& name) {
 }
 
 struct WindowsDisk::Search {
-  std::shared_ptr<const Table> table;
+  std::shared_ptr<const DirTable> table;
   char drive;
   Levels levels;
   DosPattern pattern;
@@ -326,36 +194,15 @@ bool WindowsDisk::failWith(PlatformError error) {
   return false;
 }
 
-std::shared_ptr<const WindowsDisk::Table> WindowsDisk::tableOf(
-    char drive, const Levels& levels, size_t count) {
-  const std::wstring path = systemPath(drive, levels, count);
-  const std::wstring key = upperOf(path);
-  auto it = cache_.find(key);
-  const Table* previous = nullptr;
-  if (it != cache_.end()) {
-    const Table& old = *it->second.table;
-    uint64_t written = 0;
-    if (!it->second.stale && directoryTime(path, &written) &&
-        written == old.written && old.readAt > old.written + kTrustTicks) {
-      return it->second.table;
-    }
-    previous = &old;
-  }
-  std::shared_ptr<const Table> table = readTable(path, previous);
-  if (table == nullptr) {
-    const DWORD err = GetLastError();
-    cache_.erase(key);
-    SetLastError(err);
-    return nullptr;
-  }
-  if (it == cache_.end() && cache_.size() >= 1024) cache_.clear();
-  cache_[key] = Slot{table, false};
-  return table;
+std::shared_ptr<const DirTable> WindowsDisk::tableOf(char drive,
+                                                     const Levels& levels,
+                                                     size_t count,
+                                                     PlatformError* error) {
+  return cache_.get(joinHost(drive, levels, count), error);
 }
 
 void WindowsDisk::forget(char drive, const Levels& levels, size_t count) {
-  auto it = cache_.find(upperOf(systemPath(drive, levels, count)));
-  if (it != cache_.end()) it->second.stale = true;
+  cache_.forget(joinHost(drive, levels, count));
 }
 
 bool WindowsDisk::resolve(const char* path, bool mayCreate, Place* place,
@@ -371,12 +218,11 @@ bool WindowsDisk::resolve(const char* path, bool mayCreate, Place* place,
   const auto lookup = [this, drive](const Levels& dir,
                                     const std::string& level) {
     LevelLookup found;
-    std::shared_ptr<const Table> table = tableOf(drive, dir, dir.size());
-    if (table == nullptr) {
-      found.error = errorFromWin32(GetLastError());
-    } else if (const Table::Entry* entry = table->find(level)) {
+    std::shared_ptr<const DirTable> table =
+        tableOf(drive, dir, dir.size(), &found.error);
+    if (const DirEntry* entry = table ? table->find(level) : nullptr) {
       found.found = true;
-      found.host = entry->host;
+      found.host = entry->host();
       found.isDir = entry->isDir;
     }
     return found;
@@ -397,10 +243,11 @@ std::string WindowsDisk::getCurDir() {
   std::string dos;
   for (size_t i = 0; i < cwd.size(); ++i) {
     if (i > 0) dos += '\\';
-    std::shared_ptr<const Table> table = tableOf(drive_, cwd, i);
-    const Table::Entry* entry = table ? table->find(cwd[i]) : nullptr;
+    PlatformError error;
+    std::shared_ptr<const DirTable> table = tableOf(drive_, cwd, i, &error);
+    const DirEntry* entry = table ? table->find(cwd[i]) : nullptr;
     // A level removed behind our back keeps its host name.
-    dos += entry ? entry->dos : cwd[i];
+    dos += entry ? entry->dos() : std::string_view(cwd[i]);
   }
   return dos;
 }
@@ -411,8 +258,10 @@ bool WindowsDisk::changeDir(const char* path) {
   if (!resolve(path, false, &place, nullptr, &isDir)) return false;
   if (!isDir) return failWith(PlatformError::kNotDirectory);
   // A directory that cannot be listed cannot be worked in.
-  if (tableOf(place.drive, place.levels, place.levels.size()) == nullptr) {
-    return failWith(errorFromWin32(GetLastError()));
+  PlatformError error;
+  if (tableOf(place.drive, place.levels, place.levels.size(), &error) ==
+      nullptr) {
+    return failWith(error);
   }
   drive_ = place.drive;
   cwd_[drive_ - 'A'] = std::move(place.levels);
@@ -428,10 +277,11 @@ std::unique_ptr<DirListing> WindowsDisk::openDir(const char* path) {
     failWith(PlatformError::kNotDirectory);
     return nullptr;
   }
-  std::shared_ptr<const Table> table =
-      tableOf(place.drive, place.levels, place.levels.size());
+  PlatformError error;
+  std::shared_ptr<const DirTable> table =
+      tableOf(place.drive, place.levels, place.levels.size(), &error);
   if (table == nullptr) {
-    failWith(errorFromWin32(GetLastError()));
+    failWith(error);
     return nullptr;
   }
   return std::make_unique<WindowsDirListing>(std::move(table),
@@ -442,9 +292,11 @@ int WindowsDisk::findFirst(const char* pattern, FindBlock* block) {
   block->search_.reset();
   block->next_ = 0;
   const Levels& cwd = cwdOf(drive_);
-  std::shared_ptr<const Table> table = tableOf(drive_, cwd, cwd.size());
+  PlatformError error;
+  std::shared_ptr<const DirTable> table =
+      tableOf(drive_, cwd, cwd.size(), &error);
   if (table == nullptr) {
-    failWith(errorFromWin32(GetLastError()));
+    failWith(error);
     return -1;
   }
   auto search = std::make_shared<Search>();
@@ -459,16 +311,16 @@ int WindowsDisk::findFirst(const char* pattern, FindBlock* block) {
 int WindowsDisk::findNext(FindBlock* block) {
   auto* search = static_cast<Search*>(block->search_.get());
   if (search == nullptr) return -1;
-  const std::vector<Table::Entry>& entries = search->table->entries;
+  const std::vector<DirEntry>& entries = search->table->entries();
   while (block->next_ < entries.size()) {
-    const Table::Entry& entry = entries[block->next_++];
+    const DirEntry& entry = entries[block->next_++];
     // Hidden and system files are not found, as DOS's search had it; a name
     // starting with a dot is hidden on POSIX, and so here.
-    if (entry.isDir || entry.hidden || entry.host[0] == '.' ||
-        !matchDosPattern(search->pattern, entry.dos)) {
+    if (entry.isDir || entry.hidden || entry.hostName[0] == '.' ||
+        !matchDosPattern(search->pattern, entry.dos())) {
       continue;
     }
-    search->levels.push_back(entry.host);
+    search->levels.push_back(std::string(entry.host()));
     const std::wstring path =
         systemPath(search->drive, search->levels, search->levels.size());
     search->levels.pop_back();
@@ -477,7 +329,7 @@ int WindowsDisk::findNext(FindBlock* block) {
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       continue;  // gone, or become a directory, since the listing
     }
-    WindowsDirListing::copyName(entry.dos, block->ff_name);
+    WindowsDirListing::copyName(entry.dos(), block->ff_name);
     const uint64_t size =
         static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
     block->ff_fsize = size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);

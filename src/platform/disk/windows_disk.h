@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/disk/dir_table.h"
 #include "platform/disk/disk.h"
 
 class WindowsDisk : public Disk {
@@ -37,8 +37,6 @@ class WindowsDisk : public Disk {
 
   PlatformError lastError() const override { return error_; }
 
-  struct Table;
-
  private:
   using Levels = std::vector<std::string>;  // host names below a drive root
   struct Place {
@@ -55,19 +53,16 @@ class WindowsDisk : public Disk {
   // given). *exists tells which happened; *isDir whether it is a directory.
   bool resolve(const char* path, bool mayCreate, Place* place,
                bool* exists = nullptr, bool* isDir = nullptr);
-  std::shared_ptr<const Table> tableOf(char drive, const Levels& levels,
-                                       size_t count);
+  // nullptr (*error set) when the directory cannot be read.
+  std::shared_ptr<const DirTable> tableOf(char drive, const Levels& levels,
+                                          size_t count, PlatformError* error);
   void forget(char drive, const Levels& levels, size_t count);
   bool failWith(PlatformError error);
 
   char drive_ = 'C';
   Levels cwd_[26];
   bool known_[26] = {};
-  struct Slot {
-    std::shared_ptr<const Table> table;
-    bool stale = false;
-  };
-  std::unordered_map<std::wstring, Slot> cache_;  // by upper-cased path
+  DirCache cache_;
   PlatformError error_ = PlatformError::kNone;
 };
 
