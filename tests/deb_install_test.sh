@@ -12,6 +12,13 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: installing the package needs root"
   exit 77
 fi
+# The package database and /usr/bin are the machine's, shared by the test
+# runs of every checkout: one install at a time, or a second run's dpkg -i
+# meets the first's lock, or its dpkg -r takes the program from under it.
+if [ -z "${QUAVRIX_DEB_LOCKED:-}" ] && command -v flock >/dev/null; then
+  QUAVRIX_DEB_LOCKED=1 exec flock /run/lock/quavrix-deb-install.lock \
+    sh "$0" "$@"
+fi
 set -- "$out"/quavrix_*.deb
 if [ ! -f "$1" ]; then
   echo "SKIP: no package was built (see the packaging.deb test)"
