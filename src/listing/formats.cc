@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "mpeg/rates.h"
+#include "platform/console/terminal_text.h"
 
 namespace {
 
@@ -37,6 +38,26 @@ std::string numberOrEmpty(int value) {
 
 std::string numberOrNull(int value) {
   return value < 0 ? "null" : std::to_string(value);
+}
+
+size_t utf8SequenceAt(const std::string& text, size_t at);
+
+// A host path as JSON text: its bytes, each stray one that is no part of a
+// UTF-8 sequence as U+FFFD, so that the document stays valid UTF-8.
+std::string utf8Path(const std::string& path) {
+  std::string text;
+  for (size_t at = 0; at < path.size();) {
+    const unsigned char b = static_cast<unsigned char>(path[at]);
+    const size_t length = b < 0x80 ? 1 : utf8SequenceAt(path, at);
+    if (length == 0) {
+      text += "\xEF\xBF\xBD";
+      ++at;
+    } else {
+      text.append(path, at, length);
+      at += length;
+    }
+  }
+  return text;
 }
 
 // A text the song may lack: null when it is empty.
@@ -77,7 +98,8 @@ std::string tsvLine(const SongFields& s) {
       std::to_string(s.number),
       s.directory,
       s.file,
-      s.path,
+      // One line a song: a control byte of a name is shown as '?'.
+      withoutControls(utf8Path(s.path)),
       std::to_string(s.size),
       s.time,
       s.title,
@@ -128,7 +150,7 @@ std::string jsonObject(const SongFields& s) {
       std::to_string(s.number),
       s.knownDirectory ? jsonString(s.directory) : "null",
       jsonString(s.file),
-      textOrNull(s.path),
+      textOrNull(utf8Path(s.path)),
       std::to_string(s.size),
       textOrNull(s.time),
       textOrNull(s.title),

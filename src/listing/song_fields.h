@@ -18,9 +18,11 @@ struct SongFields {
   std::string directory;        // the DOS directory: base, or base\sub
   bool knownDirectory = false;  // false when the header lacks it
   std::string file;             // the DOS file name
-  std::string path;             // the host path; empty when not found
-  int32_t size = 0;             // bytes
-  std::string time;             // ISO 8601; empty when not a real time
+  // The host path; empty when not found. Listings show its bytes that are
+  // no UTF-8 as U+FFFD, and TSV its control bytes as '?'.
+  std::string path;
+  int32_t size = 0;  // bytes
+  std::string time;  // ISO 8601; empty when not a real time
   // Each empty when the song has none; a year only when it holds a digit.
   std::string title, artist, album, year, comment;
   int track = -1;            // the ID3v1.1 track, or -1
