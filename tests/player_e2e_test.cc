@@ -18,6 +18,7 @@
 
 #include "e2e.h"
 #include "platform/testing/scoped_temp_dir.h"
+#include "player/sound_output.h"
 #include "pty_session.h"
 #include "support/command.h"
 #include "support/fake_decoder.h"
@@ -329,14 +330,20 @@ TEST(PlayerE2e, NoSoundOutputIsSaidAndAKeyAwaited) {
     makeFakeDecoder(home.file("bin"), "ffplay",
                     FakeDecoderKind::kNoSoundOutput);
     mkdir(home.file("empty").c_str(), 0700);
-    if (!c.socket && access("/dev/snd", F_OK) == 0) {
-      GTEST_SKIP() << "this machine has sound devices";
+    SoundPlaces machine;  // what the player sees with no sound variables
+    machine.uid = getuid();
+    if (!c.socket && soundOutputMayBeThere(machine)) {
+      GTEST_SKIP() << "this machine has a sound output";
     }
     ScopedEnv path("PATH", home.file("bin"));
     ScopedEnv state("XDG_STATE_HOME", home.file("state"));
     ScopedEnv log("LOG", home.file("log"));
     ScopedEnv runtime("XDG_RUNTIME_DIR",
                       c.socket ? soundServer(home) : home.file("empty"));
+    // Servers named in the tester's own session count for nothing here.
+    ScopedEnv pulse("PULSE_SERVER", ""), pipewire("PIPEWIRE_REMOTE", ""),
+        pulseDir("PULSE_RUNTIME_PATH", ""),
+        pipewireDir("PIPEWIRE_RUNTIME_DIR", "");
     PtySession s({quavrixPath()}, home.path());
     ASSERT_TRUE(openSongOne(s));
     ASSERT_TRUE(press(s, "z"));
