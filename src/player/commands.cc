@@ -140,8 +140,7 @@ int playWithQueue(const char* song) {
   }
 
   bool skipped = false;
-  bool played = false;
-  bool fromQueue = false;
+  bool played = false;  // and so the song now is from the queue
   for (std::string next = first; !next.empty();) {
     std::string said;
     const PlayEnd end = playSong(decoder, next, &said);
@@ -155,8 +154,9 @@ int playWithQueue(const char* song) {
     // Either stops the run, so that the same words are not said once a song:
     // the songs still queued stay there.
     if (end == PlayEnd::kNoSound) {
-      // Not played, so still waiting.
-      if (fromQueue) putBack(queue, next);
+      // Not played, so still waiting; should the queue refuse it, the line
+      // names the song.
+      if (played) putBack(queue, next);
       return tellAndWait("quavrix-player: " +
                              (played ? "\"" + next + "\" was not played"
                                      : std::string("nothing was played")) +
@@ -174,7 +174,6 @@ int playWithQueue(const char* song) {
       return kTrouble;
     }
     played = true;
-    fromQueue = true;
     next.clear();
     if (!queue.empty() && !takeNext(queue, &next, &skipped)) {
       return tellAndWait("quavrix-player: cannot read or update the queue \"" +
