@@ -103,6 +103,8 @@ TEST(EscapeInjection, NoControlByteReachesTheTerminal) {
     s.type("1\r");
     ASSERT_TRUE(s.waitFor("5. Exit."));
     s.type("2\r");
+    ASSERT_TRUE(s.waitFor("Press any key to return to the main menu."));
+    press(" ");
     ASSERT_TRUE(s.waitFor("5. Exit."));
     s.type("3\r");
     ASSERT_TRUE(s.waitFor("[n]-> [l]>>"));

@@ -216,26 +216,26 @@ TEST(Faults, FilesAndDirectoriesVanishBeforeTheBuildRun) {
     const char* what;
     std::vector<std::string> remove;  // relative to the start directory
     const char* message;
-    bool trouble;  // the run waits for a key before the menu
+    const char* summary;  // the line that sums the run up
     std::vector<std::string> records;
   };
   const Case cases[] = {
       {"a file and a subdirectory",
        {"MUSIC/JAZZ/D.MP3", "MUSIC/ROCK/C.MP3", "MUSIC/ROCK"},
        "Cannot enter ROCK",
-       true,
+       "3 songs catalogued, 2 directories searched, 0 files could not be read.",
        {"A.MP3", "B.MP3", "E.MP3"}},
       {"every file",
        {"MUSIC/A.MP3", "MUSIC/B.MP3", "MUSIC/ROCK/C.MP3", "MUSIC/JAZZ/D.MP3",
         "MUSIC/JAZZ/E.MP3"},
        "No mp3 files found",
-       false,
+       "0 songs catalogued, 3 directories searched, 0 files could not be read.",
        {}},
       {"the base directory",
        {"MUSIC/A.MP3", "MUSIC/B.MP3", "MUSIC/ROCK/C.MP3", "MUSIC/ROCK",
         "MUSIC/JAZZ/D.MP3", "MUSIC/JAZZ/E.MP3", "MUSIC/JAZZ", "MUSIC"},
        "nothing was searched",
-       true,
+       "0 songs catalogued, 0 directories searched, 0 files could not be read.",
        {}},
   };
   for (const Case& c : cases) {
@@ -251,11 +251,15 @@ TEST(Faults, FilesAndDirectoriesVanishBeforeTheBuildRun) {
     }
     s.type("2\r");
     ASSERT_TRUE(s.waitFor(c.message));
-    // A run that met trouble waits for a key before the menu clears it.
-    if (c.trouble) {
-      ASSERT_TRUE(s.waitFor("Press any key"));
-      s.type(" ");
-    }
+    // On a terminal every run ends with its sums and waits for a key before
+    // the menu clears them; one that met trouble says so above them, and
+    // waits only the once.
+    ASSERT_TRUE(s.waitFor(std::string("\t") + c.summary + "\r\n"));
+    ASSERT_TRUE(s.waitFor("Press any key to return to the main menu."));
+    EXPECT_EQ(s.output().find("Press any key to continue"), std::string::npos);
+    // No folder below holds a song: nothing to point to.
+    EXPECT_EQ(s.output().find("No song was found here"), std::string::npos);
+    s.type(" ");
     ASSERT_TRUE(s.waitFor("5. Exit."));
     s.type("5\r");
     bool signaled = false;

@@ -163,17 +163,57 @@ TEST_F(ScopeE2e, DirectoryPrompt) {
   }
 }
 
-TEST_F(ScopeE2e, RefusesAPathBeyondFortyNineCharacters) {
-  const RunResult r = run("1\n" + std::string(50, 'm') + "\nmusic\ny\n5\n5\n");
-  ASSERT_EQ(r.screens.size(), 8u);
-  const std::string refusal =
-      kBanner + "\t\t\tERROR ERROR ERROR\n\n" +
-      "\tThe file path you have typed has 50 characters.\n" +
-      "\tA path may have at most 49 characters.\n\n" +
-      "\t\t\tERROR ERROR ERROR\n\n" + kStars + "\n\n" + promptBody() +
-      question("music");
-  EXPECT_EQ(r.screens[3], refusal);
-  EXPECT_EQ(r.screens[5], found(homeDir_ + "\\music", {"jazz", "pop", "rock"}));
+// The limit is for the path the program keeps: a long path is taken in its
+// 8.3 form when that fits, and is refused only when that does not.
+TEST_F(ScopeE2e, TheLimitIsForTheKeptPath) {
+  const std::string longName = "A_Rather_Long_Directory_Name_For_Songs";
+  makeDir(home_.file(longName));
+  std::string deep = "deep";
+  makeDir(home_.file(deep));
+  for (const char* level : {"aaaaaaaa", "bbbbbbbb", "cccccccc", "dddddddd"}) {
+    deep += std::string("/") + level;
+    makeDir(home_.file(deep));
+  }
+  const std::string hostLong = home_.file(longName);
+  ASSERT_GT(hostLong.size(), 49u);
+  const std::string shortLong = dosPathOf(hostLong);
+  const std::string deepDos = dosPathOf(home_.file(deep));
+  ASSERT_GT(deepDos.size(), 49u);
+  const std::string tooLong = kBanner + "\t\t\tERROR ERROR ERROR\n\n" +
+                              "\tThe full path of \"" + home_.file(deep) +
+                              "\" has " + std::to_string(deepDos.size()) +
+                              " characters:\n\t" + deepDos + "\n" +
+                              "\tA path may have at most 49 characters.\n\n" +
+                              "\t\t\tERROR ERROR ERROR\n\n" + kStars + "\n\n" +
+                              promptBody() + question("music");
+  struct Case {
+    const char* name;
+    std::string input;
+    Screens screens;  // from the prompt's first screen on
+  };
+  const Case cases[] = {
+      {"50 letters that name nothing",
+       "1\n" + std::string(50, 'm') + "\nmusic\ny\n5\n5\n",
+       {prompt(),
+        kBanner + notFound(std::string(50, 'm')) + promptBody() +
+            question("music"),
+        kBanner, found(homeDir_ + "\\music", {"jazz", "pop", "rock"})}},
+      {"a long path whose 8.3 form fits",
+       "1\n" + hostLong + "\ny\n5\n5\n",
+       {prompt() + question(hostLong), kBanner, found(shortLong, {})}},
+      {"a long path whose 8.3 form does not",
+       "1\n" + home_.file(deep) + "\nmusic\ny\n5\n5\n",
+       {prompt(), tooLong, kBanner,
+        found(homeDir_ + "\\music", {"jazz", "pop", "rock"})}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = run(c.input);
+    ASSERT_GE(r.screens.size(), 2 + c.screens.size());
+    const Screens shown(r.screens.begin() + 2,
+                        r.screens.begin() + 2 + c.screens.size());
+    EXPECT_EQ(shown, c.screens);
+  }
 }
 
 TEST_F(ScopeE2e, SubdirectoryScreen) {

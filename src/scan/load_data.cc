@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "scan/deeper_songs.h"
 #include "scan/probe_file.h"
 #include "scan/run_outcome.h"
 #include "scan/search_plan.h"
@@ -25,6 +26,8 @@ bool stopped(const BuildRun& run) { return run.writeFailed || run.full; }
 // The messages of a run are cleared by the menu as soon as it returns, so a
 // run that went wrong waits until its words have been read.
 constexpr const char* kPressAnyKey = "\nPress any key to continue...\n";
+constexpr const char* kReturnToMenu =
+    "\tPress any key to return to the main menu.";
 
 // One line naming what a directory held that could not be read.
 void noteUnread(BuildRun* run, const char* dirName, int numUnread,
@@ -46,9 +49,11 @@ int16_t scanDirectory(BuildRun* run, int16_t dirNumber, const char* dirName) {
                      ": " + describeError(myFile.ff_error) + ".\n";
       return 0;
     }
+    ++run->numSearched;
     if (!run->quiet) cprintf("\tNo mp3 files found in %s\n", dirName);
     return 0;
   }
+  ++run->numSearched;
   int16_t numSongs = 0;
   int numUnread = 0;
   std::string unreadNames;
@@ -82,6 +87,7 @@ int16_t scanDirectory(BuildRun* run, int16_t dirNumber, const char* dirName) {
     }
     done = disk().findNext(&myFile);
   }
+  run->numUnread += numUnread;
   if (numUnread > 0) noteUnread(run, dirName, numUnread, unreadNames, why);
   // The count is shown next: its records are on the disk first.
   if (!run->writeFailed && !run->outFile->flush()) run->writeFailed = true;
@@ -215,7 +221,19 @@ int16_t loadData(const char* home, int16_t searchBit, int16_t numSubs,
   PlatformError error = PlatformError::kNone;
   const RunOutcome outcome =
       finishCatalogue(&run, outFile.get(), part, backup, &error);
+  if (catalogueReplaced(outcome) && run.numRecords == 0) {
+    const int numDeeper = numDeeperFolders(plan, baseDir, subsDir);
+    if (numDeeper > 0) cputs(deeperFoldersWords(numDeeper).c_str());
+  }
   if (reportOutcome(run, outcome, backup, error)) trouble = true;
-  if (trouble) waitForKey(kPressAnyKey);
+  // The menu clears the screen at once: on a terminal the run's end waits
+  // to be read. Through a pipe the bytes stay as scripts know them.
+  if (console().outputIsTerminal()) {
+    const int32_t numSongs = catalogueReplaced(outcome) ? run.numRecords : 0;
+    cputs(runSummary(numSongs, run.numSearched, run.numUnread).c_str());
+    waitForKey(kReturnToMenu);
+  } else if (trouble) {
+    waitForKey(kPressAnyKey);
+  }
   return 0;
 }

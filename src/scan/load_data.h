@@ -19,6 +19,8 @@ struct BuildRun {
   int32_t numRecords = 0;           // written so far, at most kMaxRecords
   bool writeFailed = false;         // the catalogue stopped taking records
   bool full = false;                // a file was left out at kMaxRecords
+  int numSearched = 0;              // directories whose files were listed
+  int numUnread = 0;                // files that could not be read
   std::string unread;  // one line per directory with what could not be read
   bool quiet = false;  // no screen: scanDirectory prints no no-files line
 };
@@ -45,7 +47,9 @@ RunOutcome finishCatalogue(BuildRun* run, File* outFile,
 // per directory; a catalogue that could not be written (and why), a
 // directory that could not be entered, files or directories that could not
 // be read, and a full catalogue are said so, and the run then waits for a
-// key. Leaves baseDir current.
+// key. When no song was found but folders one level below hold MP3 files,
+// a line says how many and what to do. On a terminal the run ends with a
+// line that sums it up and waits for a key. Leaves baseDir current.
 int16_t loadData(const char* home, int16_t searchBit, int16_t numSubs,
                  const char* baseDir, const char (*subsDir)[kSubNameSize],
                  int16_t numSelect, const int16_t* mySelect);

@@ -47,3 +47,17 @@ std::string outcomeWords(RunOutcome outcome, const std::string& catalogue,
   }
   return "";
 }
+
+namespace {
+
+std::string counted(long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string runSummary(int32_t numSongs, int numSearched, int numUnread) {
+  return "\n\t" + counted(numSongs, "song", "songs") + " catalogued, " +
+         counted(numSearched, "directory", "directories") + " searched, " +
+         counted(numUnread, "file", "files") + " could not be read.\n";
+}

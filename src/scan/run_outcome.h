@@ -2,6 +2,7 @@
 #ifndef QUAVRIX_SCAN_RUN_OUTCOME_H_
 #define QUAVRIX_SCAN_RUN_OUTCOME_H_
 
+#include <cstdint>
 #include <string>
 
 #include "platform/disk/error.h"
@@ -29,5 +30,9 @@ bool wipesTheCounts(RunOutcome outcome);
 // the working catalogue's path, error what failed.
 std::string outcomeWords(RunOutcome outcome, const std::string& catalogue,
                          PlatformError error);
+
+// The line that sums a run up on a terminal: the songs in the new
+// catalogue, the directories searched, the files that could not be read.
+std::string runSummary(int32_t numSongs, int numSearched, int numUnread);
 
 #endif  // QUAVRIX_SCAN_RUN_OUTCOME_H_

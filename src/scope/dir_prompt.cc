@@ -12,6 +12,8 @@
 namespace {
 
 constexpr size_t kMaxPath = kBaseDirSize - 1;
+// The longest path read from the prompt, as the host allows them.
+constexpr size_t kTypedPathSize = 4096;
 
 constexpr const char* kStars =
     "*******************************************************************"
@@ -57,18 +59,16 @@ void printPrompt(const char* home) {
 
 // Not there (or not a directory): "cannot be found". One that is there but
 // cannot be entered says why.
-void reportNotFound(const char* dirInfo, PlatformError why) {
+void reportNotFound(const std::string& typed, PlatformError why) {
   printHeader();
   printErrorLine();
+  cputs("\tThe file path you have specified \"");
+  cputsTyped(typed.c_str());
   if (why == PlatformError::kNotFound || why == PlatformError::kNoDrive ||
       why == PlatformError::kNotDirectory) {
-    cprintf("\tThe file path you have specified \"%s\" cannot be found.\n\n",
-            dirInfo);
+    cputs("\" cannot be found.\n\n");
   } else {
-    cprintf(
-        "\tThe file path you have specified \"%s\" cannot be entered: "
-        "%s.\n\n",
-        dirInfo, describeError(why));
+    cprintf("\" cannot be entered: %s.\n\n", describeError(why));
   }
   printErrorLine();
   cputs(kStars);
@@ -83,15 +83,50 @@ void reportTooLong(size_t length) {
   cputs(kStars);
 }
 
-void reportFullPathTooLong(const char* dirInfo, const std::string& full) {
+void reportFullPathTooLong(const std::string& typed, const std::string& full) {
   printHeader();
   printErrorLine();
-  cprintf("\tThe full path of \"%s\" has %zu characters:\n", dirInfo,
-          full.size());
+  cputs("\tThe full path of \"");
+  cputsTyped(typed.c_str());
+  cprintf("\" has %zu characters:\n", full.size());
   cprintf("\t%s\n", full.c_str());
   cprintf("\tA path may have at most %zu characters.\n\n", kMaxPath);
   printErrorLine();
   cputs(kStars);
+}
+
+// A shell's single quotes: 'My Music' and, for a quote inside, 'It'\''s'.
+bool unquoteSingle(const std::string& line, std::string* path) {
+  std::string out;
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == '\'') {
+      const size_t close = line.find('\'', i + 1);
+      if (close == std::string::npos) return false;
+      out.append(line, i + 1, close - i - 1);
+      i = close + 1;
+    } else if (line.compare(i, 2, "\\'") == 0 && i > 0) {
+      out += '\'';
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  *path = out;
+  return !out.empty();
+}
+
+// A path pasted in quotes, as a file manager copies it ("C:\My Music", with
+// double quotes) or a terminal pastes a dropped file ('/home/me/My Music').
+// False when the line is not one quoted path.
+bool unquote(const std::string& line, std::string* path) {
+  if (line.size() < 3) return false;
+  if (line.front() == '"') {
+    if (line.back() != '"') return false;
+    *path = line.substr(1, line.size() - 2);
+    return path->find('"') == std::string::npos;
+  }
+  return line.front() == '\'' && unquoteSingle(line, path);
 }
 
 }  // namespace
@@ -102,33 +137,42 @@ int16_t getDirInfo(char* dirInfo, const char* home) {
   printHeader();
   while (myBool == 1) {
     printPrompt(home);
-    size_t length = console().readWord(dirInfo, kBaseDirSize);
+    // Read whole: a path typed longer than dirInfo may still be kept in its
+    // shorter 8.3 form.
+    char word[kTypedPathSize];
+    size_t length = console().readWord(word, sizeof word);
     const std::string rest = console().restOfLine();
     console().discardInput();
     // An empty word only comes at the end of the input; leave as with "exit"
     // rather than prompt forever.
-    if (length == 0 || std::strcmp(dirInfo, "exit") == 0) {
+    if (length == 0 || std::strcmp(word, "exit") == 0) {
       dirInfo[0] = '\0';
       printHeader();
       return 0;
     }
-    if (length > kMaxPath) {
+    if (length >= sizeof word) {
       dirInfo[0] = '\0';
       reportTooLong(length);
       continue;
     }
-    // What the user typed, and whether its absolute form is kept instead.
-    std::string typed = dirInfo;
-    bool keepFull = isRelative(dirInfo);
+    // What the user typed, and whether its absolute form is kept instead:
+    // the limit holds for the path kept, however it was typed.
+    std::string typed = word;
+    const std::string line = wholeLine(word, rest);
+    std::string quoted;
+    const bool isQuoted = unquote(line, &quoted);
+    if (isQuoted) typed = quoted;
+    bool keepFull = isRelative(typed.c_str()) || typed.size() > kMaxPath ||
+                    typed.find(' ') != std::string::npos;
     const std::string before = currentDir();
-    if (!disk().changeDir(dirInfo)) {
-      // The word is the one named, with its own failure.
+    if (!disk().changeDir(typed.c_str())) {
+      // The path typed is the one named, with its own failure.
       const PlatformError why = disk().lastError();
       // A name with blanks: the whole line, once the word alone is not
       // found. Its absolute form of 8.3 names is kept, which has none.
-      const std::string line = wholeLine(dirInfo, rest);
-      if (line.size() == typed.size() || !disk().changeDir(line.c_str())) {
-        reportNotFound(dirInfo, why);
+      if (isQuoted || line.size() == typed.size() ||
+          !disk().changeDir(line.c_str())) {
+        reportNotFound(typed, why);
         continue;
       }
       typed = line;
@@ -143,19 +187,21 @@ int16_t getDirInfo(char* dirInfo, const char* home) {
         // one place the prompt names; failing that there is nowhere better
         // to be than here, and the prompt goes on.
         if (!disk().changeDir(before.c_str())) disk().changeDir(home);
-        reportFullPathTooLong(typed.c_str(), full);
+        reportFullPathTooLong(typed, full);
         dirInfo[0] = '\0';
         continue;
       }
     }
-    cprintf("\n\n\tYou chose %s.\n\tSearch this directory?\ty\n",
-            typed.c_str());
+    cputs("\n\n\tYou chose ");
+    cputsTyped(typed.c_str());
+    cputs(".\n\tSearch this directory?\ty\n");
     cputs("\tOr try a different one?\tn\n\t");
     myAns = console().readChar();
     console().discardInput();
     if (myAns == 'y') {
       myBool = 0;
-      if (keepFull) std::memcpy(dirInfo, full.c_str(), full.size() + 1);
+      const std::string& kept = keepFull ? full : typed;
+      std::memcpy(dirInfo, kept.c_str(), kept.size() + 1);
     } else {
       printHeader();
     }

@@ -120,15 +120,16 @@ TEST_F(GetDirInfoTest, RefusesPathsBeyondTheBuffer) {
     std::string typed;
     std::string message;  // a line of the refusal
   };
-  const std::string fifty(50, 'a');
   const std::string deep =  // 49 characters as typed, more when made full
       "deep\\aaaaaaaa\\bbbbbbbb\\cccccccc\\dddddddd\\eeeeeeee";
   ASSERT_EQ(deep.size(), 49u);
   const Case cases[] = {
-      {"typed word of 50 characters", fifty,
-       "\tThe file path you have typed has 50 characters.\n"},
-      {"typed word of 300 characters", std::string(300, 'b'),
-       "\tThe file path you have typed has 300 characters.\n"},
+      {"typed word beyond any host path", std::string(5000, 'b'),
+       "\tThe file path you have typed has 5000 characters.\n"},
+      // The limit is for the path kept, however it was typed.
+      {"absolute path whose 8.3 form is too long", base_ + "\\" + deep,
+       "\tThe full path of \"" + base_ + "\\" + deep + "\" has " +
+           std::to_string(base_.size() + 1 + deep.size()) + " characters:\n"},
       {"relative path whose full form is too long", deep,
        "\tThe full path of \"" + deep + "\" has " +
            std::to_string(base_.size() + 1 + deep.size()) + " characters:\n\t" +
@@ -208,6 +209,67 @@ TEST_F(GetDirInfoTest, TriesTheWholeLineForANameWithBlanks) {
     EXPECT_EQ("C:\\" + disk_.getCurDir(), c.curDir);
     EXPECT_EQ(con.output(), c.output);
     EXPECT_EQ(con.pending(), "");
+  }
+}
+
+// The limit holds for the 8.3 path kept, on every way of typing; a path
+// pasted in quotes is taken without them; a typed path is echoed as typed.
+TEST_F(GetDirInfoTest, KeepsTheShortFormOfALongOrQuotedPath) {
+  const std::string longName = "A_Rather_Long_Directory_Name_For_Songs";
+  ASSERT_EQ(mkdir(tmp_.file(longName).c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(tmp_.file("music/The Midnight Owls").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(tmp_.file("music/It's Here").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(tmp_.file("music/Les \xC3\x89toiles").c_str(), 0755), 0);
+  auto shortForm = [&](const std::string& dir) {
+    EXPECT_TRUE(disk_.changeDir(dir.c_str())) << dir;
+    return "C:\\" + disk_.getCurDir();
+  };
+  const std::string longShort = shortForm(base_ + "\\" + longName);
+  const std::string owls = shortForm(base_ + "\\music\\The Midnight Owls");
+  const std::string its = shortForm(base_ + "\\music\\It's Here");
+  const std::string stars = shortForm(base_ + "\\music\\Les \xC3\x89toiles");
+  const std::string hostLong = tmp_.file(longName);
+  ASSERT_GT(hostLong.size(), kBaseDirSize - 1);
+  const std::string fifty(50, 'a');
+  struct Case {
+    const char* name;
+    std::string typed;   // the line typed
+    std::string echoed;  // in "You chose ...", or in the not-found block
+    std::string dirInfo;
+  };
+  const Case cases[] = {
+      {"long host path, no blank", hostLong, hostLong, longShort},
+      {"long DOS path, no blank", base_ + "\\" + longName,
+       base_ + "\\" + longName, longShort},
+      {"double quotes, blanks", "\"" + base_ + "\\music\\The Midnight Owls\"",
+       base_ + "\\music\\The Midnight Owls", owls},
+      {"double quotes, short and absolute: kept as typed",
+       "\"" + base_ + "\\music\"", base_ + "\\music", base_ + "\\music"},
+      {"single quotes from a terminal",
+       "'" + tmp_.file("music/The Midnight Owls") + "' ",
+       tmp_.file("music/The Midnight Owls"), owls},
+      {"single quotes around a quote", "'music/It'\\''s Here'",
+       "music/It's Here", its},
+      {"letters beyond ASCII, echoed as typed", "music/Les \xC3\x89toiles",
+       "music/Les \xC3\x89toiles", stars},
+      {"50 letters that name nothing", fifty, fifty, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(disk_.changeDir(base_.c_str()));
+    FakeConsole con(c.typed + "\ny\n" + (c.dirInfo.empty() ? "exit\n" : ""));
+    ScopedConsole use(&con);
+    char dirInfo[kBaseDirSize];
+    getDirInfo(dirInfo, "C:\\HOME");
+    EXPECT_EQ(std::string(dirInfo), c.dirInfo);
+    if (c.dirInfo.empty()) {
+      EXPECT_NE(con.output().find(notFound(c.echoed)), std::string::npos)
+          << con.output();
+    } else {
+      EXPECT_EQ(con.output(),
+                kScreen + prompt() + question(c.echoed) + kScreen);
+      EXPECT_EQ("C:\\" + disk_.getCurDir(), c.dirInfo);
+    }
   }
 }
 

@@ -128,3 +128,9 @@ void cputs(const char* text) {
   while (text[n] != '\0') ++n;
   console().write(text, n);
 }
+
+void cputsTyped(const char* text) {
+  size_t n = 0;
+  while (text[n] != '\0') ++n;
+  console().writeTyped(text, n);
+}

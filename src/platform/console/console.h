@@ -16,6 +16,10 @@ class Console {
   // Writes text at the cursor. On a terminal the bytes are rendered so that
   // none can act as a control sequence; on a pipe they go out unchanged.
   virtual void write(const char* data, size_t size) = 0;
+  // Writes back text the user typed (a path), which is in the terminal's own
+  // encoding: on a terminal its letters are shown as typed and only control
+  // bytes become stand-ins; on a pipe the bytes go out unchanged.
+  virtual void writeTyped(const char* data, size_t size) { write(data, size); }
   // Clears the screen and homes the cursor: ESC [ H ESC [ 2 J.
   virtual void clearScreen() = 0;
   // Sends out whatever output is still buffered, before another program
@@ -85,5 +89,7 @@ void cprintf(const char* format, ...)
     __attribute__((format(QUAVRIX_PRINTF, 1, 2)));
 // Writes a text as it stands.
 void cputs(const char* text);
+// Writes back a text the user typed (Console::writeTyped).
+void cputsTyped(const char* text);
 
 #endif  // QUAVRIX_PLATFORM_CONSOLE_CONSOLE_H_

@@ -159,6 +159,17 @@ void PosixConsole::write(const char* data, size_t size) {
   if (outTerminal_ || out_.size() >= kOutLimit) flush();
 }
 
+void PosixConsole::writeTyped(const char* data, size_t size) {
+  if (!outTerminal_) {
+    write(data, size);
+    return;
+  }
+  const size_t start = out_.size();
+  renderTypedForTerminal(data, size, utf8_, &out_);
+  if (screen_.size() < kScreenLimit) screen_.append(out_, start);
+  flush();
+}
+
 void PosixConsole::clearScreen() {
   out_ += kClear;
   screen_.clear();

@@ -29,6 +29,8 @@ class PosixConsole : public Console {
   // sent at once, so that a screen that waits for nothing (the build run's
   // counts) is seen while it runs.
   void write(const char* data, size_t size) override;
+  // On an output terminal rendered by renderTypedForTerminal.
+  void writeTyped(const char* data, size_t size) override;
   // Goes out raw on a terminal and a pipe alike.
   void clearScreen() override;
   // Writes out everything buffered; gives up on a write error.

@@ -47,6 +47,32 @@ size_t utf8Length(const std::string& text, size_t at, uint32_t* code) {
   return *code < least || *code > 0x10FFFF || surrogate ? 0 : n;
 }
 
+// The length of the well-formed UTF-8 sequence of a printable character
+// (U+00A0 up, no surrogate, no overlong form) at data[0..size), and its code
+// point; 0 when the bytes there are none.
+size_t printableUtf8(const unsigned char* data, size_t size, uint32_t* code) {
+  const unsigned char b = data[0];
+  size_t n;
+  uint32_t c, least;
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2, c = b & 0x1F, least = 0xA0;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3, c = b & 0x0F, least = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4, c = b & 0x07, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (n > size) return 0;
+  for (size_t i = 1; i < n; ++i) {
+    if ((data[i] & 0xC0) != 0x80) return 0;
+    c = c << 6 | (data[i] & 0x3F);
+  }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  *code = c;
+  return n;
+}
+
 }  // namespace
 
 std::string withoutControls(const std::string& text) {
@@ -98,5 +124,44 @@ void renderForConsole(const char* data, size_t size, std::u16string* out) {
   for (size_t i = 0; i < size; ++i) {
     out->push_back(static_cast<char16_t>(
         shownCodePoint(static_cast<unsigned char>(data[i]))));
+  }
+}
+
+void renderTypedForTerminal(const char* data, size_t size, bool utf8,
+                            std::string* out) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  size_t i = 0;
+  while (i < size) {
+    uint32_t code;
+    const size_t n = utf8 ? printableUtf8(bytes + i, size - i, &code) : 0;
+    if (n > 0) {
+      out->append(data + i, n);
+      i += n;
+    } else {
+      renderForTerminal(data + i, 1, utf8, out);
+      ++i;
+    }
+  }
+}
+
+void renderTypedForConsole(const char* data, size_t size, std::u16string* out) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  size_t i = 0;
+  while (i < size) {
+    uint32_t code;
+    const size_t n = printableUtf8(bytes + i, size - i, &code);
+    if (n == 0) {
+      out->push_back(static_cast<char16_t>(shownCodePoint(bytes[i])));
+      ++i;
+      continue;
+    }
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      out->push_back(static_cast<char16_t>(0xD800 | (code >> 10)));
+      out->push_back(static_cast<char16_t>(0xDC00 | (code & 0x3FF)));
+    } else {
+      out->push_back(static_cast<char16_t>(code));
+    }
+    i += n;
   }
 }

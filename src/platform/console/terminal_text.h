@@ -33,6 +33,19 @@ void renderForConsole(const char* data, size_t size, std::u16string* out);
 // Valid UTF-8 characters and the other bytes pass unchanged.
 std::string withoutControls(const std::string& text);
 
+// Appends the terminal form of text the user typed, which is in the
+// terminal's own encoding: with utf8, every well-formed UTF-8 sequence of a
+// printable character (U+00A0 up) passes unchanged; every other byte is
+// rendered as renderForTerminal renders it. Without utf8 the bytes are the
+// terminal's own and are rendered as renderForTerminal renders them.
+void renderTypedForTerminal(const char* data, size_t size, bool utf8,
+                            std::string* out);
+
+// The same for a console that takes wide characters, where typed text is
+// kept in UTF-8: each well-formed sequence of a printable character becomes
+// its UTF-16 form, every other byte what renderForConsole makes of it.
+void renderTypedForConsole(const char* data, size_t size, std::u16string* out);
+
 // True when the user's locale (LC_CTYPE from the environment) uses UTF-8.
 // Leaves the program's own locale as it was.
 bool localeIsUtf8();

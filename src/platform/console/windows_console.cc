@@ -109,6 +109,33 @@ void WindowsConsole::write(const char* data, size_t size) {
   if (outConsole_ || pending_.size() >= kOutLimit) flush();
 }
 
+void WindowsConsole::writeTyped(const char* data, size_t size) {
+  if (!outConsole_) {
+    write(data, size);
+    return;
+  }
+  flush();
+  std::u16string wide;
+  renderTypedForConsole(data, size, &wide);
+  writeWide(wide);
+}
+
+void WindowsConsole::writeWide(const std::u16string& wide) {
+  size_t done = 0;
+  while (done < wide.size()) {
+    DWORD put = 0;
+    const DWORD n = static_cast<DWORD>(
+        wide.size() - done > 16384 ? 16384 : wide.size() - done);
+    if (!WriteConsoleW(out_,
+                       reinterpret_cast<const wchar_t*>(wide.data()) + done, n,
+                       &put, nullptr) ||
+        put == 0) {
+      break;
+    }
+    done += put;
+  }
+}
+
 void WindowsConsole::clearScreen() {
   if (!outConsole_) {
     pending_ += kClear;
@@ -131,19 +158,7 @@ void WindowsConsole::flush() {
   if (outConsole_) {
     std::u16string wide;
     renderForConsole(pending_.data(), pending_.size(), &wide);
-    size_t done = 0;
-    while (done < wide.size()) {
-      DWORD put = 0;
-      const DWORD n = static_cast<DWORD>(
-          wide.size() - done > 16384 ? 16384 : wide.size() - done);
-      if (!WriteConsoleW(out_,
-                         reinterpret_cast<const wchar_t*>(wide.data()) + done,
-                         n, &put, nullptr) ||
-          put == 0) {
-        break;
-      }
-      done += put;
-    }
+    writeWide(wide);
   } else {
     size_t done = 0;
     while (done < pending_.size()) {

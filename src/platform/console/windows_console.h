@@ -26,6 +26,8 @@ class WindowsConsole : public Console {
   WindowsConsole& operator=(const WindowsConsole&) = delete;
 
   void write(const char* data, size_t size) override;
+  // On a console rendered by renderTypedForConsole.
+  void writeTyped(const char* data, size_t size) override;
   void clearScreen() override;
   void flush() override;
   bool outputIsTerminal() const override { return outConsole_; }
@@ -36,6 +38,8 @@ class WindowsConsole : public Console {
   void flushTypeAhead() override;
 
  private:
+  // Writes wide text to the console; gives up on a write error.
+  void writeWide(const std::u16string& wide);
   // Reads the next chunk of a piped input; false at its end.
   bool fillStream();
   // Reads one line typed at the console into the stream buffer.
