@@ -69,3 +69,15 @@ TEST(RunOutcome, APartFileThatCannotBeMadeIsSaidWithTheOldCatalogueKept) {
             "\tThe catalogue C:\\MUSIC\\temp.qvx cannot be written: the disk "
             "is read-only.\n\tThe catalogue is as it was before this run.\n");
 }
+
+TEST(RunSummary, CountsInOneLine) {
+  EXPECT_EQ(runSummary(12, 3, 2),
+            "\n\t12 songs catalogued, 3 directories searched, 2 files could "
+            "not be read.\n");
+  EXPECT_EQ(runSummary(1, 1, 1),
+            "\n\t1 song catalogued, 1 directory searched, 1 file could not "
+            "be read.\n");
+  EXPECT_EQ(runSummary(0, 0, 0),
+            "\n\t0 songs catalogued, 0 directories searched, 0 files could "
+            "not be read.\n");
+}

@@ -142,3 +142,44 @@ TEST(WithoutControls, TableOfTexts) {
     EXPECT_EQ(withoutControls(c.text), c.quoted);
   }
 }
+
+TEST(RenderTyped, LettersAsTypedControlsAsStandIns) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::string utf8;     // on a UTF-8 terminal
+    std::string other;    // on a terminal of another locale
+    std::u16string wide;  // on the Windows console (typed text is UTF-8)
+  };
+  const Case cases[] = {
+      {"ascii", "C:\\Music", "C:\\Music", "C:\\Music", u"C:\\Music"},
+      {"two-byte letters", "Les \xC3\x89toiles", "Les \xC3\x89toiles",
+       "Les \xC3?toiles", u"Les \u00C9toiles"},
+      {"three and four bytes", "\xE6\x98\x9F \xF0\x9F\x8E\xB5",
+       "\xE6\x98\x9F \xF0\x9F\x8E\xB5", "\xE6?? \xF0??\xB5",
+       u"\u661F \U0001F3B5"},
+      // A C1 control in UTF-8 is no letter: its bytes are shown one by one.
+      {"C1 control in UTF-8",
+       "a\xC2\x9B"
+       "b",
+       "a\xC3\x82\xE2\x80\xBA"
+       "b",
+       "a\xC2?b", u"a\u00C2\u203Ab"},
+      {"escape", "\x1b[2J", kStandIn + "[2J", "?[2J", u"\uFFFD[2J"},
+      // Bytes that are no UTF-8 are the one-byte characters they always were.
+      {"cut sequence", "\xC3", "\xC3\x83", "\xC3", u"\u00C3"},
+      {"overlong", "\xC0\xAF", "\xC3\x80\xC2\xAF", "\xC0\xAF", u"\u00C0\u00AF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out;
+    renderTypedForTerminal(c.typed.data(), c.typed.size(), true, &out);
+    EXPECT_EQ(out, c.utf8);
+    out.clear();
+    renderTypedForTerminal(c.typed.data(), c.typed.size(), false, &out);
+    EXPECT_EQ(out, c.other);
+    std::u16string wide;
+    renderTypedForConsole(c.typed.data(), c.typed.size(), &wide);
+    EXPECT_EQ(wide, c.wide);
+  }
+}
