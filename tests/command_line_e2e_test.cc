@@ -119,7 +119,7 @@ TEST(CommandLine, EveryArgumentLineAndItsAnswer) {
        {"--list", "a.qvx", "--format", "xml"},
        2,
        "",
-       "quavrix: invalid format 'xml': choose tsv, json or m3u"},
+       "quavrix: invalid format 'xml': choose tsv, json, m3u or m3u8"},
       {false,
        {"--format=json"},
        2,

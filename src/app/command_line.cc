@@ -39,7 +39,8 @@ bool formatByName(const std::string& name, ListFormat* format) {
   if (name == "tsv") *format = ListFormat::kTsv;
   if (name == "json") *format = ListFormat::kJson;
   if (name == "m3u") *format = ListFormat::kM3u;
-  return name == "tsv" || name == "json" || name == "m3u";
+  if (name == "m3u8") *format = ListFormat::kM3u8;
+  return name == "tsv" || name == "json" || name == "m3u" || name == "m3u8";
 }
 
 CommandLine wrong(std::string error) {
@@ -54,7 +55,7 @@ CommandLine wrong(std::string error) {
 const char kUsageText[] =
     "Usage: quavrix\n"
     "  or:  quavrix --view FILE.QVX\n"
-    "  or:  quavrix --list PATH... [--format tsv|json|m3u]\n"
+    "  or:  quavrix --list PATH... [--format tsv|json|m3u|m3u8]\n"
     "  or:  quavrix --build DIR [--mode all|base|subdirs] [--output FILE]\n"
     "  or:  quavrix --build DIR --each [--mode all|base|subdirs]\n"
     "Catalogue MP3 files and browse the catalogue. Without arguments, the\n"
@@ -66,8 +67,9 @@ const char kUsageText[] =
     "  --list PATH...    write every song to standard output, as one\n"
     "                    listing: of each catalogue PATH, and of each\n"
     "                    directory PATH read from its files at every depth\n"
-    "  --format FORMAT   the listing's format: tsv (the default), json or "
-    "m3u\n"
+    "  --format FORMAT   the listing's format: tsv (the default), json, m3u\n"
+    "                    or m3u8 (a playlist in UTF-8; m3u is in the ANSI\n"
+    "                    code page on Windows)\n"
     "  --build DIR       write the catalogue that menu commands 1 and 2 write\n"
     "                    for DIR: temp.qvx here, or FILE (.QVX added when it\n"
     "                    has no extension)\n"
@@ -93,7 +95,8 @@ const char kUsageText[] =
 
 const char kVersionText[] = "quavrix " QUAVRIX_VERSION "\n";
 
-CommandLine parseCommandLine(int argc, const char* const* argv) {
+CommandLine parseCommandLine(int argc, const char* const* argv,
+                             bool slashHelp) {
   CommandLine line;
   if (argc <= 1) return line;
   ParsedArgs parsed = parseOptions(argc, argv, kOptions, std::size(kOptions));
@@ -138,6 +141,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     }
   }
   if (!parsed.error.empty()) return wrong(parsed.error);
+  if (slashHelp) {
+    for (const std::string& operand : parsed.operands) {
+      if (operand == "/?") {
+        line.action = Action::kHelp;
+        return line;
+      }
+    }
+  }
   // The PATHs of --list may follow it as operands; nothing else takes any.
   if (list) {
     line.paths.insert(line.paths.end(), parsed.operands.begin(),
@@ -177,7 +188,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   }
   if (formatGiven && !formatByName(formatName, &line.format)) {
     return wrong("invalid format '" + formatName +
-                 "': choose tsv, json or m3u");
+                 "': choose tsv, json, m3u or m3u8");
   }
   if (modeGiven && !modeByName(modeName, &line.mode)) {
     return wrong("invalid mode '" + modeName +

@@ -37,8 +37,10 @@ struct CommandLine {
 };
 
 // Reads argv as GNU programs do: --help and --version answer at once, in the
-// order they come, unless an error stands before them.
-CommandLine parseCommandLine(int argc, const char* const* argv);
+// order they come, unless an error stands before them. With slashHelp, an
+// operand "/?" asks for the help too, as Windows programs take it.
+CommandLine parseCommandLine(int argc, const char* const* argv,
+                             bool slashHelp = false);
 
 // The texts of --help and --version, each ending in a line end.
 extern const char kUsageText[];

@@ -31,6 +31,11 @@ TEST(ParseCommandLine, ReadsEachActionAndEveryMistake) {
        "a.qvx",
        ListFormat::kM3u,
        ""},
+      {{"--list", "a.qvx", "--format=m3u8"},
+       Action::kList,
+       "a.qvx",
+       ListFormat::kM3u8,
+       ""},
       {{"--list", "a.qvx", "--format=json"},
        Action::kList,
        "a.qvx",
@@ -112,7 +117,7 @@ TEST(ParseCommandLine, ReadsEachActionAndEveryMistake) {
        Action::kWrongUsage,
        "",
        ListFormat::kTsv,
-       "invalid format 'XML': choose tsv, json or m3u"},
+       "invalid format 'XML': choose tsv, json, m3u or m3u8"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv = {"quavrix"};
@@ -161,6 +166,37 @@ TEST(ParseCommandLine, BuildTakesItsModeOutputAndEach) {
   const char* list[] = {"quavrix", "--list", "a.qvx", "--format=json", "b"};
   const CommandLine paths = parseCommandLine(5, list);
   EXPECT_EQ(paths.paths, (std::vector<std::string>{"a.qvx", "b"}));
+}
+
+// Where "/?" is the system's way of asking for help it is --help, as an
+// operand; elsewhere, and as an option's value, it is what it is.
+TEST(ParseCommandLine, SlashQuestionMarkIsHelpWhereTheSystemSaysSo) {
+  struct SlashCase {
+    std::vector<const char*> args;
+    bool slashHelp;
+    Action action;
+    std::string file;
+  };
+  const SlashCase cases[] = {
+      {{"/?"}, true, Action::kHelp, ""},
+      {{"--list", "a.qvx", "/?"}, true, Action::kHelp, ""},
+      {{"--list", "/?"}, true, Action::kList, "/?"},
+      {{"/?"}, false, Action::kWrongUsage, ""},
+      {{"--bogus", "/?"}, true, Action::kWrongUsage, ""},
+      {{"/h"}, true, Action::kWrongUsage, ""},
+  };
+  for (const SlashCase& c : cases) {
+    std::vector<const char*> argv = {"quavrix"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(std::string(c.args.back()) +
+                 (c.slashHelp ? " (/? help)" : ""));
+    const CommandLine got = parseCommandLine(static_cast<int>(argv.size()),
+                                             argv.data(), c.slashHelp);
+    EXPECT_EQ(got.action, c.action);
+    if (c.action == Action::kList) {
+      EXPECT_EQ(got.file, c.file);
+    }
+  }
 }
 
 TEST(WrongUsageText, NamesTheProgramAndShowsNoControlBytes) {

@@ -1,5 +1,8 @@
 // The program's entry: answers the command line, installs the host's
 // services and runs Quavrix.
+#include <string>
+#include <vector>
+
 #include "app/build_command.h"
 #include "app/command_line.h"
 #include "app/list_paths.h"
@@ -11,8 +14,14 @@
 #include "scan/probe_file.h"
 
 int main(int argc, char** argv) {
-  const CommandLine command = parseCommandLine(argc, argv);
-  std::unique_ptr<Output> out = makeHostOutput(1);
+  const std::vector<std::string> args = hostArguments(argc, argv);
+  std::vector<const char*> argp;
+  for (const std::string& arg : args) argp.push_back(arg.c_str());
+  const CommandLine command = parseCommandLine(
+      static_cast<int>(argp.size()), argp.data(), hostTakesSlashHelp());
+  // An m3u playlist is for players that read the system's legacy code page.
+  std::unique_ptr<Output> out = makeHostOutput(
+      1, command.action == Action::kList && command.format == ListFormat::kM3u);
   std::unique_ptr<Output> err = makeHostOutput(2);
   if (answersAtOnce(command)) {
     return answerAtOnce(command, out.get(), err.get());

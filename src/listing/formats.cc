@@ -80,6 +80,7 @@ std::string listingStart(ListFormat format) {
     case ListFormat::kJson:
       return "[";
     case ListFormat::kM3u:
+    case ListFormat::kM3u8:
       return "#EXTM3U\n";
   }
   return "";
@@ -241,6 +242,10 @@ bool holdsControl(const std::string& path) {
 
 std::string m3uLocation(const std::string& hostPath) {
   if (!holdsControl(hostPath)) return hostPath;
+  return m3uUrl(hostPath);
+}
+
+std::string m3uUrl(const std::string& hostPath) {
   std::string url = "file://";
   for (char c : hostPath) {
     const unsigned char b = static_cast<unsigned char>(c);

@@ -4,6 +4,7 @@
 
 #include "catalogue/dir_list.h"
 #include "catalogue/song_file.h"
+#include "platform/legacy_text.h"
 #include "platform/platform.h"
 
 namespace {
@@ -35,8 +36,14 @@ std::string hostPathOf(const MusicRecord& record, const DirList& dirs,
 }
 
 // The line that names the song's file: its host path, else its DOS path,
-// else its bare name.
-std::string locationOf(const SongFields& song) {
+// else its bare name. For a legacy player (m3u) the host path is one its
+// code page holds (an 8.3 path), else a file URL, which is ASCII.
+std::string locationOf(const SongFields& song, bool legacy) {
+  std::string held;
+  if (!song.path.empty() && legacy) {
+    return legacyHostPath(song.path, &held) ? m3uLocation(held)
+                                            : m3uUrl(song.path);
+  }
   if (!song.path.empty()) return m3uLocation(song.path);
   std::string location =
       song.dosPath.empty()
@@ -55,7 +62,9 @@ std::string entryOf(const SongFields& song, ListFormat format) {
     case ListFormat::kJson:
       return jsonObject(song);
     case ListFormat::kM3u:
-      return m3uEntry(song, locationOf(song));
+      return m3uEntry(song, locationOf(song, true));
+    case ListFormat::kM3u8:
+      return m3uEntry(song, locationOf(song, false));
   }
   return "";
 }
@@ -127,7 +136,9 @@ bool listCatalogue(File* file, const CatalogueHeader& header,
       song.path = hostPathOf(record, dirs, &why);
       // A playlist names only the catalogued songs, never another file
       // that now has one's name; the song keeps its number all the same.
-      if (writer->format == ListFormat::kM3u && song.path.empty()) {
+      const bool playlist = writer->format == ListFormat::kM3u ||
+                            writer->format == ListFormat::kM3u8;
+      if (playlist && song.path.empty()) {
         if (writer->note) writer->note(leftOutLine(song, why));
         ++writer->numSongs;
         continue;

@@ -14,6 +14,12 @@ std::unique_ptr<Launcher> makeHostLauncher(Disk* disk) {
   return std::make_unique<PosixLauncher>(disk);
 }
 
-std::unique_ptr<Output> makeHostOutput(int stream) {
+std::unique_ptr<Output> makeHostOutput(int stream, bool /*legacyText*/) {
   return std::make_unique<PosixOutput>(stream);
 }
+
+std::vector<std::string> hostArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+bool hostTakesSlashHelp() { return false; }

@@ -155,9 +155,17 @@ int32_t WindowsFile::tell() {
 bool WindowsFile::getftime(uint16_t* time, uint16_t* date) {
   FILETIME written;
   SYSTEMTIME utc, local;
+  // The zone's rules of the file's own year, as POSIX's localtime has them:
+  // without the dynamic information the current year's rules would apply
+  // (New York's DST began in April until 2007, in March since).
+  // (SystemTimeToTzSpecificLocalTimeEx does the same, but Wine lacks it.)
+  DYNAMIC_TIME_ZONE_INFORMATION zone;
+  TIME_ZONE_INFORMATION rules;
   if (closed_ || !GetFileTime(handle_, nullptr, nullptr, &written) ||
       !FileTimeToSystemTime(&written, &utc) ||
-      !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+      GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID ||
+      !GetTimeZoneInformationForYear(utc.wYear, &zone, &rules) ||
+      !SystemTimeToTzSpecificLocalTime(&rules, &utc, &local)) {
     return false;
   }
   std::tm tm = {};

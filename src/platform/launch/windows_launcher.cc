@@ -53,6 +53,61 @@ int createAndWait(const std::wstring& exe, std::wstring commandLine) {
   return waitFor(info.hProcess);
 }
 
+// Where Windows registers winamp.exe for its Run box: per user, then for
+// the machine in the 64-bit view and in the 32-bit view, where a 32-bit
+// installer writes it.
+std::wstring registeredWinamp() {
+  constexpr wchar_t kKey[] =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\winamp.exe";
+  const struct {
+    HKEY root;
+    REGSAM view;
+  } places[] = {{HKEY_CURRENT_USER, 0},
+                {HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY},
+                {HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY}};
+  for (const auto& place : places) {
+    HKEY key;
+    if (RegOpenKeyExW(place.root, kKey, 0, KEY_QUERY_VALUE | place.view,
+                      &key) != ERROR_SUCCESS) {
+      continue;
+    }
+    wchar_t value[MAX_PATH + 2] = {};
+    DWORD type = 0;
+    DWORD size = sizeof value - sizeof(wchar_t);  // room for a terminator
+    const LSTATUS got = RegQueryValueExW(key, nullptr, nullptr, &type,
+                                         reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(key);
+    if (got != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
+      continue;
+    }
+    std::wstring path(value);
+    if (type == REG_EXPAND_SZ) {
+      wchar_t expanded[MAX_PATH];
+      const DWORD n =
+          ExpandEnvironmentStringsW(path.c_str(), expanded, MAX_PATH);
+      if (n == 0 || n > MAX_PATH) continue;
+      path = expanded;
+    }
+    // Installers may write the path in quotes.
+    if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"') {
+      path = path.substr(1, path.size() - 2);
+    }
+    if (!path.empty() && isFile(path)) return path;
+  }
+  return std::wstring();
+}
+
+// Winamp at the fixed path, else where its installer puts it (8.3 names are
+// not made on most volumes, so the fixed path may not lead there), else
+// where Windows has it registered. Empty when there is none.
+std::wstring findWinamp() {
+  for (const char* candidate : {kPlayerPath, WindowsLauncher::kPlayerInstalled,
+                                WindowsLauncher::kPlayerFallback}) {
+    if (isFile(wideFromUtf8(candidate))) return wideFromUtf8(candidate);
+  }
+  return registeredWinamp();
+}
+
 // The song opened by the program associated with its type.
 int openAndWait(const std::wstring& song) {
   SHELLEXECUTEINFOW exec = {};
@@ -120,12 +175,7 @@ int WindowsLauncher::spawnWait(const char* program, const LaunchArg* args,
   std::wstring exe;
   std::wstring arg0;
   if (strcasecmp(program, kPlayerPath) == 0) {
-    for (const char* candidate : {kPlayerPath, kPlayerFallback}) {
-      if (isFile(wideFromUtf8(candidate))) {
-        exe = wideFromUtf8(candidate);
-        break;
-      }
-    }
+    exe = findWinamp();
     if (exe.empty()) {
       if (rest.size() == 1 && numPaths == 1) return openAndWait(rest[0]);
       return kLaunchNoProgram;

@@ -7,8 +7,9 @@
 #include "platform/disk/disk.h"
 #include "platform/launch/launcher.h"
 
-// The player's fixed path starts Winamp there, or else where the 32-bit
-// Winamp installs on 64-bit Windows; argument 0 is the path started. Path
+// The player's fixed path starts Winamp there, or else where Winamp
+// installs, 64-bit and 32-bit, or else where Windows has winamp.exe
+// registered (App Paths); argument 0 is the path started. Path
 // arguments go as their long host paths, always quoted as the system's
 // command-line rules want, so that each reaches the program whole though it
 // holds blanks; other arguments are quoted only when they need it.
@@ -25,6 +26,8 @@ class WindowsLauncher : public Launcher {
   int spawnWait(const char* program, const LaunchArg* args,
                 int numArgs) override;
 
+  static constexpr const char* kPlayerInstalled =
+      "C:\\Program Files\\Winamp\\winamp.exe";
   static constexpr const char* kPlayerFallback =
       "C:\\Program Files (x86)\\Winamp\\winamp.exe";
 
