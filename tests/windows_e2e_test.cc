@@ -2,10 +2,13 @@
 // QUAVRIX_PROGRAM) beside the POSIX one: one tree, one catalogue; and the
 // player hand-off to a Winamp at the fixed path, at the 32-bit one, and to
 // none. Run by the Windows build tree's tests; skipped elsewhere.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -173,6 +176,206 @@ TEST(WindowsConsoleUnderWine, CtrlCEndsAndPutsTheConsoleBack) {
   EXPECT_NE(s.wait(&signaled, 20000), -1);  // it ended, by itself
   EXPECT_EQ(s.output().find("Goodbye."), std::string::npos);
   EXPECT_TRUE(sameSettings(s.settings(), s.initialSettings()));
+}
+
+// A host path as the Windows program names it: Wine's Z: is the host's root.
+std::string windowsPath(const std::string& hostPath) {
+  std::string path = "Z:" + hostPath;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+// The pieces of text that each end in `end`.
+std::vector<std::string> splitEnded(const std::string& text, char end) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t at; (at = text.find(end, start)) != std::string::npos;
+       start = at + 1) {
+    out.push_back(text.substr(start, at - start));
+  }
+  return out;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  return splitEnded(text, '\n');
+}
+
+// A catalogue of three songs, one named in Windows-1252, one beyond it,
+// built by quavrix.exe and then moved under a folder whose name is beyond
+// the ANSI code page too: "José Ω".
+class WindowsCommandLine : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (env("QUAVRIX_WINEPREFIX").empty()) {
+      GTEST_SKIP() << "needs quavrix.exe under Wine";
+    }
+    fs::create_directories(home_.file("music"));
+    writeFile(home_.file("music/Caf\xc3\xa9 del Mar.mp3"),
+              songBytes("Caf\xe9 del Mar", 400));
+    writeFile(home_.file("music/\xce\xa9mega.mp3"), songBytes("Omega", 500));
+    writeFile(home_.file("music/plain.mp3"), songBytes("Plain", 600));
+    const RunResult r = runQuavrix(home_.path(), "1\nmusic\ny\n1\n2\n5\n", 60);
+    ASSERT_EQ(r.status, 0);
+    fs::create_directories(home_.file(kFolder));
+    fs::rename(home_.file("temp.qvx"), home_.file(kFolder + "/rock.qvx"));
+    catalogue_ = windowsPath(home_.file(kFolder + "/rock.qvx"));
+  }
+
+  struct Outcome {
+    RunResult result;
+    std::string errors;
+  };
+  Outcome run(std::vector<std::string> args) {
+    ChildSetup setup;
+    setup.args = std::move(args);
+    setup.errorsFile = home_.file("stderr");
+    Outcome o;
+    o.result = runQuavrix(home_.path(), "", 60, setup);
+    o.errors = readFile(setup.errorsFile);
+    return o;
+  }
+
+  const std::string kFolder = "Jos\xc3\xa9 \xce\xa9";
+  ScopedTempDir home_;
+  std::string catalogue_;
+};
+
+// Arguments beyond the ANSI code page reach the program whole; the listing
+// and an error naming such a path go to a pipe in UTF-8.
+TEST_F(WindowsCommandLine, NonAsciiArgumentsListedToAPipe) {
+  const Outcome listed = run({"--list", catalogue_});
+  EXPECT_EQ(listed.result.status, 0);
+  EXPECT_EQ(listed.errors, "");
+  const std::vector<std::string> rows = lines(listed.result.output);
+  ASSERT_EQ(rows.size(), 4u) << listed.result.output;
+  EXPECT_NE(listed.result.output.find("\tCaf\xc3\xa9 del Mar\t"),
+            std::string::npos);
+
+  const std::string missing = windowsPath(home_.file(kFolder + "/gone.qvx"));
+  const Outcome failed = run({"--list", missing});
+  EXPECT_EQ(failed.result.status, 1);
+  EXPECT_EQ(failed.result.output, "");
+  EXPECT_NE(failed.errors.find(missing), std::string::npos) << failed.errors;
+}
+
+// To the console the same texts show as they are, not as UTF-8 bytes read in
+// the console's code page ("Caf\xe2\x94\x9c\xe2\x8c\x90"); m3u is legacy text
+// only for a file or pipe.
+TEST_F(WindowsCommandLine, NonAsciiListedToTheConsole) {
+  {
+    PtySession s({quavrixPath(), "--list", catalogue_, "--format", "m3u"},
+                 home_.path());
+    ASSERT_TRUE(s.started());
+    EXPECT_TRUE(s.waitFor("Unknown artist - Caf\xc3\xa9 del Mar", 30000))
+        << s.output();
+    bool signaled = false;
+    EXPECT_EQ(s.wait(&signaled, 30000), 0);
+  }
+  {
+    PtySession s({quavrixPath(), "--list", "gone \xce\xa9.qvx"}, home_.path());
+    ASSERT_TRUE(s.started());
+    EXPECT_TRUE(s.waitFor("gone \xce\xa9.qvx: no such file", 30000))
+        << s.output();
+    bool signaled = false;
+    EXPECT_EQ(s.wait(&signaled, 30000), 1);
+  }
+}
+
+// m3u8 names every song by its long path in UTF-8; m3u is in the ANSI code
+// page (Windows-1252 here), a path it cannot hold given as its 8.3 path.
+TEST_F(WindowsCommandLine, M3uInTheAnsiCodePageM3u8InUtf8) {
+  const Outcome utf8 = run({"--list", catalogue_, "--format", "m3u8"});
+  ASSERT_EQ(utf8.result.status, 0);
+  const std::string music = windowsPath(home_.file("music")) + "\\";
+  const std::vector<std::string> u = lines(utf8.result.output);
+  ASSERT_EQ(u.size(), 7u) << utf8.result.output;
+  EXPECT_EQ(u[0], "#EXTM3U");
+  std::vector<std::string> paths = {u[2], u[4], u[6]};
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{music + "Caf\xc3\xa9 del Mar.mp3",
+                                             music + "plain.mp3",
+                                             music + "\xce\xa9mega.mp3"}));
+
+  const Outcome ansi = run({"--list", catalogue_, "--format", "m3u"});
+  ASSERT_EQ(ansi.result.status, 0);
+  const std::vector<std::string> a = lines(ansi.result.output);
+  ASSERT_EQ(a.size(), u.size()) << ansi.result.output;
+  for (size_t k = 0; k < a.size(); ++k) {
+    SCOPED_TRACE(u[k]);
+    if (u[k] == music + "\xce\xa9mega.mp3") {
+      EXPECT_NE(a[k].find('~'), std::string::npos) << a[k];
+      for (char c : a[k]) EXPECT_GE(c, 0) << a[k];
+    } else {
+      std::string cp1252 = u[k];
+      for (size_t at; (at = cp1252.find("\xc3\xa9")) != std::string::npos;) {
+        cp1252.replace(at, 2, "\xe9");
+      }
+      EXPECT_EQ(a[k], cp1252);
+    }
+  }
+}
+
+// "/?" is how Windows asks a program for its help.
+TEST_F(WindowsCommandLine, SlashQuestionMarkIsHelp) {
+  const Outcome help = run({"--help"});
+  const Outcome slash = run({"/?"});
+  EXPECT_EQ(slash.result.status, 0);
+  EXPECT_EQ(slash.errors, "");
+  EXPECT_TRUE(help.result.output.starts_with("Usage: quavrix\n"));
+  EXPECT_EQ(slash.result.output, help.result.output);
+}
+
+// A file's time is the local time by the rules in force on its date, as
+// the POSIX program has it: New York's DST began on the first Sunday of
+// April and ended on the last Sunday of October until 2007.
+TEST(WindowsFileTimes, ByTheRulesOfTheirOwnYear) {
+  const std::string native = env("QUAVRIX_NATIVE");
+  if (native.empty()) GTEST_SKIP() << "needs the POSIX and Windows programs";
+  ScopedTempDir home;
+  fs::create_directories(home.file("music"));
+  const struct {
+    const char* name;
+    time_t utc;
+    const char* local;
+  } cases[] = {
+      {"a2000mar.mp3", 953553600, "2000-03-20T07:00:00"},   // 12:00 UTC
+      {"b2006oct.mp3", 1162296000, "2006-10-31T07:00:00"},  // 12:00 UTC
+      {"c2006jul.mp3", 1151755200, "2006-07-01T08:00:00"},  // 12:00 UTC
+      {"d2020mar.mp3", 1584705600, "2020-03-20T08:00:00"},  // 12:00 UTC
+  };
+  for (const auto& c : cases) {
+    const std::string path = home.file(std::string("music/") + c.name);
+    writeFile(path, songBytes(c.name, 300));
+    const timespec times[2] = {{c.utc, 0}, {c.utc, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+  // file and time of each song, in catalogue order
+  auto timesBy = [&](const std::string& program) {
+    ChildSetup setup;
+    setup.program = program;
+    setup.env = {"TZ=America/New_York"};
+    fs::remove(home.file("temp.qvx"));
+    EXPECT_EQ(
+        runQuavrix(home.path(), "1\nmusic\ny\n1\n2\n5\n", 60, setup).status, 0);
+    setup.args = {"--list", "temp.qvx"};
+    std::vector<std::string> out;
+    for (const std::string& row :
+         lines(runQuavrix(home.path(), "", 60, setup).output)) {
+      const std::vector<std::string> f = splitEnded(row + '\t', '\t');
+      if (f.size() > 4 && f[0] != "number") out.push_back(f[2] + " " + f[4]);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    expected.push_back(std::string(c.name) + " " + c.local);
+  }
+  const std::vector<std::string> posix = timesBy(native);
+  EXPECT_EQ(posix, expected);
+  EXPECT_EQ(timesBy(""), posix);
 }
 
 // The Wine prefix the Windows program runs in, and a Winamp stand-in that

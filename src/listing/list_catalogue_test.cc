@@ -145,6 +145,12 @@ TEST(ListCatalogue, M3uGivesHostPathsWhereTheSongsAre) {
                             "playlist\n"
                             "quavrix: song 5 (LOST.MP3): its directory is not "
                             "in the catalogue; left out of the playlist\n");
+  // m3u8 is UTF-8 everywhere, as m3u is here.
+  StringOutput out8, err8;
+  Listed m3u8 = listIn(dir.path(), name, ListFormat::kM3u8, &out8, &err8);
+  ASSERT_TRUE(m3u8.ok);
+  EXPECT_EQ(m3u8.text, m3u.text);
+  EXPECT_EQ(err8.text(), err.text());
 }
 
 // As many songs as the screens count and a build writes; the rest of a
