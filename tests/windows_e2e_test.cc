@@ -389,7 +389,9 @@ class WindowsPlayer : public testing::Test {
       GTEST_SKIP() << "needs quavrix.exe under Wine";
     }
     fixed_ = prefix_ + "/drive_c/Progra~1/Winamp";
+    programFiles_ = prefix_ + "/drive_c/Program Files/Winamp";
     x86_ = prefix_ + "/drive_c/Program Files (x86)/Winamp";
+    registered_ = prefix_ + "/drive_c/quavrix-apps";
     removePlayers();
     // One song, in a directory with a blank, its name beyond ASCII.
     fs::create_directories(home_.file("My Music"));
@@ -409,7 +411,17 @@ class WindowsPlayer : public testing::Test {
   void removePlayers() {
     std::error_code ignored;
     fs::remove_all(prefix_ + "/drive_c/Progra~1", ignored);
+    fs::remove_all(programFiles_, ignored);
     fs::remove_all(x86_, ignored);
+    fs::remove_all(registered_, ignored);
+  }
+
+  // Runs Wine's reg with the arguments (quoted for the shell).
+  bool reg(const std::string& args) {
+    const std::string run = env("QUAVRIX_WINE_RUN");
+    return !run.empty() &&
+           std::system(
+               ("'" + run + "' reg " + args + " >/dev/null 2>&1").c_str()) == 0;
   }
 
   void installAt(const std::string& dir) {
@@ -426,7 +438,8 @@ class WindowsPlayer : public testing::Test {
     return r;
   }
 
-  std::string prefix_, recorder_, fixed_, x86_, song_;
+  std::string prefix_, recorder_, fixed_, programFiles_, x86_, registered_,
+      song_;
   ScopedTempDir home_;
 };
 
@@ -450,6 +463,57 @@ TEST_F(WindowsPlayer, ElseTheThirtyTwoBitWinamp) {
             "\"" + exe + "\" \"" + song_ + "\"\n" + exe + "\n" + song_ + "\n" +
                 "\"" + exe + "\" /add \"" + song_ + "\"\n" + exe + "\n/add\n" +
                 song_ + "\n");
+}
+
+// Without the fixed path: Winamp where its installer puts it, 64-bit before
+// 32-bit, and else where App Paths registers winamp.exe, for the machine or
+// per user, the path in quotes or with a variable in it.
+TEST_F(WindowsPlayer, EachPlaceInItsTurn) {
+  const std::string appPaths =
+      "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\winamp.exe";
+  const std::string other = "C:\\quavrix-apps\\Winamp\\winamp.exe";
+  const struct Case {
+    const char* what;
+    std::vector<std::string> dirs;  // where a winamp.exe is put
+    std::string root;               // of the App Paths entry made
+    std::string exe;                // the one started
+  } cases[] = {
+      {"Program Files",
+       {programFiles_, x86_, registered_ + "/Winamp"},
+       "HKLM",
+       "C:\\Program Files\\Winamp\\winamp.exe"},
+      {"Program Files (x86)",
+       {x86_, registered_ + "/Winamp"},
+       "HKLM",
+       "C:\\Program Files (x86)\\Winamp\\winamp.exe"},
+      {"App Paths, machine", {registered_ + "/Winamp"}, "HKLM", other},
+      {"App Paths, user", {registered_ + "/Winamp"}, "HKCU", other},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    removePlayers();
+    for (const std::string& dir : c.dirs) installAt(dir);
+    const std::string key = "'" + c.root + "\\" + appPaths + "'";
+    // Quoted for the machine, a variable for the user.
+    const std::string value =
+        c.root == "HKCU"
+            ? "/t REG_EXPAND_SZ /d '%SystemDrive%\\quavrix-apps\\Winamp\\"
+              "winamp.exe'"
+            : "/d '\"" + other + "\"'";
+    ASSERT_TRUE(reg("add " + key + " /ve " + value + " /f"));
+    playAndQueue("cx");
+    reg("delete " + key + " /f");
+    const std::string started = c.exe == other ? registered_ + "/Winamp"
+                                : c.exe.find("(x86)") != std::string::npos
+                                    ? x86_
+                                    : programFiles_;
+    EXPECT_EQ(readFile(started + "/winamp.exe.txt"),
+              "\"" + c.exe + "\" /add \"" + song_ + "\"\n" + c.exe +
+                  "\n/add\n" + song_ + "\n");
+    for (const std::string& dir : c.dirs) {
+      if (dir != started) EXPECT_FALSE(fileExists(dir + "/winamp.exe.txt"));
+    }
+  }
 }
 
 // No Winamp: queueing says that it needs Winamp and waits for a key; the

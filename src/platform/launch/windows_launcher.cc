@@ -54,21 +54,13 @@ int createAndWait(const std::wstring& exe, std::wstring commandLine) {
 }
 
 // Where Windows registers winamp.exe for its Run box: per user, then for
-// the machine in the 64-bit view and in the 32-bit view, where a 32-bit
-// installer writes it.
+// the machine (the key is the same for 32-bit and 64-bit programs).
 std::wstring registeredWinamp() {
   constexpr wchar_t kKey[] =
       L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\winamp.exe";
-  const struct {
-    HKEY root;
-    REGSAM view;
-  } places[] = {{HKEY_CURRENT_USER, 0},
-                {HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY},
-                {HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY}};
-  for (const auto& place : places) {
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     HKEY key;
-    if (RegOpenKeyExW(place.root, kKey, 0, KEY_QUERY_VALUE | place.view,
-                      &key) != ERROR_SUCCESS) {
+    if (RegOpenKeyExW(root, kKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
       continue;
     }
     wchar_t value[MAX_PATH + 2] = {};
