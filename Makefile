@@ -5,7 +5,8 @@ BUILD_PACKAGES := cmake g++ make
 TEST_PACKAGES := $(BUILD_PACKAGES) clang-format libgtest-dev libgmock-dev lame twolame ffmpeg mp3info eyed3 id3v2 lintian man-db groff-base dpkg-dev file clang-14 libclang-rt-14-dev tmux
 # `make windows`: the cross compiler, Wine to run the tests, GoogleTest's
 # sources to build them for Windows.
-WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix wine64 googletest
+# groff renders the manual as text for the zip.
+WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix wine64 googletest groff-base
 # `make bench`: the peers it compares with, the timing and the plotting.
 BENCH_PACKAGES := $(BUILD_PACKAGES) mp3info libimage-exiftool-perl ffmpeg gnuplot-nox lame hyperfine time
 
@@ -13,7 +14,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 PREFIX ?= /usr/local
 
-.PHONY: run test bench build build-asan build-tsan build-fuzz windows fuzz install deb deps-build deps-test deps-windows deps-bench clean
+.PHONY: run test bench build build-asan build-tsan build-fuzz windows windows-zip fuzz install deb deps-build deps-test deps-windows deps-bench clean
 # One step at a time, so that two package installs never run at once; the
 # builds themselves run in parallel.
 .NOTPARALLEL:
@@ -45,13 +46,18 @@ build-fuzz: deps-test
 	  -DCMAKE_CXX_COMPILER=clang++-14 -DQUAVRIX_FUZZ=ON >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 
-# The Windows program, build-windows/quavrix.exe, cross-built with mingw-w64;
-# its tests run under Wine in a prefix of that tree, some through the POSIX
-# tree's test program (hence build first).
+# The Windows program, build-windows/quavrix.exe, cross-built with mingw-w64
+# as a Release build without symbols; its tests run under Wine in a prefix
+# of that tree, some through the POSIX tree's test program (hence build
+# first).
 windows: deps-windows build
 	cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAVRIX_HOST_BUILD=$(CURDIR)/build >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release -DQUAVRIX_HOST_BUILD=$(CURDIR)/build >/dev/null
 	cmake --build build-windows -j $(JOBS)
+
+# What a Windows user downloads: the program, README.txt and MANUAL.txt.
+windows-zip: windows
+	@ls build-windows/quavrix-*-windows.zip
 
 test: deps-test build build-asan build-tsan build-fuzz windows
 	cd build && ctest --output-on-failure -j $(JOBS)

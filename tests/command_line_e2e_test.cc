@@ -546,17 +546,20 @@ MusicRecord hostileSong(int seed, int16_t subDir) {
   return r;
 }
 
-// True when every byte is valid UTF-8 and no control byte but the line end
-// (and the tab, with `tabs`) is there.
-std::string checkText(const std::string& text, bool tabs) {
-  return python(
-      std::string("import sys\n"
-                  "t = open(sys.argv[1], \"rb\").read().decode(\"utf-8\")\n"
-                  "bad = [c for c in t if (ord(c) < 32 or ord(c) == 127)"
-                  " and c != \"\\n\"") +
-          (tabs ? " and c != \"\\t\"" : "") +
-          "]\nprint(\"clean\" if not bad else repr(bad))\n",
-      text);
+// True when every byte is valid in `encoding` and no control byte but the
+// line end (and the tab, with `tabs`) is there.
+std::string checkText(const std::string& text, bool tabs,
+                      const std::string& encoding = "utf-8") {
+  const std::string script =
+      "import sys\n"
+      "t = open(sys.argv[1], \"rb\").read().decode(\"" +
+      encoding +
+      "\")\n"
+      "bad = [c for c in t if (ord(c) < 32 or ord(c) == 127)"
+      " and c != \"\\n\"" +
+      std::string(tabs ? " and c != \"\\t\"" : "") +
+      "]\nprint(\"clean\" if not bad else repr(bad))\n";
+  return python(script, text);
 }
 
 }  // namespace
@@ -572,7 +575,9 @@ TEST(CommandLine, ListWithstandsHostileBytesInEveryTextField) {
   writeFile(home.file("EVIL.QVX"), catalogueBytes(dirs, records));
 
   const size_t numSongs = records.size();
-  for (const char* format : {"tsv", "json", "m3u"}) {
+  // Under Wine m3u is in the ANSI code page, Windows-1252 there.
+  const bool windows = std::getenv("QUAVRIX_WINEPREFIX") != nullptr;
+  for (const char* format : {"tsv", "json", "m3u", "m3u8"}) {
     SCOPED_TRACE(format);
     Outcome run =
         runWith(home.path(), {"--list", "EVIL.QVX", "--format", format});
@@ -585,7 +590,10 @@ TEST(CommandLine, ListWithstandsHostileBytesInEveryTextField) {
     const std::string& out = run.result.output;
     const std::string file = home.file(std::string("evil.") + format);
     writeFile(file, out);
-    EXPECT_EQ(checkText(file, std::string(format) == "tsv"), "clean\n");
+    EXPECT_EQ(
+        checkText(file, std::string(format) == "tsv",
+                  windows && std::string(format) == "m3u" ? "cp1252" : "utf-8"),
+        "clean\n");
     const std::vector<std::string> lines = splitOn(out, '\n');
     if (std::string(format) == "tsv") {
       ASSERT_EQ(lines.size(), numSongs + 2);  // the header, the songs, ""
