@@ -582,7 +582,8 @@ TEST(CommandLine, ListWithstandsHostileBytesInEveryTextField) {
     Outcome run =
         runWith(home.path(), {"--list", "EVIL.QVX", "--format", format});
     ASSERT_EQ(run.result.status, 0);
-    const bool m3u = std::string(format) == "m3u";
+    const bool m3u =
+        std::string(format) == "m3u" || std::string(format) == "m3u8";
     // No song's file is there: the playlist leaves each out with a line.
     if (!m3u) {
       EXPECT_EQ(run.errors, "");

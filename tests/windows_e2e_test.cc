@@ -511,7 +511,9 @@ TEST_F(WindowsPlayer, EachPlaceInItsTurn) {
               "\"" + c.exe + "\" /add \"" + song_ + "\"\n" + c.exe +
                   "\n/add\n" + song_ + "\n");
     for (const std::string& dir : c.dirs) {
-      if (dir != started) EXPECT_FALSE(fileExists(dir + "/winamp.exe.txt"));
+      if (dir != started) {
+        EXPECT_FALSE(fileExists(dir + "/winamp.exe.txt")) << dir;
+      }
     }
   }
 }
