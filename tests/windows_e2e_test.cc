@@ -268,8 +268,7 @@ TEST_F(WindowsCommandLine, NonAsciiListedToTheConsole) {
     PtySession s({quavrixPath(), "--list", catalogue_, "--format", "m3u"},
                  home_.path());
     ASSERT_TRUE(s.started());
-    EXPECT_TRUE(s.waitFor("Unknown artist - Caf\xc3\xa9 del Mar", 30000))
-        << s.output();
+    EXPECT_TRUE(s.waitFor(",Caf\xc3\xa9 del Mar", 30000)) << s.output();
     bool signaled = false;
     EXPECT_EQ(s.wait(&signaled, 30000), 0);
   }
@@ -360,11 +359,21 @@ TEST(WindowsFileTimes, ByTheRulesOfTheirOwnYear) {
     EXPECT_EQ(
         runQuavrix(home.path(), "1\nmusic\ny\n1\n2\n5\n", 60, setup).status, 0);
     setup.args = {"--list", "temp.qvx"};
+    const std::vector<std::string> rows =
+        lines(runQuavrix(home.path(), "", 60, setup).output);
     std::vector<std::string> out;
-    for (const std::string& row :
-         lines(runQuavrix(home.path(), "", 60, setup).output)) {
-      const std::vector<std::string> f = splitEnded(row + '\t', '\t');
-      if (f.size() > 4 && f[0] != "number") out.push_back(f[2] + " " + f[4]);
+    if (rows.empty()) return out;
+    // The columns by the header's names.
+    const std::vector<std::string> names = splitEnded(rows[0] + '\t', '\t');
+    const size_t file =
+        std::find(names.begin(), names.end(), "file") - names.begin();
+    const size_t time =
+        std::find(names.begin(), names.end(), "time") - names.begin();
+    for (size_t k = 1; k < rows.size(); ++k) {
+      const std::vector<std::string> f = splitEnded(rows[k] + '\t', '\t');
+      if (file < f.size() && time < f.size()) {
+        out.push_back(f[file] + " " + f[time]);
+      }
     }
     std::sort(out.begin(), out.end());
     return out;
