@@ -59,6 +59,8 @@ void runExitHooks() {
   for (int i = 0; i < n; ++i) gHooks[i]();
 }
 
+// The default actions as Linux has them: there SIGIO, SIGPWR and SIGSTKFLT
+// end a program too.
 bool endsTheProgram(int sig) {
   switch (sig) {
     case SIGHUP:
@@ -72,9 +74,13 @@ bool endsTheProgram(int sig) {
     case SIGVTALRM:
     case SIGPROF:
     case SIGIO:
+#ifdef SIGPWR
     case SIGPWR:
-    case SIGSYS:
+#endif
+#ifdef SIGSTKFLT
     case SIGSTKFLT:
+#endif
+    case SIGSYS:
     case SIGXCPU:
     case SIGXFSZ:
     case SIGTRAP:

@@ -1,5 +1,3 @@
-#include "platform/testing/scoped_temp_dir.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +6,8 @@
 #include <filesystem>
 #include <random>
 #include <system_error>
+
+#include "platform/testing/scoped_temp_dir.h"
 
 std::string makeTempDir(const char* prefix) {
   const char* base = std::getenv("TMPDIR");
