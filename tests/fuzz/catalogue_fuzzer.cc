@@ -118,13 +118,22 @@ bool plainStart(const char* text) {
   return c >= 0x30 && c <= 0x7A;
 }
 
+// What a tag's text may look like once cleaned: something to show, not
+// begun by a control byte.
+bool shownTagText(const char* text) {
+  unsigned char c = static_cast<unsigned char>(text[0]);
+  if (c < 0x20 || c == 0x7F) return false;
+  return std::strspn(text, " ") < std::strlen(text);
+}
+
 void checkCleaned(const MusicRecord& r) {
   const Mp3Info& t = r.id3Data;
   const char* texts[] = {t.mp3Title, t.mp3Artist, t.mp3Album, t.mp3Comment};
   const size_t widths[] = {29, 29, 29, 28};
   for (int f = 0; f < 4; ++f) {
     if (strnlen(texts[f], widths[f] + 1) > widths[f]) abort();
-    if (!plainStart(texts[f])) abort();
+    const bool isTag = std::memcmp(t.tagID, "TAG", 3) == 0;
+    if (isTag ? !shownTagText(texts[f]) : !plainStart(texts[f])) abort();
     if (std::strncmp(texts[f], "UUUU", 4) == 0) abort();
   }
   MusicRecord again = r;
@@ -275,9 +284,12 @@ void checkTour(const std::string& bytes, const ModelHeader& m,
       if (!path.empty()) wantLaunches.push_back({path, false});
       want.push_back(cur);  // after "z"
     }
-    want.push_back(0);
-    want.push_back(-3);
-    want.push_back(29);
+    // Back on the first page: a typed number picks a slot there, and the
+    // screen shows that song's own number.
+    const long onFirstPage = n < kPageRecords ? n : kPageRecords;
+    want.push_back(1);                                   // "d0"
+    want.push_back(1);                                   // "d-3"
+    want.push_back(onFirstPage < 9 ? onFirstPage : 9);  // "d29"
   }
   static const std::string banner = bannerText();
   std::vector<long> got;

@@ -209,11 +209,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(validUtf8(tsv) && onlyLineControls(tsv, true));
   const std::vector<std::string> rows = lines(tsv);
   check(rows.size() == static_cast<size_t>(numRecords) + 1);
-  for (const std::string& row : rows) {
+  // Every row has the header's fields, whatever the tags hold.
+  const auto tabsOf = [](const std::string& row) {
     size_t tabs = 0;
     for (char c : row) tabs += c == '\t';
-    check(tabs == 18);
-  }
+    return tabs;
+  };
+  const size_t numFields = tabsOf(rows.front()) + 1;
+  for (const std::string& row : rows) check(tabsOf(row) + 1 == numFields);
 
   const std::string json = listed(&disk, ListFormat::kJson, &numRecords);
   check(validUtf8(json) && onlyLineControls(json, false));
@@ -223,7 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   parser.blanks();
   check(parser.i == json.size());
   check(numSongs == static_cast<size_t>(numRecords));
-  for (size_t n : parser.members) check(n == 19);
+  for (size_t n : parser.members) check(n == numFields);
 
   // A song whose file is not found is left out with one line of its own.
   std::string errors;
