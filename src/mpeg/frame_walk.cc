@@ -64,12 +64,10 @@ int64_t nextFrame(Window* w, int64_t pos, int64_t limit, int64_t end,
 }  // namespace
 
 bool bitRatesDiffer(File* file, int32_t firstAt, int32_t end,
-                    const FrameHeader& first) {
+                    const FrameHeader& first, bool firstConfirmed) {
   Window w{file, std::vector<uint8_t>(kSampleBytes)};
-  // The first frame counts only when another follows it: a chance header
-  // in stray bytes before the audio must not make a constant rate vary.
   FrameHeader h;
-  int kbit = confirmedFrameAt(&w, firstAt, end, first, &h) ? h.kbit : -1;
+  int kbit = firstConfirmed ? first.kbit : -1;
   const int64_t length = int64_t{end} - firstAt;
   for (int k = 1; k <= kRateSamples; ++k) {
     const int64_t at = firstAt + length * k / (kRateSamples + 1);

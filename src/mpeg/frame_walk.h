@@ -11,16 +11,18 @@
 
 // How many frames bitRatesDiffer looks at, and how far a walk goes: past
 // that many bytes the rest of the audio is taken to be like the part walked.
-constexpr int kRateSamples = 5;
+constexpr int kRateSamples = 4;
 constexpr int32_t kMaxWalkBytes = 64 << 20;
 
-// Looks at the first frame, and at the first frame found after each of
-// kRateSamples points spread evenly over the audio [firstAt, end) of file,
-// whose first frame `first` stands at firstAt. True when their bit rates
-// are not all the same. A point where no frame is found (no audio there,
-// damaged bytes) tells nothing.
+// Looks at the first frame found after each of kRateSamples points spread
+// evenly over the audio [firstAt, end) of file, whose first frame `first`
+// stands at firstAt; firstConfirmed says that another frame follows that
+// one (a chance header in stray bytes before the audio must not make a
+// constant rate vary). True when the bit rates of the frames looked at,
+// and of the first when confirmed, are not all the same. A point where no
+// frame is found (no audio there, damaged bytes) tells nothing.
 bool bitRatesDiffer(File* file, int32_t firstAt, int32_t end,
-                    const FrameHeader& first);
+                    const FrameHeader& first, bool firstConfirmed);
 
 // The playing time in seconds of the stream of `first`, counted frame by
 // frame from firstAt to end. A header where the last frame's length points

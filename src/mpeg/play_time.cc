@@ -127,9 +127,15 @@ bool filePlayingTime(File* file, PlayTime* out) {
   // No header counts the frames: the first frame's rate holds for the whole
   // file only if frames elsewhere have it too.
   const int32_t firstAt = start + static_cast<int32_t>(at);
+  if (out->source != PlayTimeSource::kBitRate || firstAt >= end) return true;
+  // Whether another frame follows the first, from the head already read.
+  const size_t next = at + frameBytes(first);
+  FrameHeader second;
+  const bool confirmed = next + 4 <= n &&
+                         parseFrameHeader(head + next, &second) &&
+                         sameStream(first, second);
   double seconds = 0;
-  if (out->source == PlayTimeSource::kBitRate && firstAt < end &&
-      bitRatesDiffer(file, firstAt, end, first) &&
+  if (bitRatesDiffer(file, firstAt, end, first, confirmed) &&
       walkedSeconds(file, firstAt, end, first, kMaxWalkBytes, &seconds)) {
     out->seconds = seconds;
     out->source = PlayTimeSource::kFrameWalk;
