@@ -287,8 +287,8 @@ void checkTour(const std::string& bytes, const ModelHeader& m,
     // Back on the first page: a typed number picks a slot there, and the
     // screen shows that song's own number.
     const long onFirstPage = n < kPageRecords ? n : kPageRecords;
-    want.push_back(1);                                   // "d0"
-    want.push_back(1);                                   // "d-3"
+    want.push_back(1);                                  // "d0"
+    want.push_back(1);                                  // "d-3"
     want.push_back(onFirstPage < 9 ? onFirstPage : 9);  // "d29"
   }
   static const std::string banner = bannerText();
