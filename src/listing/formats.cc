@@ -246,8 +246,24 @@ std::string m3uLocation(const std::string& hostPath) {
 }
 
 std::string m3uUrl(const std::string& hostPath) {
+  // A Windows path: file:///C:/dir/name, or file://server/share/name.
+  std::string path = hostPath;
   std::string url = "file://";
-  for (char c : hostPath) {
+  const bool drive = path.size() >= 2 && path[1] == ':' &&
+                     ((path[0] >= 'A' && path[0] <= 'Z') ||
+                      (path[0] >= 'a' && path[0] <= 'z'));
+  if (drive || path.starts_with("\\\\")) {
+    for (char& c : path) {
+      if (c == '\\') c = '/';
+    }
+    if (drive) {
+      url += "/" + path.substr(0, 2);
+      path.erase(0, 2);
+    } else {
+      path.erase(0, 2);
+    }
+  }
+  for (char c : path) {
     const unsigned char b = static_cast<unsigned char>(c);
     const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
                        (b >= '0' && b <= '9') || c == '/' || c == '-' ||

@@ -31,8 +31,8 @@ std::string jsonString(const std::string& text);
 // holds a control byte (C0, DEL, or C1 raw or in UTF-8), a file:// URL with
 // the path percent-encoded, so no name can write an escape sequence.
 std::string m3uLocation(const std::string& hostPath);
-// The file:// URL of a host path, every byte but a few ASCII ones
-// percent-encoded.
+// The file:// URL of a host path, POSIX or Windows (a drive or a UNC
+// path), every byte but a few ASCII ones percent-encoded.
 std::string m3uUrl(const std::string& hostPath);
 
 #endif  // QUAVRIX_LISTING_FORMATS_H_

@@ -165,4 +165,13 @@ TEST(M3u, EveryControlByteMakesAUrl) {
   }
 }
 
+// The URL that names a Windows path in an m3u whose code page cannot hold
+// it: a drive path or a UNC path, with forward slashes.
+TEST(M3u, UrlsOfWindowsPaths) {
+  EXPECT_EQ(m3uUrl("C:\\Music\\\xCE\xA9mega.mp3"),
+            "file:///C:/Music/%CE%A9mega.mp3");
+  EXPECT_EQ(m3uUrl("\\\\nas\\share\\a b.mp3"), "file://nas/share/a%20b.mp3");
+  EXPECT_EQ(m3uUrl("/m/a b.mp3"), "file:///m/a%20b.mp3");
+}
+
 }  // namespace

@@ -163,11 +163,16 @@ bool WindowsFile::getftime(uint16_t* time, uint16_t* date) {
   TIME_ZONE_INFORMATION rules;
   if (closed_ || !GetFileTime(handle_, nullptr, nullptr, &written) ||
       !FileTimeToSystemTime(&written, &utc) ||
-      GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID ||
-      !GetTimeZoneInformationForYear(utc.wYear, &zone, &rules) ||
-      !SystemTimeToTzSpecificLocalTime(&rules, &utc, &local)) {
+      GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID) {
     return false;
   }
+  // With summer time switched off for the zone, the current rules have none.
+  const bool ok =
+      zone.DynamicDaylightTimeDisabled
+          ? SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)
+          : GetTimeZoneInformationForYear(utc.wYear, &zone, &rules) &&
+                SystemTimeToTzSpecificLocalTime(&rules, &utc, &local);
+  if (!ok) return false;
   std::tm tm = {};
   tm.tm_year = local.wYear - 1900;
   tm.tm_mon = local.wMonth - 1;
