@@ -63,6 +63,20 @@ int64_t nextFrame(Window* w, int64_t pos, int64_t limit, int64_t end,
 
 }  // namespace
 
+bool ratesVaryFrom(const uint8_t* bytes, size_t n, size_t at,
+                   const FrameHeader& first, int* numFollowing) {
+  *numFollowing = 0;
+  FrameHeader h;
+  if (at + 4 > n || !parseFrameHeader(bytes + at, &h)) return false;
+  const int kbit = h.kbit;
+  for (size_t pos = at + frameBytes(h); pos + 4 <= n; pos += frameBytes(h)) {
+    if (!parseFrameHeader(bytes + pos, &h) || !sameStream(first, h)) break;
+    ++*numFollowing;
+    if (h.kbit != kbit) return true;
+  }
+  return false;
+}
+
 bool bitRatesDiffer(File* file, int32_t firstAt, int32_t end,
                     const FrameHeader& first, bool firstConfirmed) {
   Window w{file, std::vector<uint8_t>(kSampleBytes)};
@@ -73,8 +87,19 @@ bool bitRatesDiffer(File* file, int32_t firstAt, int32_t end,
     const int64_t at = firstAt + length * k / (kRateSamples + 1);
     // Only as far as one read reaches: a point costs one read, no more.
     const int64_t limit = std::min<int64_t>(end, at + kSampleBytes / 2);
-    if (nextFrame(&w, at, limit, end, first, &h) < 0) continue;
+    const int64_t found = nextFrame(&w, at, limit, end, first, &h);
+    if (found < 0) continue;
     if (kbit >= 0 && h.kbit != kbit) return true;
+    // The frames after it that the same read holds cost nothing more: a
+    // point that falls on a like frame by chance (files joined end to end)
+    // still shows the rate varying.
+    int numFollowing = 0;
+    if (found >= w.start && found < w.start + static_cast<int64_t>(w.size) &&
+        ratesVaryFrom(w.bytes.data(), w.size,
+                      static_cast<size_t>(found - w.start), first,
+                      &numFollowing)) {
+      return true;
+    }
     kbit = h.kbit;
   }
   return false;

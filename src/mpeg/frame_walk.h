@@ -4,6 +4,7 @@
 #ifndef QUAVRIX_MPEG_FRAME_WALK_H_
 #define QUAVRIX_MPEG_FRAME_WALK_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "mpeg/frame_header.h"
@@ -14,13 +15,20 @@
 constexpr int kRateSamples = 4;
 constexpr int32_t kMaxWalkBytes = 64 << 20;
 
+// Follows the frames that come one after another from bytes[at], a frame
+// of first's stream, as far as bytes[0..n) holds them. True when one has
+// another bit rate than the frame at `at`; *numFollowing: how many follow.
+bool ratesVaryFrom(const uint8_t* bytes, size_t n, size_t at,
+                   const FrameHeader& first, int* numFollowing);
+
 // Looks at the first frame found after each of kRateSamples points spread
 // evenly over the audio [firstAt, end) of file, whose first frame `first`
 // stands at firstAt; firstConfirmed says that another frame follows that
 // one (a chance header in stray bytes before the audio must not make a
-// constant rate vary). True when the bit rates of the frames looked at,
-// and of the first when confirmed, are not all the same. A point where no
-// frame is found (no audio there, damaged bytes) tells nothing.
+// constant rate vary). True when the bit rates of the frames looked at
+// (and those that follow them within the same read), and of the first when
+// confirmed, are not all the same. A point where no frame is found (no
+// audio there, damaged bytes) tells nothing.
 bool bitRatesDiffer(File* file, int32_t firstAt, int32_t end,
                     const FrameHeader& first, bool firstConfirmed);
 

@@ -71,6 +71,10 @@ TEST(FrameWalk, VaryingRatesAreCountedFrameByFrame) {
   const std::string cut = vbr.substr(0, vbr.size() - 100);
   // An ID3v1 tag after the audio is no frame.
   const std::string tagged = vbr + "TAG" + std::string(125, 'x');
+  // Five copies end to end: every point looked at falls on a copy's first
+  // frame, of the first frame's rate; the frames after it are not.
+  std::string copies;
+  for (int i = 0; i < kRateSamples + 1; ++i) copies += vbr;
   struct Case {
     const char* name;
     std::string bytes;
@@ -81,6 +85,7 @@ TEST(FrameWalk, VaryingRatesAreCountedFrameByFrame) {
       {"junk between", padded, 600},
       {"cut last frame", cut, 600},
       {"id3v1", tagged, 600},
+      {"copies end to end", copies, 600.0 * (kRateSamples + 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -128,14 +128,13 @@ bool filePlayingTime(File* file, PlayTime* out) {
   // file only if frames elsewhere have it too.
   const int32_t firstAt = start + static_cast<int32_t>(at);
   if (out->source != PlayTimeSource::kBitRate || firstAt >= end) return true;
-  // Whether another frame follows the first, from the head already read.
-  const size_t next = at + frameBytes(first);
-  FrameHeader second;
-  const bool confirmed = next + 4 <= n &&
-                         parseFrameHeader(head + next, &second) &&
-                         sameStream(first, second);
+  // The frames of the head already read come first; then a few elsewhere.
+  int numFollowing = 0;
+  const bool varies =
+      ratesVaryFrom(head, n, at, first, &numFollowing) ||
+      bitRatesDiffer(file, firstAt, end, first, numFollowing > 0);
   double seconds = 0;
-  if (bitRatesDiffer(file, firstAt, end, first, confirmed) &&
+  if (varies &&
       walkedSeconds(file, firstAt, end, first, kMaxWalkBytes, &seconds)) {
     out->seconds = seconds;
     out->source = PlayTimeSource::kFrameWalk;
