@@ -159,9 +159,18 @@ std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
   return table;
 }
 
+template <typename Build>
+void DirTable::buildOnce(std::atomic<bool>* ready, Build build) const {
+  if (ready->load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> hold(building_);
+  if (ready->load(std::memory_order_relaxed)) return;
+  build();
+  ready->store(true, std::memory_order_release);
+}
+
 const DirEntry* DirTable::findHost(std::string_view name) const {
-  std::call_once(byHostOnce_,
-                 [this] { byHost_.build(entries_, NameIndex::Key::kHost); });
+  buildOnce(&byHostReady_,
+            [this] { byHost_.build(entries_, NameIndex::Key::kHost); });
   return byHost_.find(entries_, name);
 }
 
@@ -170,7 +179,7 @@ const DirEntry* DirTable::find(std::string_view level) const {
   // Most tables are only walked through, so the other indexes are made at
   // the first lookup that needs them.
   if (kHostFoldsAllCase) {
-    std::call_once(byFoldedHostOnce_, [this] {
+    buildOnce(&byFoldedHostReady_, [this] {
       for (size_t i = 0; i < entries_.size(); ++i) {
         byHostCase_.emplace(foldHostCase(entries_[i].host()),
                             static_cast<uint32_t>(i));
@@ -179,16 +188,15 @@ const DirEntry* DirTable::find(std::string_view level) const {
     auto it = byHostCase_.find(foldHostCase(level));
     if (it != byHostCase_.end()) return &entries_[it->second];
   } else {
-    std::call_once(byFoldedHostOnce_, [this] {
+    buildOnce(&byFoldedHostReady_, [this] {
       byFoldedHost_.build(entries_, NameIndex::Key::kFoldedHost);
     });
     if (const DirEntry* entry = byFoldedHost_.find(entries_, level)) {
       return entry;
     }
   }
-  std::call_once(byDosOnce_, [this] {
-    byDos_.build(entries_, NameIndex::Key::kFoldedDos);
-  });
+  buildOnce(&byDosReady_,
+            [this] { byDos_.build(entries_, NameIndex::Key::kFoldedDos); });
   return byDos_.find(entries_, level);
 }
 

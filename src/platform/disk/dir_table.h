@@ -4,6 +4,7 @@
 #ifndef QUAVRIX_PLATFORM_DISK_DIR_TABLE_H_
 #define QUAVRIX_PLATFORM_DISK_DIR_TABLE_H_
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -122,8 +123,15 @@ class DirTable {
  private:
   std::vector<DirEntry> entries_;
   std::vector<char> names_;  // the host names, each ended by a NUL
-  // Made at the first lookup that needs them, once, whichever thread asks.
-  mutable std::once_flag byHostOnce_, byFoldedHostOnce_, byDosOnce_;
+  // Made at the first lookup that needs them, once, whichever thread asks:
+  // a flag read with acquire says an index is whole; the lock is taken only
+  // until then.
+  template <typename Build>
+  void buildOnce(std::atomic<bool>* ready, Build build) const;
+  mutable std::mutex building_;
+  mutable std::atomic<bool> byHostReady_{false};
+  mutable std::atomic<bool> byFoldedHostReady_{false};
+  mutable std::atomic<bool> byDosReady_{false};
   mutable NameIndex byHost_;
   mutable NameIndex byFoldedHost_;
   mutable NameIndex byDos_;
