@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "catalogue/catalogue_file.h"
+#include "platform/disk/bytes_file.h"
 #include "platform/platform.h"
 #include "scan/tag_block.h"
 #include "tag/id3v2_header.h"
@@ -150,6 +151,9 @@ bool probeSongFile(File* file, const char* path, int32_t size,
 
 namespace {
 
+// Songs up to this size are read whole for their playing time.
+constexpr int32_t kWholeSongSize = 256 << 10;
+
 // Fills *mp3File from the open file that the search block describes; false,
 // with *why, when the file cannot be read.
 [[gnu::always_inline]] inline bool fillRecord(
@@ -207,8 +211,8 @@ namespace {
 }
 
 ProbeResult probeSong(const FindBlock& myFile, uint8_t tempFile[kId3Size],
-                      MusicRecord* mp3File, PlayTime* time, bool* timeKnown,
-                      PlatformError* why) {
+                      std::vector<uint8_t>* whole, MusicRecord* mp3File,
+                      PlayTime* time, bool* timeKnown, PlatformError* why) {
   std::unique_ptr<File> file = disk().open(myFile.ff_name, OpenMode::kRead);
   if (!file) {
     *why = disk().lastError();
@@ -217,8 +221,21 @@ ProbeResult probeSong(const FindBlock& myFile, uint8_t tempFile[kId3Size],
   if (!fillRecord(file.get(), myFile, 0, tempFile, mp3File, why)) {
     return ProbeResult::kUnreadable;
   }
-  // An empty file is not read, as the probe does not read it.
-  *timeKnown = myFile.ff_fsize > 0 && filePlayingTime(file.get(), time);
+  // An empty file is not read, as the probe does not read it. A small one is
+  // read whole, in one call: the time looks at it in several places.
+  *timeKnown = false;
+  const int32_t size = myFile.ff_fsize;
+  if (size > 0 && size <= kWholeSongSize && file->seek(0, Whence::kSet)) {
+    whole->resize(static_cast<size_t>(size));
+    const size_t got = file->read(whole->data(), whole->size());
+    if (got == whole->size()) {
+      BytesFile bytes(whole->data(), got, file.get());
+      *timeKnown = filePlayingTime(&bytes, time);
+      file->close();
+      return ProbeResult::kWritten;
+    }
+  }
+  *timeKnown = size > 0 && filePlayingTime(file.get(), time);
   file->close();
   return ProbeResult::kWritten;
 }

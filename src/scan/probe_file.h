@@ -5,6 +5,7 @@
 #define QUAVRIX_SCAN_PROBE_FILE_H_
 
 #include <cstdint>
+#include <vector>
 
 #include "catalogue/record.h"
 #include "mpeg/play_time.h"
@@ -53,9 +54,10 @@ ProbeResult probeFile(const FindBlock& myFile, int16_t subDir, File* outFile,
 // that probeFile would append, and the playing time read from the file while
 // it is open (*timeKnown false when it has none: the record's estimate then
 // stands). kWritten means the record was filled; nothing is written. For
-// kUnreadable, *why says what failed.
+// kUnreadable, *why says what failed. A small file is read whole into
+// *whole, a buffer the caller keeps from song to song.
 ProbeResult probeSong(const FindBlock& myFile, uint8_t tempFile[kId3Size],
-                      MusicRecord* mp3File, PlayTime* time, bool* timeKnown,
-                      PlatformError* why);
+                      std::vector<uint8_t>* whole, MusicRecord* mp3File,
+                      PlayTime* time, bool* timeKnown, PlatformError* why);
 
 #endif  // QUAVRIX_SCAN_PROBE_FILE_H_

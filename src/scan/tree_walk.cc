@@ -28,9 +28,11 @@ void reportDir(const TreeWalk& walk, const std::string& dosDir,
   walk.onFault(fault);
 }
 
-// The songs of the current directory, dosDir. False when onSong stopped the
-// walk; *listed false when the directory could not be searched.
-bool walkSongs(const std::string& dosDir, const TreeWalk& walk, bool* listed) {
+// The songs of the current directory, dosDir, through one buffer for them all.
+// False when onSong stopped the walk; *listed false when the directory could
+// not be searched.
+bool walkSongs(const std::string& dosDir, const TreeWalk& walk,
+               std::vector<uint8_t>* whole, bool* listed) {
   *listed = true;
   FindBlock myFile;
   int done = disk().findFirst(kPattern, &myFile);
@@ -45,7 +47,7 @@ bool walkSongs(const std::string& dosDir, const TreeWalk& walk, bool* listed) {
   song.dosDir = dosDir;
   for (; done == 0; done = disk().findNext(&myFile)) {
     PlatformError why = PlatformError::kOther;
-    const ProbeResult result = probeSong(myFile, tempFile, &song.record,
+    const ProbeResult result = probeSong(myFile, tempFile, whole, &song.record,
                                          &song.time, &song.timeKnown, &why);
     if (!disk().hostPath(myFile.ff_name, &song.hostPath)) {
       song.hostPath.clear();
@@ -66,28 +68,46 @@ bool walkSongs(const std::string& dosDir, const TreeWalk& walk, bool* listed) {
 }  // namespace
 
 bool walkTree(const std::string& dosDir, const TreeWalk& walk) {
-  // Directories still to walk, the next one last.
-  std::vector<std::string> pending{dosDir};
-  std::vector<std::string> subs;
+  // Directories still to walk, the next one last: each by its DOS path of
+  // 8.3 names, for the listing, and by a path of host names where the
+  // disk's parser takes them, which it finds without an alias lookup.
+  struct Pending {
+    std::string dos;
+    std::string host;
+  };
+  std::string hostDir;
+  if (!disk().hostPath(dosDir.c_str(), &hostDir)) hostDir = dosDir;
+  std::vector<Pending> pending{{dosDir, hostDir}};
+  std::vector<Pending> subs;
+  std::vector<uint8_t> whole;  // a small song read whole, for its time
   while (!pending.empty()) {
-    const std::string dir = std::move(pending.back());
+    const Pending dir = std::move(pending.back());
     pending.pop_back();
-    if (!disk().changeDir(dir.c_str())) {
-      reportDir(walk, dir, disk().lastError());
+    if (!disk().changeDir(dir.host.c_str()) &&
+        !disk().changeDir(dir.dos.c_str())) {
+      reportDir(walk, dir.dos, disk().lastError());
       continue;
     }
     bool listed = false;
-    if (!walkSongs(dir, walk, &listed)) return false;
+    if (!walkSongs(dir.dos, walk, &whole, &listed)) return false;
     if (!listed) continue;
-    std::unique_ptr<DirListing> listing = disk().openDir(dir.c_str());
+    std::unique_ptr<DirListing> listing = disk().openDir(dir.host.c_str());
+    if (!listing) listing = disk().openDir(dir.dos.c_str());
     if (!listing) {
-      reportDir(walk, dir, disk().lastError());
+      reportDir(walk, dir.dos, disk().lastError());
       continue;
     }
     subs.clear();
     DirItem item;
     while (listing->nextItem(&item)) {
-      if (item.isDir && !item.skipped) subs.push_back(joinDos(dir, item.name));
+      if (!item.isDir || item.skipped) continue;
+      // A host name that holds a separator of DOS paths goes by its alias.
+      const bool plain =
+          !item.hostName.empty() &&
+          item.hostName.find_first_of("\\/") == std::string::npos;
+      subs.push_back(
+          {joinDos(dir.dos, item.name),
+           joinDos(dir.host, plain ? item.hostName.c_str() : item.name)});
     }
     for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
       pending.push_back(std::move(*it));

@@ -16,6 +16,7 @@ constexpr int kDosNameSize = 13;
 // A listed entry as a walk over a tree needs it.
 struct DirItem {
   char name[kDosNameSize] = {};  // the 8.3 name
+  std::string hostName;          // the host's own name, for a faster lookup
   bool isDir = false;            // a directory, or a link to one
   // A name that begins with a dot (or, where the host has them, a hidden or
   // system entry), or a link to a directory: a walk passes over it, so that

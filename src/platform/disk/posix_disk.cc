@@ -49,6 +49,7 @@ class PosixDirListing : public DirListing {
     if (index >= table_->entries().size()) return false;
     const DirEntry& entry = table_->entries()[index];
     copyDosName(entry.dos(), item->name);
+    item->hostName.assign(entry.host());
     item->isDir = entry.isDir;
     item->skipped = entry.hostName[0] == '.' || (entry.isLink && entry.isDir);
     ++next_;

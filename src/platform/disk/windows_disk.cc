@@ -40,6 +40,7 @@ class WindowsDirListing : public DirListing {
     if (index >= table_->entries().size()) return false;
     const DirEntry& entry = table_->entries()[index];
     copyName(entry.dos(), item->name);
+    item->hostName.assign(entry.host());
     item->isDir = entry.isDir;
     item->skipped = entry.hidden || entry.hostName[0] == '.' ||
                     (entry.isLink && entry.isDir);
