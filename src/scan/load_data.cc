@@ -42,6 +42,7 @@ void noteUnread(BuildRun* run, const char* dirName, int numUnread,
 
 int16_t scanDirectory(BuildRun* run, int16_t dirNumber, const char* dirName) {
   FindBlock myFile;
+  disk().setNextRead(&probeNextRead);
   int done = disk().findFirst(kPattern, &myFile);
   if (done != 0) {
     if (myFile.ff_error != PlatformError::kNone) {

@@ -71,6 +71,12 @@ class SyncSource {
 
 }  // namespace
 
+uint32_t probeNextRead(const uint8_t* head, size_t size) {
+  // As findFrameSync steps over the first tag.
+  if (size < static_cast<size_t>(kId3v2HeaderSize)) return 0;
+  return static_cast<uint32_t>(id3v2TagSize(head));
+}
+
 bool readTagBlock(File* file, int32_t size, uint8_t tag[kId3Size]) {
   constexpr int32_t kTag = static_cast<int32_t>(kId3Size);
   // By the search's size the seek usually lands in what the frame search

@@ -4,6 +4,7 @@
 #ifndef QUAVRIX_SCAN_PROBE_FILE_H_
 #define QUAVRIX_SCAN_PROBE_FILE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -59,5 +60,10 @@ ProbeResult probeFile(const FindBlock& myFile, int16_t subDir, File* outFile,
 ProbeResult probeSong(const FindBlock& myFile, uint8_t tempFile[kId3Size],
                       std::vector<uint8_t>* whole, MusicRecord* mp3File,
                       PlayTime* time, bool* timeKnown, PlatformError* why);
+
+// Where the probe reads next after a file's first `size` bytes: past the
+// ID3v2 tag they start, or 0 when it reads on. Pure, for the disk's helper
+// threads (Disk::setNextRead).
+uint32_t probeNextRead(const uint8_t* head, size_t size);
 
 #endif  // QUAVRIX_SCAN_PROBE_FILE_H_

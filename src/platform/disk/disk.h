@@ -4,6 +4,7 @@
 #ifndef QUAVRIX_PLATFORM_DISK_DISK_H_
 #define QUAVRIX_PLATFORM_DISK_DISK_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -93,6 +94,13 @@ class Disk {
   // disk cannot tell. A run that renames its part file into place asks
   // first: another run may have removed it and made its own of that name.
   virtual bool isFileAt(File* /*file*/, const char* /*path*/) { return true; }
+
+  // From a file's first bytes, where a reader of it goes next when it jumps
+  // (past a tag at the start): an offset, or 0 when it reads on. A disk
+  // that reads a search's files ahead reads that block too. The rule runs
+  // on helper threads: it may look only at its arguments.
+  using NextRead = uint32_t (*)(const uint8_t* head, size_t size);
+  virtual void setNextRead(NextRead /*rule*/) {}
 };
 
 #endif  // QUAVRIX_PLATFORM_DISK_DISK_H_

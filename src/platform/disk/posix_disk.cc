@@ -13,9 +13,9 @@
 
 #include "platform/disk/level_walk.h"
 #include "platform/disk/linux_pseudo_fs.h"
-#include "platform/disk/linux_read_ahead.h"
 #include "platform/disk/part_files.h"
 #include "platform/disk/posix_file.h"
+#include "platform/disk/posix_read_ahead.h"
 #include "platform/dos/dos_path.h"
 #include "platform/signals/posix_signals.h"
 
@@ -88,7 +88,7 @@ std::vector<std::string> splitHost(const std::string& hostDir) {
 // so never a FIFO), and its open tells its size and kind in one go.
 struct PosixDisk::Search {
   Search(std::shared_ptr<const DirTable> t, std::string dir, std::string pat,
-         uint64_t changes)
+         uint64_t changes, PosixFile::NextRead nextRead)
       : table(std::move(t)),
         hostDir(std::move(dir)),
         pattern(compileDosPattern(pat)),
@@ -105,11 +105,26 @@ struct PosixDisk::Search {
     for (uint32_t i = 0; i < entries.size(); ++i) {
       if (opensAt(entries[i])) opened.push_back(i);
     }
-    ahead = ReadAhead::start(table, dirFd, dirDev, std::move(opened));
+    const auto numOpened = static_cast<uint32_t>(opened.size());
+    if (opened.size() != numOpened) return;
+    std::unique_ptr<PosixAheadWork> work =
+        PosixAheadWork::make(table, dirFd, dirDev, std::move(opened), nextRead);
+    PosixAheadWork* held = work.get();
+    if (work) ahead = ReadAhead::start(std::move(work), numOpened);
+    if (ahead) aheadWork = held;
   }
   ~Search() {
+    found.reset();  // closed with the rest the read-ahead hands over
     ahead.reset();
     if (dirFd >= 0) ::close(dirFd);
+  }
+
+  // The entry index of the file the read-ahead gives next; UINT32_MAX
+  // after the last.
+  uint32_t nextAhead() const {
+    const std::vector<uint32_t>& indexes = aheadWork->indexes();
+    const uint32_t taken = ahead->numTaken();
+    return taken < indexes.size() ? indexes[taken] : UINT32_MAX;
   }
 
   bool matches(const DirEntry& entry) const {
@@ -138,6 +153,7 @@ struct PosixDisk::Search {
   bool pseudoFs = false;  // or not known to be real
   dev_t dirDev = 0;
   std::unique_ptr<ReadAhead> ahead;
+  PosixAheadWork* aheadWork = nullptr;  // the files ahead, owned by `ahead`
   // The file found last, while nobody has taken it; or why its open failed.
   std::unique_ptr<PosixFile> found;
   PlatformError foundError = PlatformError::kNone;
@@ -295,7 +311,7 @@ int PosixDisk::findFirst(const char* pattern, FindBlock* block) {
   if (hostDir.back() != '/') hostDir += '/';
   block->search_ =
       std::make_shared<Search>(std::move(table), std::move(hostDir),
-                               pattern ? pattern : "", cwdChanges_);
+                               pattern ? pattern : "", cwdChanges_, nextRead_);
   return findNext(block);
 }
 
@@ -313,11 +329,12 @@ int PosixDisk::findNext(FindBlock* block) {
     struct stat st;
     std::unique_ptr<PosixFile> file;
     int err = 0;
-    if (search->ahead && search->ahead->nextIndex() == index) {
-      AheadFile opened = search->ahead->take();
-      file = std::move(opened.file);
+    if (search->ahead && search->nextAhead() == index) {
+      PosixFile::PreRead& opened =
+          search->aheadWork->slot(search->ahead->take());
       st = opened.st;
       err = opened.err;
+      file = PosixFile::fromPreRead(&opened);
     } else if (entry.isFile && search->dirFd >= 0 && !search->pseudoFs) {
       file = PosixFile::openAt(search->dirFd, entry.hostName, OpenMode::kRead,
                                nullptr, &st, &search->dirDev, &err);

@@ -31,6 +31,7 @@ class PosixDisk : public Disk {
   bool hostPath(const char* path, std::string* host) override;
   bool foundHostName(const FindBlock& block, std::string* name) override;
   bool isFileAt(File* file, const char* path) override;
+  void setNextRead(NextRead rule) override { nextRead_ = rule; }
 
   // Why the last failed call failed.
   PlatformError lastError() const override { return error_; }
@@ -67,6 +68,7 @@ class PosixDisk : public Disk {
   std::weak_ptr<Search> lastSearch_;
   Search* lastSearchRaw_ = nullptr;
   PlatformError error_ = PlatformError::kNone;
+  NextRead nextRead_ = nullptr;  // for the files a search reads ahead
 };
 
 #endif  // QUAVRIX_PLATFORM_DISK_POSIX_DISK_H_

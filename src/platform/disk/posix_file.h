@@ -67,9 +67,12 @@ class PosixFile : public File {
 
   // A read-only stream's first reads, made on another thread before the
   // stream exists: the open, then what a reader of heads and tails asks
-  // first, the first block and, beyond that, the last kTailSize bytes.
+  // first, the first block and, beyond that, the last kTailSize bytes, and
+  // the block where the reader goes next when its head says it jumps.
   static constexpr size_t kBufferSize = 16 * 1024;
   static constexpr size_t kTailSize = 128;
+  // From a file's first bytes, where its reader reads next (0: it reads on).
+  using NextRead = uint32_t (*)(const uint8_t* head, size_t size);
   struct PreRead {
     PreRead() = default;
     PreRead(const PreRead&) = delete;
@@ -81,13 +84,16 @@ class PosixFile : public File {
     bool cold = false;  // the head was not in the page cache
     uint32_t headLen = 0;
     uint32_t tailLen = 0;
+    uint32_t nextLen = 0;
+    off_t nextStart = 0;
     unsigned char tail[kTailSize];
     unsigned char head[1024];  // kHeadSize
+    unsigned char next[1024];  // kHeadSize, at nextStart
   };
   // Opens name as openAt(dirFd, name, kRead, ..., &listedDev) does and
-  // reads.
+  // reads; nextRead (if given) says where the reader goes after the head.
   static void preRead(int dirFd, dev_t listedDev, const char* name,
-                      PreRead* into);
+                      NextRead nextRead, PreRead* into);
   // The stream of a pre-read file, its reads kept: nullptr when the open
   // failed. The descriptor is the stream's from here on.
   static std::unique_ptr<PosixFile> fromPreRead(PreRead* from);

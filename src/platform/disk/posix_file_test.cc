@@ -146,24 +146,31 @@ TEST(PosixFile, KeepsTheHeadAcrossTwoOtherBlocks) {
 }
 
 // A file read ahead by another thread keeps what was read then: the first
-// block and the last bytes, as they stood. Other bytes come from the file.
-TEST(PosixFile, APreReadStreamServesItsHeadAndTailAsTheyWere) {
+// block, the block its reader jumps to and the last bytes, as they stood.
+// Other bytes come from the file.
+TEST(PosixFile, APreReadStreamServesItsHeadJumpAndTailAsTheyWere) {
   ScopedTempDir tmp;
   std::string path = tmp.file("ahead.mp3");
   writeFile(path, std::string(40000, 'a'));
   writeFile(tmp.file("small.mp3"), "just a few bytes");
   writeFile(tmp.file("empty.mp3"), "");
   PosixFile::PreRead big, small, empty, missing;
-  PosixFile::preRead(AT_FDCWD, 0, path.c_str(), &big);
-  PosixFile::preRead(AT_FDCWD, 0, tmp.file("small.mp3").c_str(), &small);
-  PosixFile::preRead(AT_FDCWD, 0, tmp.file("empty.mp3").c_str(), &empty);
-  PosixFile::preRead(AT_FDCWD, 0, tmp.file("none.mp3").c_str(), &missing);
+  const PosixFile::NextRead jump = [](const uint8_t* head, size_t size) {
+    return size > 0 && head[0] == 'a' ? uint32_t{30000} : uint32_t{0};
+  };
+  PosixFile::preRead(AT_FDCWD, 0, path.c_str(), jump, &big);
+  PosixFile::preRead(AT_FDCWD, 0, tmp.file("small.mp3").c_str(), jump, &small);
+  PosixFile::preRead(AT_FDCWD, 0, tmp.file("empty.mp3").c_str(), jump, &empty);
+  PosixFile::preRead(AT_FDCWD, 0, tmp.file("none.mp3").c_str(), jump, &missing);
   writeFile(path, std::string(40000, 'z'));  // in place: the same file
 
   std::unique_ptr<PosixFile> in = PosixFile::fromPreRead(&big);
   ASSERT_NE(in, nullptr);
   EXPECT_EQ(big.fd, -1);  // the stream's now
   char buf[128];
+  ASSERT_EQ(in->read(buf, 10), 10u);
+  EXPECT_EQ(std::string(buf, 10), std::string(10, 'a'));
+  ASSERT_TRUE(in->seek(30000, Whence::kSet));
   ASSERT_EQ(in->read(buf, 10), 10u);
   EXPECT_EQ(std::string(buf, 10), std::string(10, 'a'));
   ASSERT_TRUE(in->seek(40000 - 128, Whence::kSet));

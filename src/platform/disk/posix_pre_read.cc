@@ -15,9 +15,10 @@ static_assert(PosixFile::kBufferSize == kColdReadSize,
               "a cold head is read as a stream reads its first block");
 
 void PosixFile::preRead(int dirFd, dev_t listedDev, const char* name,
-                        PreRead* into) {
+                        NextRead nextRead, PreRead* into) {
   static_assert(sizeof into->head == kHeadSize);
-  into->headLen = into->tailLen = 0;
+  static_assert(sizeof into->next == kHeadSize);
+  into->headLen = into->tailLen = into->nextLen = 0;
   into->cold = false;
   into->fd = openRegular(dirFd, name, OpenMode::kRead, &into->st, &into->err,
                          &listedDev);
@@ -32,8 +33,26 @@ void PosixFile::preRead(int dirFd, dev_t listedDev, const char* name,
   if (n <= 0) return;  // left for the stream to meet
   into->headLen = static_cast<uint32_t>(std::min<ssize_t>(n, kHeadSize));
   if (into->cold) std::memcpy(into->head, coldHead.get(), into->headLen);
+  const off_t size = into->st.st_size;
+  const off_t tailStart = size - static_cast<off_t>(kTailSize);
+  // Where the reader jumps to (past a large tag at the start), when that
+  // lies beyond the head and before the tail: a head's worth, as the
+  // stream would read it there.
+  const off_t next =
+      nextRead != nullptr ? nextRead(into->head, into->headLen) : 0;
+  if (next > static_cast<off_t>(into->headLen) && next < tailStart) {
+    if (next + static_cast<off_t>(kHeadSize) <= n) {
+      // Within a cold head: the page cache has it now.
+      into->nextLen = static_cast<uint32_t>(
+          std::min<off_t>(n - next, static_cast<off_t>(kHeadSize)));
+      std::memcpy(into->next, coldHead.get() + next, into->nextLen);
+    } else {
+      ssize_t got = readAt(into->fd, into->next, kHeadSize, next);
+      if (got > 0) into->nextLen = static_cast<uint32_t>(got);
+    }
+    into->nextStart = next;
+  }
   // A file whose end lies in its first block, or mostly so, reads on.
-  const off_t tailStart = into->st.st_size - static_cast<off_t>(kTailSize);
   if (tailStart < static_cast<off_t>(into->headLen)) return;
   if (tailStart + static_cast<off_t>(kTailSize) <= n) {
     std::memcpy(into->tail, coldHead.get() + tailStart, kTailSize);
@@ -65,6 +84,11 @@ std::unique_ptr<PosixFile> PosixFile::fromPreRead(PreRead* from) {
     file->kept_.keepTail(std::move(tail),
                          from->st.st_size - static_cast<off_t>(kTailSize),
                          from->tailLen);
+  }
+  if (from->nextLen > 0) {
+    KeptBlocks::Buffer next = takeBuffer(kBufferSize);
+    std::memcpy(next.get(), from->next, from->nextLen);
+    file->kept_.keepOther(std::move(next), from->nextStart, from->nextLen);
   }
   return file;
 }

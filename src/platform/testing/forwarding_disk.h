@@ -69,6 +69,7 @@ class ForwardingDisk : public Disk {
   bool isFileAt(File* file, const char* path) override {
     return disk_->isFileAt(file, path);
   }
+  void setNextRead(NextRead rule) override { disk_->setNextRead(rule); }
 
  protected:
   Disk* disk() { return disk_; }

@@ -1,4 +1,4 @@
-#include "platform/disk/linux_read_ahead.h"
+#include "platform/disk/posix_read_ahead.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

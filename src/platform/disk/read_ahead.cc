@@ -1,0 +1,264 @@
+#include "platform/disk/read_ahead.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Fewer files than this are opened by the search itself.
+constexpr uint32_t kLeast = 4;
+// The search gives its taken slots back this many at a time, and idle
+// workers are woken then: waking one costs more than a file.
+constexpr uint32_t kWakeEvery = ReadAhead::kWindow / 2;
+// Helpers beside the search's thread while the files are in the page cache:
+// the opens and reads of one directory scale to about this many, as the
+// search's own thread (which takes in every file) is the limit beyond.
+#ifdef QUAVRIX_WARM_WORKERS
+constexpr unsigned kMostWarmWorkers = QUAVRIX_WARM_WORKERS;
+#else
+constexpr unsigned kMostWarmWorkers = 3;
+#endif
+// Helpers while files come from the disk: they wait rather than compute, so
+// their number follows how many reads the disk takes at once, not the
+// processors.
+constexpr unsigned kColdWorkers = ReadAhead::kMostThreads - 1;
+// Fills in a row from the page cache before the run counts as warm again.
+constexpr unsigned kWarmAgain = 64;
+// Files a worker claims at once.
+constexpr uint32_t kBatch = 8;
+
+// Polls of a file in a worker's hands before the search sleeps on it: a
+// file takes microseconds, a sleep and its wake-up far more, and on a busy
+// machine the wait for a processor after it more still.
+constexpr int kSpins = 4000;
+
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+}  // namespace
+
+// The counters are guarded by the pool's mutex; `work` is set at the start,
+// and a slot's mark is the hand-over of its file (see the header).
+struct ReadAhead::Job {
+  Job(std::unique_ptr<AheadWork> w, uint32_t n)
+      : work(std::move(w)), numFiles(n) {}
+
+  // True when a file may be claimed: one not claimed yet, within the window
+  // of the slots given back.
+  bool claimable() const {
+    return !stopped && numClaimed < numFiles && numClaimed < numFreed + kWindow;
+  }
+
+  std::unique_ptr<AheadWork> work;
+  const uint32_t numFiles;
+  uint32_t numClaimed = 0;  // files 0 .. numClaimed-1 are claimed
+  uint32_t numFreed = 0;    // and 0 .. numFreed-1 are done with
+  unsigned numInside = 0;   // workers between a claim and their last mark
+  bool stopped = false;
+  // Per slot, the number of the file filled into it, plus one: stored
+  // (release) by its filler once the file is in it, loaded (acquire) by the
+  // search, which sleeps on it when it must wait.
+  std::atomic<uint32_t> marks[kWindow] = {};
+};
+
+namespace {
+
+// The worker threads, started on first use and kept for the process: a run
+// searches directory after directory. They serve the newest job.
+class Pool {
+ public:
+  // Never destroyed: a worker may be in an open that takes its time when
+  // the program ends, and the end of the process ends it.
+  static Pool& get() {
+    static Pool* pool = new Pool;
+    return *pool;
+  }
+
+  std::mutex mutex;
+  std::condition_variable workCv;  // for workers: something to do
+  std::condition_variable leftCv;  // for a stopped search: its workers gone
+  ReadAhead::Job* current = nullptr;
+  unsigned numWarm = 0;  // workers a warm run uses
+  unsigned numIdle = 0;  // workers waiting on workCv
+
+  // Notes how many of numFilled fills had to wait for the disk; true when
+  // the pool has just turned cold.
+  bool noteCache(unsigned numCold, unsigned numFilled) {
+    if (numCold > 0) {
+      warmStreak_ = 0;
+      return !std::exchange(cold_, true);
+    }
+    warmStreak_ += numFilled;
+    if (warmStreak_ >= kWarmAgain) cold_ = false;
+    return false;
+  }
+  bool cold() const { return cold_; }
+  unsigned numThreads() const {
+    return numThreads_.load(std::memory_order_relaxed);
+  }
+
+  // Starts workers up to `want` (called with the mutex not held).
+  void startWorkers(unsigned want) {
+    struct Start {
+      Pool* pool;
+      unsigned want;
+    } start{this, want};
+    read_ahead_host::startHelpers(
+        [](void* arg) {
+          auto* s = static_cast<Start*>(arg);
+          std::lock_guard<std::mutex> lock(s->pool->mutex);
+          try {
+            while (s->pool->numThreads_ < s->want) {
+              const unsigned index = s->pool->numThreads_;
+              std::thread([pool = s->pool, index] {
+                pool->run(index);
+              }).detach();
+              ++s->pool->numThreads_;
+            }
+          } catch (const std::system_error&) {
+            // Fewer workers: the search opens the rest itself.
+          }
+        },
+        &start);
+  }
+
+ private:
+  Pool() {
+    const unsigned cpus = read_ahead_host::numProcessors();
+    numWarm = cpus > 1 ? std::min(kMostWarmWorkers, cpus - 1) : 0;
+    startWorkers(numWarm);
+  }
+
+  // How many of the workers serve jobs now.
+  unsigned numServing() const { return cold_ ? kColdWorkers : numWarm; }
+
+  void run(unsigned index) {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      ReadAhead::Job* job = current;
+      if (job == nullptr || index >= numServing() || !job->claimable()) {
+        ++numIdle;
+        workCv.wait(lock);
+        --numIdle;
+        continue;
+      }
+      // A run of files, so that the lock is taken twice a run, not a file.
+      const uint32_t first = job->numClaimed;
+      const uint32_t end = std::min(
+          {first + kBatch, job->numFiles, job->numFreed + ReadAhead::kWindow});
+      job->numClaimed = end;
+      ++job->numInside;
+      lock.unlock();
+      unsigned numCold = 0;
+      for (uint32_t c = first; c < end; ++c) {
+        std::atomic<uint32_t>& mark = job->marks[c % ReadAhead::kWindow];
+        numCold += job->work->fill(c, c % ReadAhead::kWindow, index + 1);
+        mark.store(c + 1, std::memory_order_release);
+        mark.notify_one();
+      }
+      lock.lock();
+      if (noteCache(numCold, end - first)) workCv.notify_all();
+      // A stopped search waits for its last worker to leave.
+      if (--job->numInside == 0 && job->stopped) leftCv.notify_all();
+    }
+  }
+
+  bool cold_ = false;
+  unsigned warmStreak_ = 0;
+  std::atomic<unsigned> numThreads_{0};  // changed under the mutex
+};
+
+}  // namespace
+
+unsigned ReadAhead::warmWorkers() { return Pool::get().numWarm; }
+
+std::unique_ptr<ReadAhead> ReadAhead::start(std::unique_ptr<AheadWork> work,
+                                            uint32_t numFiles) {
+  if (numFiles < kLeast || !read_ahead_host::mayHoldFiles()) return nullptr;
+  Pool& pool = Pool::get();
+  auto* job = new Job(std::move(work), numFiles);
+  {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    pool.current = job;
+  }
+  pool.workCv.notify_all();
+  return std::unique_ptr<ReadAhead>(new ReadAhead(job));
+}
+
+ReadAhead::~ReadAhead() {
+  Pool& pool = Pool::get();
+  {
+    std::unique_lock<std::mutex> lock(pool.mutex);
+    job_->stopped = true;
+    if (pool.current == job_) pool.current = nullptr;
+    pool.leftCv.wait(lock, [this] { return job_->numInside == 0; });
+  }
+  // No worker is inside the job now, nor can one come: every file marked
+  // and not taken is this thread's to close.
+  for (uint32_t slot = 0; slot < kWindow; ++slot) {
+    const uint32_t mark = job_->marks[slot].load(std::memory_order_acquire);
+    if (mark > numTaken_) job_->work->drop(slot);
+  }
+  delete job_;
+}
+
+uint32_t ReadAhead::take() {
+  Job& job = *job_;
+  const uint32_t c = numTaken_++;
+  const uint32_t slot = c % kWindow;
+  std::atomic<uint32_t>& mark = job.marks[slot];
+  // Every kWakeEvery files (and whenever its file is not there yet) the
+  // search gives back the slots it has taken since.
+  if (mark.load(std::memory_order_acquire) == c + 1 &&
+      c - numGivenBack_ < kWakeEvery) {
+    return slot;
+  }
+  Pool& pool = Pool::get();
+  bool turnedCold = false;
+  std::unique_lock<std::mutex> lock(pool.mutex);
+  job.numFreed = numGivenBack_ = c;
+  if (pool.numIdle > 0 && job.claimable()) pool.workCv.notify_all();
+  int spins = 0;
+  for (;;) {
+    const uint32_t seen = mark.load(std::memory_order_acquire);
+    if (seen == c + 1) break;
+    // No worker has come to it, or one has it in hand and a later file is
+    // free to fill meanwhile: the search fills it itself. Else it watches
+    // the mark a while, then sleeps on it.
+    if (job.numClaimed == c || job.claimable()) {
+      const uint32_t fill = job.numClaimed++;
+      lock.unlock();
+      const bool wasCold = job.work->fill(fill, fill % kWindow, 0);
+      job.marks[fill % kWindow].store(fill + 1, std::memory_order_release);
+      lock.lock();
+      turnedCold = pool.noteCache(wasCold ? 1 : 0, 1) || turnedCold;
+      continue;
+    }
+    lock.unlock();
+    if (spins < kSpins) {
+      while (++spins < kSpins && mark.load(std::memory_order_relaxed) == seen) {
+        relax();
+      }
+    } else {
+      mark.wait(seen, std::memory_order_acquire);
+    }
+    lock.lock();
+  }
+  const bool moreWorkers = pool.cold() && pool.numThreads() < kColdWorkers;
+  lock.unlock();
+  if (moreWorkers) pool.startWorkers(kColdWorkers);
+  if (turnedCold || moreWorkers) pool.workCv.notify_all();
+  return slot;
+}

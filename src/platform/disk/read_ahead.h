@@ -1,0 +1,105 @@
+// A search's files opened and first read on helper threads, ahead of the
+// search that takes them one by one, in order: a run that probes file after
+// file finds each open, its head and its tail already read, while the
+// helpers' system calls run beside its own. The queue is the same on every
+// OS; each OS supplies only the opening and reading of one file (an
+// AheadWork) and the few host facts below.
+//
+// Who owns what, when. A search's files are numbered 0, 1, 2... in the
+// order it takes them; file c lives in slot c % kWindow of its job. One
+// mutex (the pool's) guards every job's counters; a slot's contents pass
+// from hand to hand by its mark alone:
+//   - claiming: any thread (a worker, or the search when no worker has come
+//     to it) may claim, under the lock, the next files not yet claimed,
+//     while they are fewer than kWindow ahead of the slots the search has
+//     given back. A claimed file's slot is its claimer's alone, outside the
+//     lock. Workers claim a run of files at once (kBatch): the lock is
+//     taken twice a run, not twice a file.
+//   - marking: once the file is in the slot, its filler stores the file's
+//     number in the slot's mark (release), and from then the slot is the
+//     search's: it sees the mark (acquire) without the lock, takes the
+//     file out, and touches nobody else's slot.
+//   - giving back: every few files, and whenever it must wait, the search
+//     tells the queue (under the lock) how far it has taken: those slots
+//     are free again for the files kWindow further on.
+// A stopped search gives its files back: the end of a job (~ReadAhead)
+// marks it stopped, so that nothing more is claimed and the workers leave
+// it, and waits until no worker is inside it (between a claim and the last
+// mark of its run). Then every slot marked and not taken is the search's to
+// close (AheadWork::drop), and the job is destroyed on the search's thread:
+// no worker ever holds a job that is gone, or destroys one.
+// Shutdown is safe because the pool is never torn down: its threads wait for
+// work until the process ends, holding nothing; a worker in a slow open at
+// the program's end holds up nothing, as no job waits for it but its own
+// search's end.
+#ifndef QUAVRIX_PLATFORM_DISK_READ_AHEAD_H_
+#define QUAVRIX_PLATFORM_DISK_READ_AHEAD_H_
+
+#include <cstdint>
+#include <memory>
+
+// One search's files, as an OS opens and first reads them.
+class AheadWork {
+ public:
+  virtual ~AheadWork() = default;
+  // Opens and reads file number `file` into slot `slot`; true when it had
+  // to wait for the disk (its head was not in the page cache). Runs on any
+  // thread, never on two at once for one slot; `thread` says which (0 the
+  // search's, below ReadAhead::kMostThreads), so that each may keep what it
+  // needs of its own until the work is destroyed.
+  virtual bool fill(uint32_t file, uint32_t slot, unsigned thread) = 0;
+  // Closes what slot `slot` holds: a file filled and never taken out.
+  // Harmless on a slot whose file was taken out.
+  virtual void drop(uint32_t slot) = 0;
+};
+
+class ReadAhead {
+ public:
+  // Files read ahead of the one taken: enough to ride out a slow open, few
+  // enough that the slots stay small.
+  static constexpr uint32_t kWindow = 64;
+  // The search's thread and the most workers there may be.
+  static constexpr unsigned kMostThreads = 16;
+
+  // Reads ahead numFiles files of `work`, in order. nullptr when there are
+  // too few to be worth it, or the host allows no helpers (a low limit on
+  // open files).
+  static std::unique_ptr<ReadAhead> start(std::unique_ptr<AheadWork> work,
+                                          uint32_t numFiles);
+  // Stops the job and gives its files back (see above).
+  ~ReadAhead();
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // The number of the file take() gives next; numFiles after the last.
+  uint32_t numTaken() const { return numTaken_; }
+  // The slot of the next file, filled: filled here when no worker has taken
+  // it up. Its contents are the caller's until the next take().
+  uint32_t take();
+
+  // The helpers a warm run uses beside the search's own thread (0 on one
+  // processor); more are woken while files come from the disk.
+  static unsigned warmWorkers();
+
+  struct Job;  // the search's and the workers' shared state
+
+ private:
+  explicit ReadAhead(Job* job) : job_(job) {}
+  Job* job_;
+  uint32_t numTaken_ = 0;
+  uint32_t numGivenBack_ = 0;  // slots of the files before it are free
+};
+
+// Supplied by each OS (posix_read_ahead_host.cc, windows_read_ahead_host.cc).
+namespace read_ahead_host {
+// The processors this process may run on.
+unsigned numProcessors();
+// False when helpers must not hold files open (a low limit on open files).
+bool mayHoldFiles();
+// Runs start(arg), which starts threads, with the mask those threads must
+// be born with: only the asynchronous signals blocked, so that the main
+// thread takes them and a fault on a helper still reaches its handler.
+void startHelpers(void (*start)(void* arg), void* arg);
+}  // namespace read_ahead_host
+
+#endif  // QUAVRIX_PLATFORM_DISK_READ_AHEAD_H_

@@ -1,0 +1,110 @@
+#include "platform/disk/read_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A search's files as numbers: a slot holds the number of the file filled
+// into it, or -1 once it is taken out or dropped. Every fill, take and drop
+// is counted per file, so that a file filled twice, lost or closed twice
+// shows.
+struct Counts {
+  explicit Counts(uint32_t n) : filled(n), dropped(n) {}
+  std::vector<std::atomic<int>> filled;
+  std::vector<std::atomic<int>> dropped;
+  std::atomic<bool> destroyedOnSearchThread{false};
+  std::thread::id searchThread = std::this_thread::get_id();
+};
+
+class NumberWork : public AheadWork {
+ public:
+  explicit NumberWork(Counts* counts) : counts_(counts) {
+    for (auto& slot : slots_) slot = -1;
+  }
+  ~NumberWork() override {
+    counts_->destroyedOnSearchThread =
+        std::this_thread::get_id() == counts_->searchThread;
+  }
+
+  bool fill(uint32_t file, uint32_t slot, unsigned thread) override {
+    EXPECT_LT(thread, ReadAhead::kMostThreads);
+    EXPECT_EQ(slots_[slot], -1) << "slot " << slot << " still holds a file";
+    // Now and then a slow open, so that the search overtakes its workers.
+    if (file % 37 == 5) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ++counts_->filled[file];
+    slots_[slot] = static_cast<int>(file);
+    return false;
+  }
+
+  void drop(uint32_t slot) override {
+    if (slots_[slot] >= 0) ++counts_->dropped[slots_[slot]];
+    slots_[slot] = -1;
+  }
+
+  int takeOut(uint32_t slot) {
+    const int file = slots_[slot];
+    slots_[slot] = -1;
+    return file;
+  }
+
+ private:
+  Counts* counts_;
+  int slots_[ReadAhead::kWindow];
+};
+
+// Each file is filled once and given to the search once, in order, whether
+// the search takes them all or stops early; a file not taken is closed
+// once; and the work is destroyed on the search's thread, after the last
+// worker has left it.
+TEST(ReadAhead, EveryFileOnceInOrderAndTheUntakenGivenBack) {
+  struct Case {
+    uint32_t numFiles;
+    uint32_t numTaken;
+  } cases[] = {{4, 4},     {64, 64}, {1000, 1000},
+               {1000, 10}, {300, 0}, {3000, 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.numFiles << " files, " << c.numTaken << " taken");
+    Counts counts(c.numFiles);
+    auto work = std::make_unique<NumberWork>(&counts);
+    NumberWork* numbers = work.get();
+    std::unique_ptr<ReadAhead> ahead =
+        ReadAhead::start(std::move(work), c.numFiles);
+    ASSERT_NE(ahead, nullptr);
+    for (uint32_t i = 0; i < c.numTaken; ++i) {
+      ASSERT_EQ(ahead->numTaken(), i);
+      ASSERT_EQ(numbers->takeOut(ahead->take()), static_cast<int>(i));
+    }
+    ahead.reset();
+    EXPECT_TRUE(counts.destroyedOnSearchThread);
+    for (uint32_t i = 0; i < c.numFiles; ++i) {
+      const int filled = counts.filled[i];
+      const int dropped = counts.dropped[i];
+      if (i < c.numTaken) {
+        ASSERT_EQ(filled, 1) << "file " << i;
+        ASSERT_EQ(dropped, 0) << "file " << i;
+      } else {
+        // Filled ahead and given back, or never filled.
+        ASSERT_EQ(filled, dropped) << "file " << i;
+        ASSERT_LE(filled, 1) << "file " << i;
+      }
+    }
+  }
+}
+
+// A handful of files is not worth a worker's wake-up.
+TEST(ReadAhead, TooFewFilesAreLeftToTheSearch) {
+  Counts counts(3);
+  EXPECT_EQ(ReadAhead::start(std::make_unique<NumberWork>(&counts), 3),
+            nullptr);
+}
+
+}  // namespace
