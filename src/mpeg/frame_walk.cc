@@ -77,30 +77,49 @@ bool ratesVaryFrom(const uint8_t* bytes, size_t n, size_t at,
   return false;
 }
 
-bool bitRatesDiffer(File* file, int32_t firstAt, int32_t end,
-                    const FrameHeader& first, bool firstConfirmed) {
-  Window w{file, std::vector<uint8_t>(kSampleBytes)};
+namespace {
+
+// The frame found at or after `from` before `limit` in w, compared with the
+// rate seen so far (*kbit, -1 for none): true when it or the frames after
+// it in the same read differ.
+bool pointVaries(Window* w, int64_t from, int64_t limit, int64_t end,
+                 const FrameHeader& first, int* kbit) {
   FrameHeader h;
+  const int64_t found = nextFrame(w, from, limit, end, first, &h);
+  if (found < 0) return false;
+  if (*kbit >= 0 && h.kbit != *kbit) return true;
+  *kbit = h.kbit;
+  // The frames after it that the same read holds cost nothing more.
+  int numFollowing = 0;
+  return found >= w->start &&
+         found < w->start + static_cast<int64_t>(w->size) &&
+         ratesVaryFrom(w->bytes.data(), w->size,
+                       static_cast<size_t>(found - w->start), first,
+                       &numFollowing);
+}
+
+}  // namespace
+
+bool bitRatesDiffer(File* file, int32_t firstAt, int32_t end,
+                    const FrameHeader& first, bool firstConfirmed,
+                    const uint8_t* tail, size_t tailSize) {
   int kbit = firstConfirmed ? first.kbit : -1;
+  // The end first, from the bytes at hand: the window holds them and no
+  // position looked at lies outside it, so nothing is read.
+  if (tailSize >= 4) {
+    Window held{file, std::vector<uint8_t>(tail, tail + tailSize)};
+    held.start = int64_t{end} - static_cast<int64_t>(tailSize);
+    held.size = tailSize;
+    const int64_t from = std::max<int64_t>(held.start, firstAt);
+    if (pointVaries(&held, from, end, end, first, &kbit)) return true;
+  }
+  Window w{file, std::vector<uint8_t>(kSampleBytes)};
   const int64_t length = int64_t{end} - firstAt;
   for (int k = 1; k <= kRateSamples; ++k) {
     const int64_t at = firstAt + length * k / (kRateSamples + 1);
     // Only as far as one read reaches: a point costs one read, no more.
     const int64_t limit = std::min<int64_t>(end, at + kSampleBytes / 2);
-    const int64_t found = nextFrame(&w, at, limit, end, first, &h);
-    if (found < 0) continue;
-    if (kbit >= 0 && h.kbit != kbit) return true;
-    // The frames after it that the same read holds cost nothing more: a
-    // point that falls on a like frame by chance (files joined end to end)
-    // still shows the rate varying.
-    int numFollowing = 0;
-    if (found >= w.start && found < w.start + static_cast<int64_t>(w.size) &&
-        ratesVaryFrom(w.bytes.data(), w.size,
-                      static_cast<size_t>(found - w.start), first,
-                      &numFollowing)) {
-      return true;
-    }
-    kbit = h.kbit;
+    if (pointVaries(&w, at, limit, end, first, &kbit)) return true;
   }
   return false;
 }

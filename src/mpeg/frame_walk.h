@@ -10,9 +10,10 @@
 #include "mpeg/frame_header.h"
 #include "platform/disk/file.h"
 
-// How many frames bitRatesDiffer looks at, and how far a walk goes: past
-// that many bytes the rest of the audio is taken to be like the part walked.
-constexpr int kRateSamples = 4;
+// How many points bitRatesDiffer reads at (the audio's start and end come
+// with the tags' reads), and how far a walk goes: past that many bytes the
+// rest of the audio is taken to be like the part walked.
+constexpr int kRateSamples = 2;
 constexpr int32_t kMaxWalkBytes = 64 << 20;
 
 // Follows the frames that come one after another from bytes[at], a frame
@@ -23,14 +24,17 @@ bool ratesVaryFrom(const uint8_t* bytes, size_t n, size_t at,
 
 // Looks at the first frame found after each of kRateSamples points spread
 // evenly over the audio [firstAt, end) of file, whose first frame `first`
-// stands at firstAt; firstConfirmed says that another frame follows that
-// one (a chance header in stray bytes before the audio must not make a
-// constant rate vary). True when the bit rates of the frames looked at
-// (and those that follow them within the same read), and of the first when
-// confirmed, are not all the same. A point where no frame is found (no
-// audio there, damaged bytes) tells nothing.
+// stands at firstAt, and at the last one in `tail`, the tailSize bytes
+// just before end that the caller has read already. firstConfirmed says
+// that another frame follows the first (a chance header in stray bytes
+// before the audio must not make a constant rate vary). True when the bit
+// rates of the frames looked at (and those that follow them within the
+// same read), and of the first when confirmed, are not all the same. A
+// point where no frame is found (no audio there, damaged bytes) tells
+// nothing.
 bool bitRatesDiffer(File* file, int32_t firstAt, int32_t end,
-                    const FrameHeader& first, bool firstConfirmed);
+                    const FrameHeader& first, bool firstConfirmed,
+                    const uint8_t* tail, size_t tailSize);
 
 // The playing time in seconds of the stream of `first`, counted frame by
 // frame from firstAt to end. A header where the last frame's length points

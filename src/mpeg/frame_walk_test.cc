@@ -115,9 +115,9 @@ TEST(FrameWalk, ConstantRatesAreNeverWalked) {
     const Walked w = timeOf(c.bytes);
     ASSERT_TRUE(w.ok);
     EXPECT_EQ(w.time.source, PlayTimeSource::kBitRate);
-    // The tags, the head and one read per sample point: a constant rate
-    // costs the same whatever the file's size.
-    EXPECT_LE(w.counts.reads, 5 + kRateSamples) << w.counts.reads;
+    // The tail, the tags, the head and one read per sample point: a
+    // constant rate costs the same whatever the file's size.
+    EXPECT_LE(w.counts.reads, 3 + kRateSamples) << w.counts.reads;
     EXPECT_LE(w.counts.largestRead, 4096u);
   }
 }

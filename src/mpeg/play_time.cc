@@ -100,10 +100,19 @@ bool filePlayingTime(File* file, PlayTime* out) {
   const int32_t size = file->tell();
   if (size < 0) return false;
   int32_t end = size;
-  uint8_t tag[3];
+  // The file's last bytes: an ID3v1 tag, and the audio's last frames, which
+  // tell a varying rate for the cost of this one read.
+  uint8_t tail[kPlayTimeHeadSize];
+  const int32_t tailAt = size > static_cast<int32_t>(sizeof tail)
+                             ? size - int32_t{sizeof tail}
+                             : 0;
+  size_t tailSize = 0;
+  if (file->seek(tailAt, Whence::kSet)) {
+    tailSize = file->read(tail, static_cast<size_t>(size - tailAt));
+  }
   constexpr int32_t kId3v1Size = 128;
-  if (size >= kId3v1Size && file->seek(size - kId3v1Size, Whence::kSet) &&
-      file->read(tag, 3) == 3 && std::memcmp(tag, "TAG", 3) == 0) {
+  if (size >= kId3v1Size && tailSize == static_cast<size_t>(size - tailAt) &&
+      std::memcmp(tail + (size - kId3v1Size - tailAt), "TAG", 3) == 0) {
     end -= kId3v1Size;
   }
   // Tags in a row at the start; one that would run past the end is no tag.
@@ -128,11 +137,16 @@ bool filePlayingTime(File* file, PlayTime* out) {
   // file only if frames elsewhere have it too.
   const int32_t firstAt = start + static_cast<int32_t>(at);
   if (out->source != PlayTimeSource::kBitRate || firstAt >= end) return true;
-  // The frames of the head already read come first; then a few elsewhere.
+  // The frames of the head and the tail already read come first; then a
+  // few elsewhere.
   int numFollowing = 0;
-  const bool varies =
-      ratesVaryFrom(head, n, at, first, &numFollowing) ||
-      bitRatesDiffer(file, firstAt, end, first, numFollowing > 0);
+  const size_t tailAudio =
+      tailSize == static_cast<size_t>(size - tailAt) && end > tailAt
+          ? static_cast<size_t>(end - tailAt)
+          : 0;
+  const bool varies = ratesVaryFrom(head, n, at, first, &numFollowing) ||
+                      bitRatesDiffer(file, firstAt, end, first,
+                                     numFollowing > 0, tail, tailAudio);
   double seconds = 0;
   if (varies &&
       walkedSeconds(file, firstAt, end, first, kMaxWalkBytes, &seconds)) {
