@@ -396,7 +396,7 @@ TEST_F(RealMusic, ARunThatFindsNoSongSaysWhereTheyAre) {
 // On a terminal: the run ends with its sums and waits for a key; a year of
 // zero bytes is blanks; a typed path is echoed in the terminal's letters.
 TEST_F(RealMusic, OnATerminal) {
-  const std::string stars = "Les \xC3\x89toiles";
+  const std::string stars = "Les_\xC3\x89toiles";
   ASSERT_EQ(mkdir((music_ + "/" + stars).c_str(), 0755), 0);
   ASSERT_TRUE(sh("lame --quiet -b 64 --id3v1-only --tt NoYear '" + wav_ +
                  "' '" + music_ + "/" + stars + "/A.MP3'"));
@@ -408,10 +408,13 @@ TEST_F(RealMusic, OnATerminal) {
   ASSERT_TRUE(s.waitFor("5. Exit."));
   s.type("1\r");
   ASSERT_TRUE(s.waitFor("return to the main menu."));
-  s.type("music/" + stars + "\r");
+  // Absolute and short enough, the path is kept as typed, and every
+  // screen of commands 1 and 2 shows it so.
+  const std::string typed = music_ + "/" + stars;
+  ASSERT_LE(typed.size(), 49u);
+  s.type(typed + "\r");
   ASSERT_TRUE(s.waitFor("Or try a different one?"));
-  EXPECT_NE(s.output().find("You chose music/" + stars + ".\r\n"),
-            std::string::npos);
+  EXPECT_NE(s.output().find("You chose " + typed + ".\r\n"), std::string::npos);
   s.type("y\r");
   ASSERT_TRUE(s.waitFor("5. Exit back to main menu."));
   s.type("2\r");
@@ -420,6 +423,10 @@ TEST_F(RealMusic, OnATerminal) {
   ASSERT_TRUE(s.waitFor(
       "\t2 songs catalogued, 1 directory searched, 0 files could not be "
       "read.\r\n\tPress any key to return to the main menu."));
+  EXPECT_NE(s.output().find("Found 0 subdirectories in \"" + typed + "\""),
+            std::string::npos);
+  EXPECT_NE(s.output().find("Number of files processed in " + typed + ": 2"),
+            std::string::npos);
   ASSERT_TRUE(s.waitForKeyMode());
   s.type(" ");
   ASSERT_TRUE(s.waitFor("5. Exit."));
@@ -445,7 +452,7 @@ TEST_F(RealMusic, OnATerminal) {
   EXPECT_NE(s.output().find("\t\tYear:\t\t    \r\n"), std::string::npos);
   EXPECT_NE(s.output().find("\t\tYear:\t\t1999\r\n"), std::string::npos);
   EXPECT_EQ(s.output().find("\xC3\x83\xE2\x80\xB0"), std::string::npos)
-      << "the typed path was shown as mojibake";
+      << "the typed path was shown as mojibake";  // "\xC3\x89" read as CP1252
 }
 
 // Through a pipe the year's zero bytes stay as they are.

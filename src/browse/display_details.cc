@@ -55,9 +55,13 @@ void drawDetails(int16_t listIndex, const MusicRecord& r, const DirList& dirs) {
           ftSec2(r.ft) * 2);
   cprintf("\t\tFile date:\t%u/%u/%u\n", ftMonth(r.ft), ftDay(r.ft),
           ftYear(r.ft) + 1980);
-  cprintf("\t\tBase directory:\t%s\n", fileText(dirOrStandIn(dirs, 0)).c_str());
-  cprintf("\t\tSub-directory:\t%s\n",
-          fileText(dirOrStandIn(dirs, r.subDir)).c_str());
+  // The base directory is the path the user typed, in the terminal's own
+  // letters, and the names below it the host's: shown as typed text.
+  cputs("\t\tBase directory:\t");
+  cputsTyped(fileText(dirOrStandIn(dirs, 0)).c_str());
+  cputs("\n\t\tSub-directory:\t");
+  cputsTyped(fileText(dirOrStandIn(dirs, r.subDir)).c_str());
+  cputs("\n");
   // From the file the player would be handed, when the record names one:
   // it also tells a varying rate, whose first frame's rate is no guide.
   const uint8_t one = r.myFrame.byteOne, two = r.myFrame.byteTwo;

@@ -51,7 +51,11 @@ int16_t scanDirectory(BuildRun* run, int16_t dirNumber, const char* dirName) {
       return 0;
     }
     ++run->numSearched;
-    if (!run->quiet) cprintf("\tNo mp3 files found in %s\n", dirName);
+    if (!run->quiet) {
+      cputs("\tNo mp3 files found in ");
+      cputsTyped(dirName);
+      cputs("\n");
+    }
     return 0;
   }
   ++run->numSearched;
@@ -150,10 +154,15 @@ bool searchPlanned(BuildRun* run, const SearchPlan& plan, const char* baseDir,
     cputs("\n");
   }
   printHeader();
-  cprintf("Number of files processed in %s: %d", baseDir, baseSongs);
+  // The base directory is the path as the user typed it.
+  const PlatformError baseError = disk().lastError();
+  cputs("Number of files processed in ");
+  cputsTyped(baseDir);
+  cprintf(": %d", baseSongs);
   if (!inBase) {
-    cprintf("\n\tCannot enter %s (%s): nothing was searched\n", baseDir,
-            describeError(disk().lastError()));
+    cputs("\n\tCannot enter ");
+    cputsTyped(baseDir);
+    cprintf(" (%s): nothing was searched\n", describeError(baseError));
   }
 
   for (int i = 0; inBase && i < plan.numDirs && !stopped(*run); ++i) {

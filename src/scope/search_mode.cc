@@ -9,7 +9,10 @@ int16_t getSubInfo(int16_t numSubs, const char* baseDir,
   int16_t mySearch = 0;
   console().discardInput();
   printHeader();
-  cprintf("\tFound %d subdirectories in \"%s\":\n\n", numSubs, baseDir);
+  // The base directory is the path as the user typed it.
+  cprintf("\tFound %d subdirectories in \"", numSubs);
+  cputsTyped(baseDir);
+  cputs("\":\n\n");
   // A directory without subdirectories still has its own songs to search.
   if (numSubs == 0 && !listing.listed) return 0;
   for (int16_t i = 0; i < numSubs; ++i) {
