@@ -527,6 +527,23 @@ TEST_F(WindowsPlayer, EachPlaceInItsTurn) {
   }
 }
 
+// A Winamp that cannot be run is named, where it was found, below the key
+// bar; the screen is then drawn again.
+TEST_F(WindowsPlayer, AWinampThatCannotRunIsNamed) {
+  fs::create_directories(programFiles_);
+  writeFile(programFiles_ + "/winamp.exe", "not a program\n");
+  const RunResult r = playAndQueue("zqx");
+  std::vector<std::string> details;
+  for (const std::string& s : r.screens) {
+    if (s.find("\t\tDOS filename:") != std::string::npos) details.push_back(s);
+  }
+  ASSERT_EQ(details.size(), 2u);
+  EXPECT_TRUE(details[0].ends_with(
+      "\n\t\tThe player could not be started: C:\\Program Files\\Winamp\\"
+      "winamp.exe cannot be run. Press any key."))
+      << details[0];
+}
+
 // No Winamp: queueing says that it needs Winamp and waits for a key; the
 // screen is then drawn again.
 TEST_F(WindowsPlayer, WithoutWinampQueueingSaysSo) {

@@ -141,6 +141,17 @@ void appendQuoted(const std::wstring& arg, std::wstring* commandLine) {
   commandLine->push_back(L'"');
 }
 
+bool WindowsLauncher::findProgram(const char* program, std::string* hostPath) {
+  hostPath->clear();
+  if (program == nullptr || strcasecmp(program, kPlayerPath) != 0) {
+    return false;
+  }
+  const std::wstring exe = findWinamp();
+  if (exe.empty()) return false;
+  *hostPath = utf8FromWide(exe);
+  return true;
+}
+
 int WindowsLauncher::spawnWait(const char* program, const LaunchArg* args,
                                int numArgs) {
   if (program == nullptr) return kLaunchNoProgram;

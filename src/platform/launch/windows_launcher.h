@@ -25,6 +25,8 @@ class WindowsLauncher : public Launcher {
 
   int spawnWait(const char* program, const LaunchArg* args,
                 int numArgs) override;
+  // For the player's path, the Winamp that a launch would start.
+  bool findProgram(const char* program, std::string* hostPath) override;
 
   static constexpr const char* kPlayerInstalled =
       "C:\\Program Files\\Winamp\\winamp.exe";
