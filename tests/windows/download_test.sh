@@ -39,7 +39,8 @@ for text in README.txt MANUAL.txt; do
 done
 manual=$dir/$name/MANUAL.txt
 grep -q '^NAME' "$manual" || fail "MANUAL.txt has no NAME section"
-grep -q 'quavrix --list FILE.QVX' "$manual" || fail "MANUAL.txt lacks the synopsis"
+grep -q '^SYNOPSIS' "$manual" && grep -q 'quavrix --list' "$manual" ||
+  fail "MANUAL.txt lacks the synopsis"
 # Plain ASCII text: no overstriking, no escape sequences.
 if LC_ALL=C grep -q "$(printf '[\001-\010\033]')" "$manual" ||
    LC_ALL=C grep -q "$(printf '[\200-\377]')" "$manual"; then
