@@ -1,7 +1,7 @@
 #include "tag/id3v2_tag.h"
 
+#include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "tag/id3_genres.h"
 #include "tag/id3v2_header.h"
@@ -11,9 +11,8 @@ namespace {
 
 // Room for a text frame's first 30 characters behind a long description.
 constexpr size_t kMaxFrameRead = 1024;
-// An unsynchronised 2.2 or 2.3 tag is read whole, this much at most: its
-// frames' places are known only once the stuffing bytes are taken out.
-constexpr uint32_t kMaxWholeTag = 1u << 20;
+// The raw bytes of an unsynchronised stream are read this much at a time.
+constexpr size_t kRawChunk = 4096;
 
 enum Field {
   kTitle,
@@ -43,23 +42,77 @@ constexpr Wanted kWanted[] = {
 };
 // clang-format on
 
-// The tag's body, after its ten-byte header: read from the file on demand,
-// or held whole when the unsynchronisation had to be undone first.
-struct Body {
-  const TagBytes* bytes;
-  uint32_t length;
-  bool inMemory = false;
-  std::vector<uint8_t> whole;
+// Bytes in order from a source, with unsynchronisation undone when it is
+// on: positions then count the bytes left once the zero after every 0xFF
+// is taken out, so a frame is found by its place in that stream however
+// large the frames before it. The frames are read front to back; a read
+// before the stream's place starts it again from the beginning.
+struct Stream {
+  Stream(size_t (*read)(const void*, uint32_t, uint8_t*, size_t),
+         const void* source, uint32_t length, bool undo)
+      : readRaw(read), context(source), rawLength(length), unsync(undo) {}
+
+  size_t (*readRaw)(const void* context, uint32_t pos, uint8_t* buf, size_t n);
+  const void* context;
+  uint32_t rawLength;  // the source's bytes: an upper bound of the length
+  bool unsync;
+  // Where an unsynchronised stream stands: its raw and its own position.
+  uint32_t raw = 0, out = 0;
+  bool afterFF = false;
+  uint8_t chunk[kRawChunk];
+  uint32_t chunkStart = 0, chunkLength = 0;
 };
 
-size_t bodyRead(const Body& b, uint32_t pos, uint8_t* buf, size_t n) {
-  if (pos >= b.length) return 0;
-  if (n > b.length - pos) n = b.length - pos;
-  if (b.inMemory) {
-    std::memcpy(buf, b.whole.data() + pos, n);
-    return n;
+int rawByte(Stream* s) {
+  if (s->raw >= s->rawLength) return -1;
+  if (s->raw < s->chunkStart || s->raw - s->chunkStart >= s->chunkLength) {
+    const uint32_t left = s->rawLength - s->raw;
+    s->chunkStart = s->raw;
+    s->chunkLength = static_cast<uint32_t>(s->readRaw(
+        s->context, s->raw, s->chunk, left < kRawChunk ? left : kRawChunk));
+    if (s->chunkLength == 0) return -1;
   }
-  return b.bytes->readAt(b.bytes->context, kId3v2HeaderSize + pos, buf, n);
+  return s->chunk[s->raw - s->chunkStart];
+}
+
+size_t streamRead(Stream* s, uint32_t pos, uint8_t* buf, size_t n) {
+  if (!s->unsync) {
+    if (pos >= s->rawLength) return 0;
+    if (n > s->rawLength - pos) n = s->rawLength - pos;
+    return s->readRaw(s->context, pos, buf, n);
+  }
+  if (pos < s->out) s->raw = s->out = 0, s->afterFF = false;
+  size_t got = 0;
+  while (got < n) {
+    const int b = rawByte(s);
+    if (b < 0) break;
+    ++s->raw;
+    if (s->afterFF && b == 0) {  // a stuffing zero
+      s->afterFF = false;
+      continue;
+    }
+    s->afterFF = b == 0xFF;
+    if (s->out >= pos) buf[got++] = static_cast<uint8_t>(b);
+    ++s->out;
+  }
+  return got;
+}
+
+size_t readTagBody(const void* context, uint32_t pos, uint8_t* buf, size_t n) {
+  const TagBytes* bytes = static_cast<const TagBytes*>(context);
+  return bytes->readAt(bytes->context, kId3v2HeaderSize + pos, buf, n);
+}
+
+// A frame's bytes within the body stream, from `start`.
+struct FrameSpan {
+  Stream* body;
+  uint32_t start;
+};
+
+size_t readFrameSpan(const void* context, uint32_t pos, uint8_t* buf,
+                     size_t n) {
+  const FrameSpan* span = static_cast<const FrameSpan*>(context);
+  return streamRead(span->body, span->start + pos, buf, n);
 }
 
 // Takes out the zero byte that unsynchronisation puts after every 0xFF.
@@ -94,11 +147,11 @@ bool isIdChar(uint8_t c) {
 }
 
 // Whether a frame, the padding or the end of the body begins at `at`.
-bool landsOnFrame(const Body& b, uint32_t at) {
-  if (at == b.length) return true;
-  if (at > b.length) return false;
+bool landsOnFrame(Stream* b, uint32_t at) {
+  if (at == b->rawLength) return true;
+  if (at > b->rawLength) return false;
   uint8_t id[4] = {};
-  size_t got = bodyRead(b, at, id, 4);
+  size_t got = streamRead(b, at, id, 4);
   if (got == 0 || id[0] == 0) return true;
   for (size_t i = 0; i < 4; ++i) {
     if (i >= got || !isIdChar(id[i])) return false;
@@ -108,7 +161,7 @@ bool landsOnFrame(const Body& b, uint32_t at) {
 
 // A 2.4 frame's size. Some writers put plain big-endian sizes there: when
 // the two readings differ, the one after which a frame follows wins.
-uint32_t frameSize24(const Body& b, uint32_t bodyAt, const uint8_t* p) {
+uint32_t frameSize24(Stream* b, uint32_t bodyAt, const uint8_t* p) {
   const uint32_t plain = bigEndian(p, 4);
   uint32_t safe;
   if (!synchsafe(p, &safe)) return plain;
@@ -164,6 +217,53 @@ int trackOf(const char* t, size_t n) {
   return j > digits && v <= 255 ? v : 0;
 }
 
+// A comment frame, read from its stream: its description may be of any
+// length, and the text after it is what counts.
+void takeComment(Stream* frame, Texts* t) {
+  uint8_t head[4];  // the encoding and the language
+  if (streamRead(frame, 0, head, 4) != 4 || head[0] > 3) return;
+  const auto enc = static_cast<TextEncoding>(head[0]);
+  const uint32_t unit =
+      enc == TextEncoding::kUtf16 || enc == TextEncoding::kUtf16Be ? 2 : 1;
+  // The description's first bytes tell which comment it is; its terminator
+  // may lie far on, and without one there is no text.
+  uint8_t desc[64];
+  size_t numDescBytes = 0;
+  uint32_t at = 4;
+  bool ended = false, hasText = true;
+  uint8_t block[256];
+  while (!ended) {
+    const size_t got = streamRead(frame, at, block, sizeof block);
+    const size_t whole = got - got % unit;
+    if (whole == 0) {
+      hasText = false;  // the description runs to the frame's end
+      break;
+    }
+    size_t next;
+    const size_t length = textLength(block, whole, enc, &next);
+    ended = length < whole;
+    const size_t keep = std::min(length, sizeof desc - numDescBytes);
+    std::memcpy(desc + numDescBytes, block, keep);
+    numDescBytes += keep;
+    at += static_cast<uint32_t>(ended ? next : whole);
+  }
+  char shown[4];
+  const size_t numShown = convertText(desc, numDescBytes, enc, shown, 4);
+  // The comment without a description is the one a player shows; an
+  // iTunes one holds numbers for its own use.
+  const int rank = numShown == 0                                         ? 2
+                   : numShown == 4 && std::memcmp(shown, "iTun", 4) == 0 ? 0
+                                                                         : 1;
+  if (rank <= t->commentRank) return;
+  t->commentRank = rank;
+  uint8_t text[kMaxFrameRead];
+  const size_t got = hasText ? streamRead(frame, at, text, sizeof text) : 0;
+  size_t next;
+  std::memset(t->comment, 0, sizeof t->comment);
+  convertText(text, textLength(text, got, enc, &next), enc, t->comment,
+              sizeof t->comment);
+}
+
 // One frame's body, its encoding byte first.
 void takeFrame(Field field, const uint8_t* buf, size_t n, Texts* t) {
   if (n < 1 || buf[0] > 3) return;  // no text, or an unknown encoding
@@ -171,27 +271,6 @@ void takeFrame(Field field, const uint8_t* buf, size_t n, Texts* t) {
   const uint8_t* p = buf + 1;
   size_t left = n - 1;
   size_t next;
-  if (field == kComment) {
-    if (left < 3) return;
-    p += 3;  // the language
-    left -= 3;
-    size_t descLength = textLength(p, left, enc, &next);
-    char desc[4];
-    size_t numDesc = convertText(p, descLength, enc, desc, sizeof desc);
-    // The comment without a description is the one a player shows; an
-    // iTunes one holds numbers for its own use.
-    int rank = numDesc == 0                                        ? 2
-               : numDesc == 4 && std::memcmp(desc, "iTun", 4) == 0 ? 0
-                                                                   : 1;
-    if (rank <= t->commentRank) return;
-    t->commentRank = rank;
-    p += next;
-    left -= next;
-    std::memset(t->comment, 0, sizeof t->comment);
-    convertText(p, textLength(p, left, enc, &next), enc, t->comment,
-                sizeof t->comment);
-    return;
-  }
   t->done[field] = true;
   const size_t length = textLength(p, left, enc, &next);
   char text[64] = {};
@@ -233,26 +312,27 @@ bool wantedField(int version, const uint8_t* id, Field* field) {
   return false;
 }
 
-void readFrames(int version, uint8_t tagFlags, const Body& b, Texts* t) {
+void readFrames(int version, uint8_t tagFlags, Stream* b, Texts* t) {
+  const uint32_t length = b->rawLength;
   uint32_t pos = 0;
   if (version >= 3 && (tagFlags & 0x40)) {  // an extended header
     uint8_t e[4];
-    if (bodyRead(b, 0, e, 4) != 4) return;
+    if (streamRead(b, 0, e, 4) != 4) return;
     uint32_t size;
     if (version == 3) {
       size = bigEndian(e, 4);  // not counting its own four bytes
-      pos = size > b.length - 4 ? b.length : size + 4;
+      pos = size > length - 4 ? length : size + 4;
     } else {
       if (!synchsafe(e, &size)) return;
-      pos = size > b.length ? b.length : size;
+      pos = size > length ? length : size;
     }
   }
   const uint32_t headerSize = version == 2 ? 6 : 10;
   const int idSize = version == 2 ? 3 : 4;
   uint8_t buf[kMaxFrameRead];
-  while (b.length - pos >= headerSize) {
+  while (length - pos >= headerSize) {
     uint8_t h[10];
-    if (bodyRead(b, pos, h, headerSize) != headerSize) return;
+    if (streamRead(b, pos, h, headerSize) != headerSize) return;
     if (h[0] == 0) return;  // the padding
     for (int i = 0; i < idSize; ++i) {
       if (!isIdChar(h[i])) return;
@@ -262,7 +342,7 @@ void readFrames(int version, uint8_t tagFlags, const Body& b, Texts* t) {
                     : version == 3 ? bigEndian(h + 4, 4)
                                    : frameSize24(b, bodyAt, h + 4);
     // A frame that claims more than the tag holds ends with the tag.
-    if (size > b.length - bodyAt) size = b.length - bodyAt;
+    if (size > length - bodyAt) size = length - bodyAt;
     pos = bodyAt + size;
 
     Field field;
@@ -281,8 +361,14 @@ void readFrames(int version, uint8_t tagFlags, const Body& b, Texts* t) {
       unsync = (flags & 0x0002) || (tagFlags & 0x80);
     }
     if (skip >= size) continue;
+    if (field == kComment) {
+      FrameSpan span{b, bodyAt + skip};
+      Stream frame{readFrameSpan, &span, size - skip, unsync};
+      takeComment(&frame, t);
+      continue;
+    }
     size_t n = size - skip < kMaxFrameRead ? size - skip : kMaxFrameRead;
-    size_t got = bodyRead(b, bodyAt + skip, buf, n);
+    size_t got = streamRead(b, bodyAt + skip, buf, n);
     if (unsync) got = removeUnsync(buf, got);
     takeFrame(field, buf, got, t);
   }
@@ -317,21 +403,15 @@ bool readId3v2(const TagBytes& bytes, Mp3Info* block) {
   const bool footer = version == 4 && (tagFlags & 0x10);
 
   Texts t;
-  Body body;
-  body.bytes = &bytes;
-  body.length = static_cast<uint32_t>(tagSize) - kId3v2HeaderSize -
-                (footer ? kId3v2HeaderSize : 0);
+  // A 2.2 or 2.3 tag is unsynchronised as a whole (a 2.4 one frame by
+  // frame): its frames' places count the bytes left once that is undone.
+  Stream body{readTagBody, &bytes,
+              static_cast<uint32_t>(tagSize) - kId3v2HeaderSize -
+                  (footer ? kId3v2HeaderSize : 0),
+              version < 4 && (tagFlags & 0x80)};
   // A compressed 2.2 tag has no frames that can be read.
   const bool readable = !(version == 2 && (tagFlags & 0x40));
-  if (readable && version < 4 && (tagFlags & 0x80) && body.length > 0) {
-    const uint32_t n = body.length < kMaxWholeTag ? body.length : kMaxWholeTag;
-    body.whole.resize(n);
-    size_t got =
-        bytes.readAt(bytes.context, kId3v2HeaderSize, body.whole.data(), n);
-    body.length = static_cast<uint32_t>(removeUnsync(body.whole.data(), got));
-    body.inMemory = true;
-  }
-  if (readable) readFrames(version, tagFlags, body, &t);
+  if (readable) readFrames(version, tagFlags, &body, &t);
 
   Mp3Info out;
   std::memset(&out, 0, sizeof out);

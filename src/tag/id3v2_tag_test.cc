@@ -282,6 +282,73 @@ TEST(ReadId3v2, NoTagLeavesTheBlockAlone) {
   }
 }
 
+// An unsynchronised 2.3 tag whose cover is larger than any cap: the frames
+// after it are found by their places once the stuffing is taken out, as
+// eyeD3 finds them. The cover's 0xFF bytes each gain a zero in the file.
+TEST(ReadId3v2, FramesAfterAHugeUnsynchronisedCover) {
+  for (size_t coverSize :
+       {size_t{1000}, size_t{(1u << 20) + 5000}, size_t{3u << 20}}) {
+    SCOPED_TRACE(coverSize);
+    const std::string cover =
+        "\0image/jpeg\0\x03\0"s + std::string(coverSize, '\xFF');
+    const std::string body = frame23("APIC", cover) +
+                             frame23("TIT2", text(0, "After the cover")) +
+                             frame23("TPE1", text(0, "The Band")) +
+                             frame23("COMM", comm("", "\xFF\xE0 stuffed"));
+    Block b = read(tag(3, 0x80, unsync(body)));
+    ASSERT_TRUE(b.ok);
+    EXPECT_EQ(b.title(), "After the cover");
+    EXPECT_EQ(b.artist(), "The Band");
+    EXPECT_EQ(b.comment(), "\xFF\xE0 stuffed");
+  }
+}
+
+// A comment's description may be of any length; the text after it is what
+// a player shows, in every encoding, and the comment without a description
+// still wins over one with a long description.
+TEST(ReadId3v2, CommentTextAfterALongDescription) {
+  const std::string utf16Text = "\xFF\xFEH\0i\0"s;  // BOM, "Hi"
+  const std::string utf16Desc = "\xFF\xFE"s + [] {
+    std::string d;
+    for (int i = 0; i < 1500; ++i) d += "d\0"s;
+    return d;
+  }() + "\0\0"s;
+  const struct {
+    const char* what;
+    std::string body;
+    const char* comment;
+  } kCases[] = {
+      {"Latin-1, 2,000-byte description",
+       comm(std::string(2000, 'D'), "The text"), "The text"},
+      {"UTF-8, 5,000-byte description",
+       "\x03"
+       "eng"s +
+           std::string(5000, 'D') + '\0' + "Caf\xC3\xA9",
+       "Caf\xE9"},
+      {"UTF-16, 1,500 characters of description",
+       "\x01"
+       "eng"s +
+           utf16Desc + utf16Text,
+       "Hi"},
+      {"no terminator: no text", "\0eng"s + std::string(3000, 'D'), ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Block b = read(tag(3, 0, frame23("COMM", c.body)));
+    ASSERT_TRUE(b.ok);
+    EXPECT_EQ(b.comment(), c.comment);
+    // In a 2.4 frame unsynchronised by itself, too.
+    Block v24 = read(tag(4, 0, frame24("COMM", unsync(c.body), 0x0002)));
+    ASSERT_TRUE(v24.ok);
+    EXPECT_EQ(v24.comment(), c.comment);
+  }
+  Block both =
+      read(tag(3, 0,
+               frame23("COMM", comm("", "plain")) +
+                   frame23("COMM", comm(std::string(2000, 'D'), "x"))));
+  EXPECT_EQ(both.comment(), "plain");
+}
+
 // The file is read only where the tag's frames are: a picture is stepped
 // over, and nothing after the tag is asked for.
 TEST(ReadId3v2, ReadsOnlyTheFramesItNeeds) {
