@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "platform/testing/scoped_temp_dir.h"
 #include "pty_session.h"
 #include "robust_tree.h"
+#include "support/command.h"
 
 using namespace robust;
 
@@ -64,6 +66,60 @@ const char kUnreachable[] =
     "folder)";
 
 }  // namespace
+
+// A start directory whose path leaves no room for "/temp.qvx" within the
+// longest path the system opens (4,095 bytes on Linux), just so or far
+// beyond: refused at once with the reason, before any menu, and nothing is
+// written; a little shorter, and the catalogue is kept there.
+TEST(Faults, AStartDirectoryPathTooLongForTheCatalogueIsRefusedAtOnce) {
+  ScopedTempDir top;
+  ASSERT_EQ(mkdir(top.file("m").c_str(), 0755), 0);
+  writeFile(top.file("m/A.MP3"), mp3Bytes("Title", "Artist", 2));
+  const std::string music = dosPath(top.file("m"));
+  char* here = getcwd(nullptr, 0);
+  ASSERT_NE(here, nullptr);
+  const std::string back = here;
+  std::free(here);
+  const std::string level(200, 'd');
+  const struct {
+    size_t length;  // of the start directory's path
+    bool refused;
+    const char* told;  // the length, where the disk can tell it
+  } kCases[] = {{4060, false, ""},
+                {4090, true, " (4090 bytes)"},
+                {4300, true, ""}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.length);
+    // Made and entered one level at a time: no call takes the whole path.
+    ASSERT_EQ(chdir(top.path().c_str()), 0);
+    size_t length = top.path().size();
+    auto enter = [&length](const std::string& name) {
+      mkdir(name.c_str(), 0755);
+      length += 1 + name.size();
+      return chdir(name.c_str()) == 0;
+    };
+    while (length + 1 + level.size() < c.length) ASSERT_TRUE(enter(level));
+    ASSERT_TRUE(enter(std::string(c.length - length - 1, 'e')));
+    ASSERT_EQ(length, c.length);
+    // The music lies elsewhere, under a path the prompt takes.
+    const std::string said = commandOutput(
+        "printf '1\\n%s\\ny\\n2\\n2\\n \\n5\\n' '" + music + "' | '" +
+        quavrixPath() + "' 2>&1 >out; echo \"status $?\"; ls");
+    ASSERT_EQ(chdir(back.c_str()), 0);
+    if (c.refused) {
+      EXPECT_EQ(said, "quavrix: the start directory's path" +
+                          std::string(c.told) +
+                          " leaves no room for the working catalogue "
+                          "temp.qvx within the 4095 bytes the system opens a "
+                          "file by; start Quavrix in a directory with a "
+                          "shorter path\nstatus 1\nout\n");
+    } else {
+      EXPECT_EQ(said, "status 0\nout\ntemp.qvx\n");
+    }
+  }
+  // Too deep for a removal by the whole path.
+  commandOutput("rm -rf '" + top.path() + "'/" + level);
+}
 
 TEST(Faults, ReadOnlyStartDirectory) {
   ScopedTempDir home;

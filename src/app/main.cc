@@ -54,5 +54,13 @@ int main(int argc, char** argv) {
   if (command.action == Action::kView) {
     return viewCatalogueFile(command, err.get());
   }
+  // Every build and export would fail there, each for a reason it could
+  // not tell: said once, before the menu.
+  const std::string refusal = startDirRefusal();
+  if (!refusal.empty()) {
+    err->write(refusal);
+    err->flush();
+    return 1;
+  }
   return runQuavrix();
 }

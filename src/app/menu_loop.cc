@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -43,6 +44,26 @@ bool enterHomeDir(const std::string& homeDir) {
 }
 
 }  // namespace
+
+std::string startDirRefusal() {
+  const size_t longest = disk().longestPath();
+  if (longest == 0) return "";
+  // The part file's name is as long as the catalogue's.
+  const size_t room = 1 + std::strlen(kWorkingCatalogue);
+  std::string host;
+  std::string length;
+  if (disk().hostPath(buildHomeDir().c_str(), &host)) {
+    if (host.size() + room <= longest) return "";
+    length = " (" + std::to_string(host.size()) + " bytes)";
+  } else if (disk().lastError() != PlatformError::kNameTooLong) {
+    return "";  // gone or unreadable: the commands say so when they meet it
+  }
+  return "quavrix: the start directory's path" + length +
+         " leaves no room for the working catalogue " + kWorkingCatalogue +
+         " within the " + std::to_string(longest) +
+         " bytes the system opens a file by; start Quavrix in a directory "
+         "with a shorter path\n";
+}
 
 void endAtEndOfInput() {
   exitMessage();

@@ -90,6 +90,10 @@ class Disk {
   // a false changeDir, remove or rename); kOther when the disk cannot tell.
   virtual PlatformError lastError() const { return PlatformError::kOther; }
 
+  // The longest host path, in bytes, by which the disk can open a file; 0
+  // when there is no such limit.
+  virtual size_t longestPath() const { return 0; }
+
   // True when path names the very file that file holds open, and when the
   // disk cannot tell. A run that renames its part file into place asks
   // first: another run may have removed it and made its own of that name.

@@ -3,6 +3,7 @@
 #ifndef QUAVRIX_PLATFORM_DISK_POSIX_DISK_H_
 #define QUAVRIX_PLATFORM_DISK_POSIX_DISK_H_
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,6 +33,8 @@ class PosixDisk : public Disk {
   bool foundHostName(const FindBlock& block, std::string* name) override;
   bool isFileAt(File* file, const char* path) override;
   void setNextRead(NextRead rule) override { nextRead_ = rule; }
+  // Files are opened by their whole host paths.
+  size_t longestPath() const override { return PATH_MAX - 1; }
 
   // Why the last failed call failed.
   PlatformError lastError() const override { return error_; }

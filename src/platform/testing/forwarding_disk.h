@@ -66,6 +66,7 @@ class ForwardingDisk : public Disk {
     return disk_->hostPath(path, host);
   }
   PlatformError lastError() const override { return disk_->lastError(); }
+  size_t longestPath() const override { return disk_->longestPath(); }
   bool isFileAt(File* file, const char* path) override {
     return disk_->isFileAt(file, path);
   }
