@@ -85,9 +85,8 @@ TEST(Faults, AStartDirectoryPathTooLongForTheCatalogueIsRefusedAtOnce) {
     size_t length;  // of the start directory's path
     bool refused;
     const char* told;  // the length, where the disk can tell it
-  } kCases[] = {{4060, false, ""},
-                {4090, true, " (4090 bytes)"},
-                {4300, true, ""}};
+  } kCases[] = {
+      {4060, false, ""}, {4090, true, " (4090 bytes)"}, {4300, true, ""}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.length);
     // Made and entered one level at a time: no call takes the whole path.
