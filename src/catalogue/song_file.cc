@@ -26,14 +26,26 @@ bool sameTagBlock(const MusicRecord& record, const uint8_t tag[kId3Size]) {
 
 enum class Match { kSong, kOther, kNone };
 
+// The file's size (INT32_MAX for 2 GiB or more, as the search has it) and
+// time; false when it has neither.
+bool sizeAndTime(File* file, int32_t* size, FTime* ft) {
+  *size = file->seek(0, Whence::kEnd) ? file->tell() : -1;
+  if (*size < 0) *size = INT32_MAX;
+  return file->getftime(&ft->time, &ft->date);
+}
+
+bool sameSizeAndTime(int32_t size, FTime ft, const MusicRecord& record) {
+  return size == record.sizeMB && ft.time == record.ft.time &&
+         ft.date == record.ft.date;
+}
+
 Match matchSong(const char* path, const MusicRecord& record) {
   std::unique_ptr<File> file = disk().open(path, OpenMode::kRead);
   if (!file) return Match::kNone;
-  int32_t size = file->seek(0, Whence::kEnd) ? file->tell() : -1;
-  if (size < 0) size = INT32_MAX;  // beyond 32 bits, as the search has it
+  int32_t size;
   FTime ft{0, 0};
-  if (size != record.sizeMB || !file->getftime(&ft.time, &ft.date) ||
-      ft.time != record.ft.time || ft.date != record.ft.date) {
+  if (!sizeAndTime(file.get(), &size, &ft) ||
+      !sameSizeAndTime(size, ft, record)) {
     return Match::kOther;
   }
   if (installedProbe == nullptr) return Match::kSong;
@@ -51,28 +63,48 @@ Match matchSong(const char* path, const MusicRecord& record) {
   return same ? Match::kSong : Match::kOther;
 }
 
-// The other *.MP3 names of the song's directory, in the listing's order;
-// the first that holds the song wins.
-bool findAmongOthers(const char* ownPath, const MusicRecord& record,
-                     char fullPath[kFullPathSize]) {
-  const char* lastSep = std::strrchr(ownPath, '\\');
-  if (lastSep == nullptr) return false;
-  const std::string dir(ownPath, static_cast<size_t>(lastSep - ownPath));
-  const std::string ownName = foldDosName(lastSep + 1);
+// Every *.MP3 name of the directory `dir` with its size and time, in the
+// listing's order.
+void fillSongDir(const std::string& dir, SongDir* songs) {
+  songs->dir = dir;
+  songs->files.clear();
   // A root's path keeps its backslash ("C:\").
   const std::string listed =
       dir.empty() || dir.back() == ':' ? dir + "\\" : dir;
   std::unique_ptr<DirListing> listing = disk().openDir(listed.c_str());
-  if (!listing) return false;
+  if (!listing) return;
   char name[kDosNameSize];
   while (listing->next(name)) {
-    if (!matchDosPattern("*.MP3", name) || foldDosName(name) == ownName) {
+    if (!matchDosPattern("*.MP3", name)) continue;
+    SongDir::Entry entry;
+    entry.path = dir + "\\" + name;
+    if (entry.path.size() >= kFullPathSize) continue;
+    std::unique_ptr<File> file =
+        disk().open(entry.path.c_str(), OpenMode::kRead);
+    if (!file || !sizeAndTime(file.get(), &entry.size, &entry.ft)) continue;
+    file->close();
+    songs->files.push_back(std::move(entry));
+  }
+}
+
+// The other *.MP3 names of the song's directory, in the listing's order;
+// the first that holds the song wins. Only those of the song's size and
+// time are read.
+bool findAmongOthers(const char* ownPath, const MusicRecord& record,
+                     SongDir* songs, char fullPath[kFullPathSize]) {
+  const char* lastSep = std::strrchr(ownPath, '\\');
+  if (lastSep == nullptr) return false;
+  const std::string dir(ownPath, static_cast<size_t>(lastSep - ownPath));
+  SongDir ownSongs;
+  if (songs == nullptr) songs = &ownSongs;
+  if (songs->files.empty() || songs->dir != dir) fillSongDir(dir, songs);
+  for (const SongDir::Entry& entry : songs->files) {
+    if (!sameSizeAndTime(entry.size, entry.ft, record) ||
+        foldDosName(entry.path) == foldDosName(ownPath)) {
       continue;
     }
-    const std::string path = dir + "\\" + name;
-    if (path.size() >= kFullPathSize) continue;
-    if (matchSong(path.c_str(), record) == Match::kSong) {
-      std::memcpy(fullPath, path.c_str(), path.size() + 1);
+    if (matchSong(entry.path.c_str(), record) == Match::kSong) {
+      std::memcpy(fullPath, entry.path.c_str(), entry.path.size() + 1);
       return true;
     }
   }
@@ -84,12 +116,12 @@ bool findAmongOthers(const char* ownPath, const MusicRecord& record,
 void setSongProbe(SongProbe probe) { installedProbe = probe; }
 
 SongFile findSongFile(const DirList& dirs, const MusicRecord& record,
-                      char fullPath[kFullPathSize]) {
+                      char fullPath[kFullPathSize], SongDir* songs) {
   if (!buildSongPath(dirs, record, fullPath)) return SongFile::kNoPath;
   const Match own = matchSong(fullPath, record);
   if (own == Match::kSong) return SongFile::kAtItsName;
   char other[kFullPathSize];
-  if (findAmongOthers(fullPath, record, other)) {
+  if (findAmongOthers(fullPath, record, songs, other)) {
     std::memcpy(fullPath, other, kFullPathSize);
     return SongFile::kMoved;
   }

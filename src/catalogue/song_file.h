@@ -6,6 +6,8 @@
 #define QUAVRIX_CATALOGUE_SONG_FILE_H_
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "catalogue/dir_list.h"
 #include "catalogue/record.h"
@@ -28,11 +30,25 @@ enum class SongFile {
   kNoPath,     // a directory the header lacks, or a path too long
 };
 
+// The *.MP3 files of one directory with their sizes and times, gathered
+// the first time a song is looked for there: a listing that looks for many
+// songs in one directory opens each of its files once, not once a song.
+struct SongDir {
+  struct Entry {
+    std::string path;  // DOS path
+    int32_t size = 0;
+    FTime ft{0, 0};
+  };
+  std::string dir;  // the DOS directory the entries are of
+  std::vector<Entry> files;
+};
+
 // Finds the catalogued song of `record` (as stored, or as cleaned for the
 // screens): first at its own path, then among the other *.MP3 names of its
-// directory. fullPath is the path found, else the record's own path (empty
-// for kNoPath).
+// directory, those of its size and time. fullPath is the path found, else
+// the record's own path (empty for kNoPath). `songs`, when given, keeps the
+// directory's files from one call to the next (a listing's run).
 SongFile findSongFile(const DirList& dirs, const MusicRecord& record,
-                      char fullPath[kFullPathSize]);
+                      char fullPath[kFullPathSize], SongDir* songs = nullptr);
 
 #endif  // QUAVRIX_CATALOGUE_SONG_FILE_H_

@@ -13,10 +13,10 @@ namespace {
 // another name of its directory). Empty when none of its directory's files
 // holds it: *why says what was found.
 std::string hostPathOf(const MusicRecord& record, const DirList& dirs,
-                       std::string* why) {
+                       SongDir* songs, std::string* why) {
   char path[kFullPathSize];
   std::string host;
-  switch (findSongFile(dirs, record, path)) {
+  switch (findSongFile(dirs, record, path, songs)) {
     case SongFile::kAtItsName:
     case SongFile::kMoved:
       if (disk().hostPath(path, &host)) return host;
@@ -123,6 +123,7 @@ bool listCatalogue(File* file, const CatalogueHeader& header,
   if (!startListing(writer)) return false;
   int32_t number = 0;
   uint8_t page[kPageSize];
+  SongDir songs;  // the directory where a song was last looked for
   while (writer->ok && number < numRecords) {
     const size_t got = file->read(page, kPageSize);
     const size_t whole = got / kRecordSize;
@@ -133,7 +134,7 @@ bool listCatalogue(File* file, const CatalogueHeader& header,
       describeSong(record, writer->numSongs + 1, dirs, &song);
       ++number;
       std::string why;
-      song.path = hostPathOf(record, dirs, &why);
+      song.path = hostPathOf(record, dirs, &songs, &why);
       // A playlist names only the catalogued songs, never another file
       // that now has one's name; the song keeps its number all the same.
       const bool playlist = writer->format == ListFormat::kM3u ||

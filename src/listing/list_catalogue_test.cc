@@ -11,6 +11,7 @@
 #include "catalogue/catalogue_check.h"
 #include "platform/disk/posix_disk.h"
 #include "platform/platform.h"
+#include "platform/testing/fault_disk.h"
 #include "platform/testing/scoped_temp_dir.h"
 #include "platform/testing/string_output.h"
 #include "support/files.h"
@@ -151,6 +152,38 @@ TEST(ListCatalogue, M3uGivesHostPathsWhereTheSongsAre) {
   ASSERT_TRUE(m3u8.ok);
   EXPECT_EQ(m3u8.text, m3u.text);
   EXPECT_EQ(err8.text(), err.text());
+}
+
+// Songs gone from a directory that holds many other files: each of those
+// is opened once for the whole listing, not once for every song looked for.
+TEST(ListCatalogue, LooksThroughADirectoryOnceForAllItsMissingSongs) {
+  ScopedTempDir dir;
+  constexpr int kNumOthers = 30, kNumGone = 20;
+  for (int k = 0; k < kNumOthers; ++k) {
+    writeFile(dir.file("OTHER" + std::to_string(k) + ".MP3"), "other");
+  }
+  std::vector<MusicRecord> records;
+  for (int k = 0; k < kNumGone; ++k) {
+    records.push_back(
+        song(("GONE" + std::to_string(k) + ".MP3").c_str(), 0, "Gone"));
+  }
+  const std::string name =
+      writeCatalogue(dir.path(), dosPath(dir.path()), records);
+  PosixDisk posixDisk(dir.path());
+  FaultDisk counting(&posixDisk);  // records every open
+  ScopedDisk useDisk(&counting);
+  CatalogueHeader header;
+  CatalogueCheck check;
+  std::unique_ptr<File> file = openCatalogue(name.c_str(), &header, &check);
+  ASSERT_NE(file, nullptr);
+  StringOutput out, err;
+  ASSERT_TRUE(listCatalogue(file.get(), header, ListFormat::kM3u, &out, &err));
+  EXPECT_EQ(out.text(), "#EXTM3U\n");
+  size_t numOtherOpens = 0;
+  for (const auto& [path, mode] : counting.opens) {
+    numOtherOpens += path.find("OTHER") != std::string::npos;
+  }
+  EXPECT_EQ(numOtherOpens, static_cast<size_t>(kNumOthers));
 }
 
 // As many songs as the screens count and a build writes; the rest of a
