@@ -10,6 +10,7 @@
 #include "platform/disk/part_files.h"
 #include "platform/disk/windows_error.h"
 #include "platform/disk/windows_file.h"
+#include "platform/disk/windows_read_ahead.h"
 #include "platform/dos/dos_name.h"
 #include "platform/dos/dos_path.h"
 #include "platform/windows_unicode.h"
@@ -92,11 +93,36 @@ bool isDeviceName(const std::string& name) {
          base[3] >= '0' && base[3] <= '9';
 }
 
+// What a FindBlock carries between findFirst and findNext: the files it
+// will find, opened and first read ahead, and the file found last.
 struct WindowsDisk::Search {
+  ~Search() {
+    found.reset();
+    ahead.reset();  // what the workers still hold is closed
+  }
+  // Hidden and system files are not found, as DOS's search had it; a name
+  // starting with a dot is hidden on POSIX, and so here.
+  bool matches(const DirEntry& entry) const {
+    return !entry.isDir && !entry.hidden && entry.hostName[0] != '.' &&
+           matchDosPattern(pattern, entry.dos());
+  }
+  // The entry index of the file the read-ahead gives next; UINT32_MAX
+  // after the last.
+  uint32_t nextAhead() const {
+    const std::vector<uint32_t>& indexes = aheadWork->indexes();
+    const uint32_t taken = ahead->numTaken();
+    return taken < indexes.size() ? indexes[taken] : UINT32_MAX;
+  }
+
   std::shared_ptr<const DirTable> table;
   char drive;
   Levels levels;
   DosPattern pattern;
+  std::unique_ptr<ReadAhead> ahead;
+  WindowsAheadWork* aheadWork = nullptr;  // the files ahead, owned by `ahead`
+  // The file found last, while nobody has taken it.
+  std::unique_ptr<WindowsFile> found;
+  const DirEntry* foundEntry = nullptr;
 };
 
 WindowsDisk::WindowsDisk() {
@@ -305,6 +331,22 @@ int WindowsDisk::findFirst(const char* pattern, FindBlock* block) {
   search->drive = drive_;
   search->levels = cwd;
   search->pattern = compileDosPattern(pattern ? pattern : "");
+  // The files the search will open, in its order, opened ahead.
+  std::vector<uint32_t> opened;
+  const std::vector<DirEntry>& entries = search->table->entries();
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    if (search->matches(entries[i])) opened.push_back(i);
+  }
+  const auto numOpened = static_cast<uint32_t>(opened.size());
+  if (opened.size() == numOpened) {
+    auto work = std::make_unique<WindowsAheadWork>(
+        search->table, systemPath(drive_, cwd, cwd.size()), std::move(opened),
+        nextRead_);
+    WindowsAheadWork* held = work.get();
+    search->ahead = ReadAhead::start(std::move(work), numOpened);
+    if (search->ahead) search->aheadWork = held;
+  }
+  lastSearch_ = search;
   block->search_ = std::move(search);
   return findNext(block);
 }
@@ -312,27 +354,39 @@ int WindowsDisk::findFirst(const char* pattern, FindBlock* block) {
 int WindowsDisk::findNext(FindBlock* block) {
   auto* search = static_cast<Search*>(block->search_.get());
   if (search == nullptr) return -1;
+  search->found.reset();
+  search->foundEntry = nullptr;
   const std::vector<DirEntry>& entries = search->table->entries();
   while (block->next_ < entries.size()) {
-    const DirEntry& entry = entries[block->next_++];
-    // Hidden and system files are not found, as DOS's search had it; a name
-    // starting with a dot is hidden on POSIX, and so here.
-    if (entry.isDir || entry.hidden || entry.hostName[0] == '.' ||
-        !matchDosPattern(search->pattern, entry.dos())) {
-      continue;
+    const uint32_t index = block->next_++;
+    const DirEntry& entry = entries[index];
+    if (!search->matches(entry)) continue;
+    uint64_t size = 0;
+    std::unique_ptr<WindowsFile> file;
+    if (search->ahead && search->nextAhead() == index) {
+      WindowsFile::PreRead& opened =
+          search->aheadWork->slot(search->ahead->take());
+      size = opened.size;
+      file = WindowsFile::fromPreRead(&opened);
     }
-    search->levels.push_back(std::string(entry.host()));
-    const std::wstring path =
-        systemPath(search->drive, search->levels, search->levels.size());
-    search->levels.pop_back();
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
-        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      continue;  // gone, or become a directory, since the listing
+    // Not opened ahead (or it could not be): looked at without opening, so
+    // that open() reports what is wrong with it.
+    if (!file) {
+      search->levels.push_back(std::string(entry.host()));
+      const std::wstring path =
+          systemPath(search->drive, search->levels, search->levels.size());
+      search->levels.pop_back();
+      WIN32_FILE_ATTRIBUTE_DATA data;
+      if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+          (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        continue;  // gone, or become a directory, since the listing
+      }
+      size =
+          static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
     }
+    search->found = std::move(file);
+    search->foundEntry = &entry;
     WindowsDirListing::copyName(entry.dos(), block->ff_name);
-    const uint64_t size =
-        static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
     block->ff_fsize = size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
     return 0;
   }
@@ -341,6 +395,16 @@ int WindowsDisk::findNext(FindBlock* block) {
 }
 
 std::unique_ptr<File> WindowsDisk::open(const char* path, OpenMode mode) {
+  // The file a search has just found, by the name it gave, from the same
+  // current directory: already open.
+  if (mode == OpenMode::kRead && path != nullptr) {
+    std::shared_ptr<Search> search = lastSearch_.lock();
+    if (search && search->found && search->foundEntry->dos() == path &&
+        search->drive == drive_ && search->levels == cwdOf(drive_)) {
+      error_ = PlatformError::kNone;
+      return std::move(search->found);
+    }
+  }
   Place place;
   bool exists = false;
   bool isDir = false;

@@ -34,6 +34,7 @@ class WindowsDisk : public Disk {
   // The long host path, "X:\Long Name\...", in UTF-8.
   bool hostPath(const char* path, std::string* host) override;
   bool isFileAt(File* file, const char* path) override;
+  void setNextRead(NextRead rule) override { nextRead_ = rule; }
 
   PlatformError lastError() const override { return error_; }
 
@@ -64,6 +65,10 @@ class WindowsDisk : public Disk {
   bool known_[26] = {};
   DirCache cache_;
   PlatformError error_ = PlatformError::kNone;
+  NextRead nextRead_ = nullptr;  // for the files a search reads ahead
+  // The search that found a file last: open() takes the file it holds open,
+  // when that is the file asked for.
+  std::weak_ptr<Search> lastSearch_;
 };
 
 // A host path for the system: "\\?\" in front of "X:\levels", so that long

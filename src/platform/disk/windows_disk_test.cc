@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -81,6 +82,67 @@ TEST_F(WindowsDiskTest, SearchFindsFilesByAliasAndOpensTheLongName) {
   std::string host;
   ASSERT_TRUE(disk.hostPath("caf__d~1.mp3", &host));
   EXPECT_EQ(host, tmp_.path() + "\\Music Box\\Caf\xc3\xa9 del Mar.mp3");
+}
+
+std::string numbered(int i, size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t k = 0; k < size; ++k) {
+    bytes[k] = static_cast<char>((i * 31 + k * 7) & 0xFF);
+  }
+  return bytes;
+}
+
+// A directory of many files is opened and read ahead of the search: each
+// file found must be the one its name says, whole, in the search's order,
+// whether its head, its tail or a block between is read first; and a
+// directory in a file's name is still passed over.
+TEST(WindowsDiskSearch, FilesReadAheadAreTheFilesFoundInOrder) {
+  ScopedTempDir tmp;
+  const size_t sizes[] = {0, 5, 1000, 1100, 1200, 3000, 40000};
+  constexpr int kFiles = 200;
+  for (int i = 0; i < kFiles; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%03d.mp3", i);
+    makeFile(tmp.file(name), numbered(i, sizes[i % 7]));
+  }
+  fs::create_directories(hostPathOf(tmp.file("f100x.mp3")));
+  WindowsDisk disk(tmp.path());
+  // As the probe jumps past a tag at the start: here to byte 30000.
+  disk.setNextRead([](const uint8_t*, size_t size) {
+    return size > 0 ? uint32_t{30000} : uint32_t{0};
+  });
+  int numFound = 0;
+  FindBlock block;
+  for (int done = disk.findFirst("*.mp3", &block); done == 0;
+       done = disk.findNext(&block), ++numFound) {
+    const std::string name = block.ff_name;
+    ASSERT_EQ(name.size(), 8u) << name;
+    const int i = std::stoi(name.substr(1, 3));
+    ASSERT_EQ(i, numFound);
+    const std::string want = numbered(i, sizes[i % 7]);
+    ASSERT_EQ(block.ff_fsize, static_cast<int32_t>(want.size())) << name;
+    std::unique_ptr<File> file = disk.open(block.ff_name, OpenMode::kRead);
+    ASSERT_NE(file, nullptr) << name;
+    std::string head(16, '\0'), jump(16, '\0'), tail(128, '\0');
+    head.resize(file->read(head.data(), head.size()));
+    EXPECT_EQ(head, want.substr(0, 16)) << name;
+    if (want.size() > 30016) {
+      ASSERT_TRUE(file->seek(30000, Whence::kSet));
+      ASSERT_EQ(file->read(jump.data(), 16), 16u);
+      EXPECT_EQ(jump, want.substr(30000, 16)) << name;
+    }
+    if (want.size() >= 128) {
+      ASSERT_TRUE(
+          file->seek(static_cast<int32_t>(want.size() - 128), Whence::kSet));
+      ASSERT_EQ(file->read(tail.data(), 128), 128u);
+      EXPECT_EQ(tail, want.substr(want.size() - 128)) << name;
+    }
+    std::string whole(want.size(), '\0');
+    ASSERT_TRUE(file->seek(0, Whence::kSet));
+    whole.resize(file->read(whole.data(), whole.size()));
+    EXPECT_EQ(whole, want) << name;
+  }
+  EXPECT_EQ(numFound, kFiles);
 }
 
 TEST_F(WindowsDiskTest, PathsTakeEitherSeparatorAndAnyCase) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/disk/file_memory.h"
 #include "platform/disk/windows_error.h"
 #include "platform/dos/dos_time.h"
 
@@ -43,7 +44,10 @@ std::unique_ptr<WindowsFile> WindowsFile::open(const std::wstring& path,
       new WindowsFile(h, mode == OpenMode::kAppendRead));
 }
 
-WindowsFile::~WindowsFile() { close(); }
+WindowsFile::~WindowsFile() {
+  close();
+  keepBuffer(&buffer_);
+}
 
 void WindowsFile::fail(uint32_t err) {
   if (error_ == PlatformError::kNone) error_ = errorFromWin32(err);
@@ -58,8 +62,32 @@ int64_t WindowsFile::fileSize() {
   return n.QuadPart;
 }
 
+bool WindowsFile::readAt(void* handle, int64_t at, void* buf, size_t size,
+                         uint32_t* got) {
+  // A read at an offset of its own: the handle's position is not used.
+  OVERLAPPED where = {};
+  where.Offset = static_cast<DWORD>(at);
+  where.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(at) >> 32);
+  DWORD n = 0;
+  if (!ReadFile(handle, buf, static_cast<DWORD>(size), &n, &where) &&
+      GetLastError() != ERROR_HANDLE_EOF) {
+    return false;
+  }
+  *got = n;
+  return true;
+}
+
 bool WindowsFile::refill() {
-  if (!buffer_) buffer_.reset(new unsigned char[kBufferSize]);
+  // A pre-read stream is read only: its kept blocks cannot go stale.
+  int64_t start = bufStart_;
+  size_t len = bufLen_;
+  if (readOnly_ && kept_.seekTo(pos_, &buffer_, &start, &len) &&
+      pos_ < start + static_cast<int64_t>(len)) {
+    bufStart_ = start;
+    bufLen_ = len;
+    return true;
+  }
+  if (!buffer_) buffer_ = takeBuffer(kBufferSize);
   bufStart_ = pos_;
   bufLen_ = 0;
   LARGE_INTEGER at;
