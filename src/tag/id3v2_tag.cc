@@ -226,26 +226,28 @@ void takeComment(Stream* frame, Texts* t) {
   const uint32_t unit =
       enc == TextEncoding::kUtf16 || enc == TextEncoding::kUtf16Be ? 2 : 1;
   // The description's first bytes tell which comment it is; its terminator
-  // may lie far on, and without one there is no text.
+  // may lie far on, and without one there is no text. The stream is read
+  // front to back only: what follows the terminator in the last block read
+  // is the text's start.
   uint8_t desc[64];
   size_t numDescBytes = 0;
   uint32_t at = 4;
-  bool ended = false, hasText = true;
   uint8_t block[256];
-  while (!ended) {
-    const size_t got = streamRead(frame, at, block, sizeof block);
+  size_t got = 0, next = 0;
+  bool ended = false;
+  for (;;) {
+    got = streamRead(frame, at, block, sizeof block);
     const size_t whole = got - got % unit;
-    if (whole == 0) {
-      hasText = false;  // the description runs to the frame's end
-      break;
-    }
-    size_t next;
     const size_t length = textLength(block, whole, enc, &next);
-    ended = length < whole;
     const size_t keep = std::min(length, sizeof desc - numDescBytes);
     std::memcpy(desc + numDescBytes, block, keep);
     numDescBytes += keep;
-    at += static_cast<uint32_t>(ended ? next : whole);
+    if (length < whole) {
+      ended = true;
+      break;
+    }
+    if (got < sizeof block) break;  // the frame ends within the description
+    at += static_cast<uint32_t>(got);
   }
   char shown[4];
   const size_t numShown = convertText(desc, numDescBytes, enc, shown, 4);
@@ -257,10 +259,17 @@ void takeComment(Stream* frame, Texts* t) {
   if (rank <= t->commentRank) return;
   t->commentRank = rank;
   uint8_t text[kMaxFrameRead];
-  const size_t got = hasText ? streamRead(frame, at, text, sizeof text) : 0;
-  size_t next;
+  size_t have = 0;
+  if (ended) {
+    have = std::min(got - next, sizeof text);
+    std::memcpy(text, block + next, have);
+    if (got == sizeof block) {
+      have += streamRead(frame, at + static_cast<uint32_t>(got), text + have,
+                         sizeof text - have);
+    }
+  }
   std::memset(t->comment, 0, sizeof t->comment);
-  convertText(text, textLength(text, got, enc, &next), enc, t->comment,
+  convertText(text, textLength(text, have, enc, &next), enc, t->comment,
               sizeof t->comment);
 }
 

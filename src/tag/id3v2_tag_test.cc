@@ -303,6 +303,35 @@ TEST(ReadId3v2, FramesAfterAHugeUnsynchronisedCover) {
   }
 }
 
+// However many frames follow a large cover, an unsynchronised tag is read
+// once, front to back: no frame sends the reader back to the tag's start.
+TEST(ReadId3v2, AnUnsynchronisedTagIsReadOnce) {
+  std::string body = frame23("APIC", std::string(1u << 20, '\xFF'));
+  for (int k = 0; k < 200; ++k) {
+    body += frame23("COMM", comm("d" + std::to_string(k), "text"));
+  }
+  body += frame23("TIT2", text(0, "Last"));
+  const std::string file = tag(3, 0x80, unsync(body));
+  struct Reads {
+    const std::string* file;
+    size_t numBytes = 0;
+  } reads{&file};
+  auto readAt = [](void* context, uint32_t pos, uint8_t* buf,
+                   size_t n) -> size_t {
+    auto* r = static_cast<Reads*>(context);
+    if (pos >= r->file->size()) return 0;
+    n = std::min(n, r->file->size() - pos);
+    std::memcpy(buf, r->file->data() + pos, n);
+    r->numBytes += n;
+    return n;
+  };
+  Mp3Info info;
+  ASSERT_TRUE(readId3v2(
+      TagBytes{readAt, &reads, static_cast<uint32_t>(file.size())}, &info));
+  EXPECT_EQ(std::string(info.mp3Title, 4), "Last");
+  EXPECT_LE(reads.numBytes, file.size());
+}
+
 // A comment's description may be of any length; the text after it is what
 // a player shows, in every encoding, and the comment without a description
 // still wins over one with a long description.
