@@ -194,6 +194,9 @@ TEST(Collection, UnreadableFilesAndDirectoriesAreNamedAndCounted) {
   ChildSetup setup;
   setup.asNobody = robust::runningAsRoot();
   const Outcome run = runWith(home.path(), {"--list", "music"}, setup);
+  // Named as a PATH of its own, the locked directory is no catalogue.
+  const Outcome direct = runWith(
+      home.path(), {"--list", "music/Second Artist/Locked Album"}, setup);
   chmod(locked.c_str(), 0755);
   chmod(closed.c_str(), 0644);
   if (unreachableForNobody(run.result, setup)) {
@@ -206,6 +209,11 @@ TEST(Collection, UnreadableFilesAndDirectoriesAreNamedAndCounted) {
             "quavrix: " + locked + ": directory not read: permission denied\n" +
                 "quavrix: " + closed + ": not read: permission denied\n" +
                 "quavrix: 1 file and 1 directory could not be read\n");
+  EXPECT_EQ(direct.result.status, 1);
+  EXPECT_EQ(direct.result.output, "");
+  EXPECT_EQ(direct.errors,
+            "quavrix: music/Second Artist/Locked Album: directory not read: "
+            "permission denied\n");
 }
 
 TEST(Collection, BuildWritesWhatCommandsOneAndTwoWrite) {

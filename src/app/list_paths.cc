@@ -112,6 +112,12 @@ int listPaths(const CommandLine& command, Output* out, Output* err) {
     away = disk().changeDir(path.c_str());
     if (away) {
       listTree(&run);
+    } else if (disk().lastError() == PlatformError::kNoAccess) {
+      // A directory that may not be entered (or a path through one): no
+      // catalogue to open either.
+      ++run.numBadDirs;
+      say(&run, "quavrix: " + withoutControls(path) +
+                    ": directory not read: permission denied\n");
     } else {
       listCatalogueAt(&run, path);
     }
