@@ -8,7 +8,7 @@ TEST_PACKAGES := $(BUILD_PACKAGES) clang-format libgtest-dev libgmock-dev lame t
 # groff renders the manual as text for the zip.
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix wine64 googletest groff-base
 # `make bench`: the peers it compares with, the timing and the plotting.
-BENCH_PACKAGES := $(BUILD_PACKAGES) mp3info libimage-exiftool-perl ffmpeg gnuplot-nox lame hyperfine time
+BENCH_PACKAGES := $(BUILD_PACKAGES) python3 mp3info libimage-exiftool-perl ffmpeg gnuplot-nox lame hyperfine time
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -94,8 +94,11 @@ deb: build
 	@tools/need-packages dpkg-dev file
 	cd build && cpack -G DEB
 
+# BEFORE=/path/to/an/older/quavrix compares catalogues, memory and the
+# browser's keys with it; the parallel floor's part is added to RESULTS.md.
 bench: deps-bench
 	bench/run.sh
+	bench/parallel.sh $(BEFORE) >>bench/RESULTS.md
 
 deps-build:
 	@tools/need-packages $(BUILD_PACKAGES)

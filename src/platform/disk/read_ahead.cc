@@ -154,10 +154,13 @@ class Pool {
         --numIdle;
         continue;
       }
-      // A run of files, so that the lock is taken twice a run, not a file.
+      // A run of files, so that the lock is taken twice a run, not a file;
+      // but one at a time while files come from the disk, as each waits
+      // for its reads and the others should not wait behind it.
       const uint32_t first = job->numClaimed;
-      const uint32_t end = std::min(
-          {first + kBatch, job->numFiles, job->numFreed + ReadAhead::kWindow});
+      const uint32_t end =
+          std::min({first + (cold_ ? 1 : kBatch), job->numFiles,
+                    job->numFreed + ReadAhead::kWindow});
       job->numClaimed = end;
       ++job->numInside;
       lock.unlock();
