@@ -75,36 +75,37 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : 
 
 # rounds N PREPARE NAME=COMMAND...: N rounds, each running every command once
 # in turn; prints "NAME median-seconds" and "NAME/FIRST median-ratio" lines.
+# Its variables start with _, as a shell function shares the caller's.
 rounds() {
-  n=$1
-  prep=$2
+  _n=$1
+  _prep=$2
   shift 2
   : >"$work/pairs"
-  i=0
-  while [ $i -lt "$n" ]; do
-    args=""
-    for nc in "$@"; do
-      args="$args -n '${nc%%=*}' '${nc#*=}'"
+  _i=0
+  while [ $_i -lt "$_n" ]; do
+    _args=""
+    for _nc in "$@"; do
+      _args="$_args -n '${_nc%%=*}' '${_nc#*=}'"
     done
-    if [ -n "$prep" ]; then
-      eval "hyperfine --style none --runs 1 --prepare '$prep' --export-csv $work/hf.csv $args" >/dev/null
+    if [ -n "$_prep" ]; then
+      eval "hyperfine -i --style none --runs 1 --prepare '$_prep' --export-csv $work/hf.csv $_args" >/dev/null 2>&1
     else
-      eval "hyperfine --style none --runs 1 --warmup 1 --export-csv $work/hf.csv $args" >/dev/null
+      eval "hyperfine -i --style none --runs 1 --warmup 1 --export-csv $work/hf.csv $_args" >/dev/null 2>&1
     fi
     awk -F, 'NR > 1 { printf "%s ", $4 } END { print "" }' "$work/hf.csv" >>"$work/pairs"
-    i=$((i + 1))
+    _i=$((_i + 1))
   done
-  k=1
-  first=
-  for nc in "$@"; do
-    name=${nc%%=*}
-    echo "$name $(awk -v k=$k '{ print $k }' "$work/pairs" | median)"
-    if [ $k -gt 1 ]; then
-      echo "$first/$name $(awk -v k=$k '{ print $1 / $k }' "$work/pairs" | median)"
+  _k=1
+  _first=
+  for _nc in "$@"; do
+    _name=${_nc%%=*}
+    echo "$_name $(awk -v k=$_k '{ print $k }' "$work/pairs" | median)"
+    if [ $_k -gt 1 ]; then
+      echo "$_first/$_name $(awk -v k=$_k '{ print $1 / $k }' "$work/pairs" | median)"
     else
-      first=$name
+      _first=$_name
     fi
-    k=$((k + 1))
+    _k=$((_k + 1))
   done
 }
 
@@ -117,7 +118,8 @@ numWarm=$(awk '/constexpr unsigned kMostWarmWorkers = [0-9]/ { print $NF }' "$re
 qthreads=$((numWarm + 1))
 [ "$ncpu" -gt "$numWarm" ] || qthreads=$ncpu
 
-report=$work/report.md
+# The report, kept where REPORT says (else shown at the end and dropped).
+report=${REPORT:-$work/report.md}
 {
   echo "## The build run at the parallel limit"
   echo
