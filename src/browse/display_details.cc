@@ -133,16 +133,90 @@ std::string launchPlayer(const char* fullPath, bool enqueue) {
   return "";
 }
 
+// The page buffer and its place in the catalogue, as displayDetails was
+// lent them, with the song shown: its slot i and its number listIndex.
+struct DetailPlace {
+  File* fp;
+  int16_t* limit;
+  int16_t* offset;
+  const int16_t* numEntries;
+  MusicRecord* oneRec;
+  int16_t i;
+  int16_t listIndex;
+};
+
+// The next song: the next slot, or the next page's first once this page's
+// last is shown. At the catalogue's last song nothing moves.
+void stepNext(DetailPlace* at) {
+  if (at->i + 1 < *at->limit) {
+    ++at->i;
+    ++at->listIndex;
+  } else if (!isLastPage({*at->offset, *at->limit}, *at->numEntries)) {
+    // This page is full, so the position is at the next page's start.
+    const PagePlace next = nextPage({*at->offset, *at->limit}, *at->numEntries);
+    *at->offset = next.offset;
+    *at->limit = next.limit;
+    at->i = 0;
+    ++at->listIndex;
+    loadTen(*at->limit, at->fp, at->oneRec);
+  }
+}
+
+// The previous song: the slot before, or the previous page's last at a
+// page's first slot. At the catalogue's first song nothing moves.
+void stepPrevious(DetailPlace* at) {
+  if (at->i > 0) {
+    --at->i;
+    --at->listIndex;
+  } else if (*at->offset > 0) {
+    at->fp->seek(-backToPreviousPage({*at->offset, *at->limit}), Whence::kCur);
+    const PagePlace previous = previousPage({*at->offset, *at->limit});
+    *at->offset = previous.offset;
+    *at->limit = previous.limit;
+    at->i = kPageRecords - 1;
+    --at->listIndex;
+    loadTen(*at->limit, at->fp, at->oneRec);
+  }
+}
+
+// The "z" key plays the song, "c" (enqueue) queues it. The song's 8.3 name
+// may have moved to another file since the build: the song is played from
+// where it is now, and nothing when no file of its directory holds it. A
+// missing file, and a record whose directory the header lacks, are as
+// before: the player says the one, the other gets no path and no play.
+// Returns the line to show below the next key bar.
+std::string playOrQueue(const DirList& dirs, const MusicRecord& r,
+                        bool enqueue) {
+  char fullPath[kFullPathSize] = "";
+  switch (findSongFile(dirs, r, fullPath)) {
+    case SongFile::kAtItsName:
+    case SongFile::kMoved:
+    case SongFile::kMissing:
+      return launchPlayer(fullPath, enqueue);
+    case SongFile::kChanged:
+      waitForKey(enqueue ? "\n\n\t\tThis file has changed since the "
+                           "catalogue was built: nothing was queued; press "
+                           "any key."
+                         : "\n\n\t\tThis file has changed since the "
+                           "catalogue was built: nothing was played; press "
+                           "any key.");
+      break;
+    case SongFile::kNoPath:
+      break;
+  }
+  return "";
+}
+
 }  // namespace
 
 char displayDetails(File* fp, int16_t listIndex, int16_t i, int16_t* limit,
                     int16_t* offset, int16_t* numEntries, MusicRecord* oneRec,
                     const DirList* subDir) {
   assert(*limit >= 1 && i >= 0 && i < *limit);
-  char fullPath[kFullPathSize] = "";
+  DetailPlace at{fp, limit, offset, numEntries, oneRec, i, listIndex};
   std::string note;  // a line below the key bar, until the next key
   for (;;) {
-    drawDetails(listIndex, oneRec[i], *subDir);
+    drawDetails(at.listIndex, oneRec[at.i], *subDir);
     cputs(note.c_str());
     note.clear();
     int userIn = console().readKey();
@@ -155,59 +229,14 @@ char displayDetails(File* fp, int16_t listIndex, int16_t i, int16_t* limit,
         showHelp();
         break;
       case 'n':
-        if (i + 1 < *limit) {
-          ++i;
-          ++listIndex;
-        } else if (!isLastPage({*offset, *limit}, *numEntries)) {
-          // This page is full, so the position is at the next page's start.
-          const PagePlace next = nextPage({*offset, *limit}, *numEntries);
-          *offset = next.offset;
-          *limit = next.limit;
-          i = 0;
-          ++listIndex;
-          loadTen(*limit, fp, oneRec);
-        }
+        stepNext(&at);
         break;
       case 'p':
-        if (i > 0) {
-          --i;
-          --listIndex;
-        } else if (*offset > 0) {
-          fp->seek(-backToPreviousPage({*offset, *limit}), Whence::kCur);
-          const PagePlace previous = previousPage({*offset, *limit});
-          *offset = previous.offset;
-          *limit = previous.limit;
-          i = kPageRecords - 1;
-          --listIndex;
-          loadTen(*limit, fp, oneRec);
-        }
+        stepPrevious(&at);
         break;
       case 'z':
       case 'c':
-        // The song's 8.3 name may have moved to another file since the
-        // build: the song is played from where it is now, and nothing when
-        // no file of its directory holds it. A missing file, and a record
-        // whose directory the header lacks, are as before: the player says
-        // the one, the other gets no path and no play.
-        switch (findSongFile(*subDir, oneRec[i], fullPath)) {
-          case SongFile::kAtItsName:
-          case SongFile::kMoved:
-          case SongFile::kMissing:
-            note = launchPlayer(fullPath, userIn == 'c');
-            break;
-          case SongFile::kChanged:
-            waitForKey(userIn == 'c'
-                           ? "\n\n\t\tThis file has changed since the "
-                             "catalogue was built: nothing was queued; press "
-                             "any key."
-                           : "\n\n\t\tThis file has changed since the "
-                             "catalogue was built: nothing was played; press "
-                             "any key.");
-            break;
-          case SongFile::kNoPath:
-            break;
-        }
-        fullPath[0] = '\0';
+        note = playOrQueue(*subDir, oneRec[at.i], userIn == 'c');
         break;
       default:
         break;  // drawn again below
