@@ -129,6 +129,72 @@ bool unquote(const std::string& line, std::string* path) {
   return line.front() == '\'' && unquoteSingle(line, path);
 }
 
+// The directory the user named, once entered: the path as named, and
+// whether its absolute form is kept instead, as the limit holds for the
+// path kept, however it was typed.
+struct Named {
+  std::string typed;
+  bool keepFull = false;
+};
+
+// Makes current the directory that the first word typed names, or the one
+// path quoted on the line, or else the whole line (a name with blanks).
+// Reports one that cannot be entered; false then.
+bool enterNamed(const char* word, const std::string& rest, Named* named) {
+  named->typed = word;
+  const std::string line = wholeLine(word, rest);
+  std::string quoted;
+  const bool isQuoted = unquote(line, &quoted);
+  if (isQuoted) named->typed = quoted;
+  const std::string& typed = named->typed;
+  named->keepFull = isRelative(typed.c_str()) || typed.size() > kMaxPath ||
+                    typed.find(' ') != std::string::npos;
+  if (disk().changeDir(typed.c_str())) return true;
+  // The path typed is the one named, with its own failure.
+  const PlatformError why = disk().lastError();
+  // A name with blanks: the whole line, once the word alone is not found.
+  // Its absolute form of 8.3 names is kept, which has none.
+  if (isQuoted || line.size() == typed.size() ||
+      !disk().changeDir(line.c_str())) {
+    reportNotFound(typed, why);
+    return false;
+  }
+  named->typed = line;
+  named->keepFull = true;
+  return true;
+}
+
+// The path to keep for the directory entered: as typed, or the current
+// directory's absolute path, which must fit. One too long is refused as a
+// whole (false): the directory it was taken from, `before`, stays current.
+// Should that one have gone meanwhile, the start directory is the one place
+// the prompt names; failing that there is nowhere better to be than here,
+// and the prompt goes on.
+bool keepPath(const Named& named, const std::string& before, const char* home,
+              std::string* kept) {
+  if (!named.keepFull) {
+    *kept = named.typed;
+    return true;
+  }
+  *kept = currentDir();
+  if (kept->size() <= kMaxPath) return true;
+  if (!disk().changeDir(before.c_str())) disk().changeDir(home);
+  reportFullPathTooLong(named.typed, *kept);
+  return false;
+}
+
+// Asks whether to search the directory chosen; returns the reply's first
+// character.
+int askToSearch(const std::string& typed) {
+  cputs("\n\n\tYou chose ");
+  cputsTyped(typed.c_str());
+  cputs(".\n\tSearch this directory?\ty\n");
+  cputs("\tOr try a different one?\tn\n\t");
+  const int myAns = console().readChar();
+  console().discardInput();
+  return myAns;
+}
+
 }  // namespace
 
 int16_t getDirInfo(char* dirInfo, const char* home) {
@@ -155,52 +221,17 @@ int16_t getDirInfo(char* dirInfo, const char* home) {
       reportTooLong(length);
       continue;
     }
-    // What the user typed, and whether its absolute form is kept instead:
-    // the limit holds for the path kept, however it was typed.
-    std::string typed = word;
-    const std::string line = wholeLine(word, rest);
-    std::string quoted;
-    const bool isQuoted = unquote(line, &quoted);
-    if (isQuoted) typed = quoted;
-    bool keepFull = isRelative(typed.c_str()) || typed.size() > kMaxPath ||
-                    typed.find(' ') != std::string::npos;
     const std::string before = currentDir();
-    if (!disk().changeDir(typed.c_str())) {
-      // The path typed is the one named, with its own failure.
-      const PlatformError why = disk().lastError();
-      // A name with blanks: the whole line, once the word alone is not
-      // found. Its absolute form of 8.3 names is kept, which has none.
-      if (isQuoted || line.size() == typed.size() ||
-          !disk().changeDir(line.c_str())) {
-        reportNotFound(typed, why);
-        continue;
-      }
-      typed = line;
-      keepFull = true;
+    Named named;
+    if (!enterNamed(word, rest, &named)) continue;
+    std::string kept;
+    if (!keepPath(named, before, home, &kept)) {
+      dirInfo[0] = '\0';
+      continue;
     }
-    std::string full;
-    if (keepFull) {
-      full = currentDir();
-      if (full.size() > kMaxPath) {
-        // Refused as a whole: the directory it was taken from stays current.
-        // Should that one have gone meanwhile, the start directory is the
-        // one place the prompt names; failing that there is nowhere better
-        // to be than here, and the prompt goes on.
-        if (!disk().changeDir(before.c_str())) disk().changeDir(home);
-        reportFullPathTooLong(typed, full);
-        dirInfo[0] = '\0';
-        continue;
-      }
-    }
-    cputs("\n\n\tYou chose ");
-    cputsTyped(typed.c_str());
-    cputs(".\n\tSearch this directory?\ty\n");
-    cputs("\tOr try a different one?\tn\n\t");
-    myAns = console().readChar();
-    console().discardInput();
+    myAns = askToSearch(named.typed);
     if (myAns == 'y') {
       myBool = 0;
-      const std::string& kept = keepFull ? full : typed;
       std::memcpy(dirInfo, kept.c_str(), kept.size() + 1);
     } else {
       printHeader();
