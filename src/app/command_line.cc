@@ -50,6 +50,104 @@ CommandLine wrong(std::string error) {
   return line;
 }
 
+// The options given, as they came, before they are checked together.
+struct Given {
+  bool view = false, list = false, build = false;
+  bool format = false, mode = false, output = false;
+  std::string formatName, modeName;
+};
+
+// Takes each option into `line` and `given`. True when --help or --version
+// came, which ends the reading: line->action says which.
+bool takeOptions(const ParsedArgs& parsed, CommandLine* line, Given* given) {
+  for (const ParsedOption& option : parsed.options) {
+    switch (option.id) {
+      case kHelpOption:
+        line->action = Action::kHelp;
+        return true;
+      case kVersionOption:
+        line->action = Action::kVersion;
+        return true;
+      case kViewOption:
+        given->view = true;
+        line->file = option.value;
+        break;
+      case kListOption:
+        given->list = true;
+        line->paths.push_back(option.value);
+        break;
+      case kFormatOption:
+        given->format = true;
+        given->formatName = option.value;
+        break;
+      case kBuildOption:
+        given->build = true;
+        line->buildDir = option.value;
+        break;
+      case kModeOption:
+        given->mode = true;
+        given->modeName = option.value;
+        break;
+      case kOutputOption:
+        given->output = true;
+        line->output = option.value;
+        break;
+      case kEachOption:
+        line->each = true;
+        break;
+    }
+  }
+  return false;
+}
+
+// Why the options given do not go together, or "" when they do.
+std::string combinationError(const Given& given, const CommandLine& line) {
+  if (given.view + given.list + given.build > 1) {
+    return std::string("options '--") + (given.view ? "view" : "list") +
+           "' and '--" + (given.build ? "build" : "list") +
+           "' cannot be used together";
+  }
+  if (given.format && !given.list) {
+    return "option '--format' goes with '--list'";
+  }
+  for (const auto& [with, name] :
+       {std::pair{given.mode, "mode"}, std::pair{given.output, "output"},
+        std::pair{line.each, "each"}}) {
+    if (with && !given.build) {
+      return std::string("option '--") + name + "' goes with '--build'";
+    }
+  }
+  if (given.output && line.each) {
+    return "options '--output' and '--each' cannot be used together";
+  }
+  return "";
+}
+
+// Why a value given is empty or not one of its option's names, or "" when
+// none is; the format and the mode named are set in *line.
+std::string valueError(const Given& given, CommandLine* line) {
+  if (given.view && line->file.empty()) {
+    return "option '--view' needs a file name";
+  }
+  for (const std::string& path : line->paths) {
+    if (path.empty()) return "option '--list' needs a file name";
+  }
+  if (given.build && line->buildDir.empty()) {
+    return "option '--build' needs a directory";
+  }
+  if (given.output && line->output.empty()) {
+    return "option '--output' needs a file name";
+  }
+  if (given.format && !formatByName(given.formatName, &line->format)) {
+    return "invalid format '" + given.formatName +
+           "': choose tsv, json, m3u or m3u8";
+  }
+  if (given.mode && !modeByName(given.modeName, &line->mode)) {
+    return "invalid mode '" + given.modeName + "': choose all, base or subdirs";
+  }
+  return "";
+}
+
 }  // namespace
 
 const char kUsageText[] =
@@ -100,46 +198,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv,
   CommandLine line;
   if (argc <= 1) return line;
   ParsedArgs parsed = parseOptions(argc, argv, kOptions, std::size(kOptions));
-  bool view = false, list = false, build = false, formatGiven = false;
-  bool modeGiven = false, outputGiven = false;
-  std::string formatName, modeName;
-  for (const ParsedOption& option : parsed.options) {
-    switch (option.id) {
-      case kHelpOption:
-        line.action = Action::kHelp;
-        return line;
-      case kVersionOption:
-        line.action = Action::kVersion;
-        return line;
-      case kViewOption:
-        view = true;
-        line.file = option.value;
-        break;
-      case kListOption:
-        list = true;
-        line.paths.push_back(option.value);
-        break;
-      case kFormatOption:
-        formatGiven = true;
-        formatName = option.value;
-        break;
-      case kBuildOption:
-        build = true;
-        line.buildDir = option.value;
-        break;
-      case kModeOption:
-        modeGiven = true;
-        modeName = option.value;
-        break;
-      case kOutputOption:
-        outputGiven = true;
-        line.output = option.value;
-        break;
-      case kEachOption:
-        line.each = true;
-        break;
-    }
-  }
+  Given given;
+  if (takeOptions(parsed, &line, &given)) return line;
   if (!parsed.error.empty()) return wrong(parsed.error);
   if (slashHelp) {
     for (const std::string& operand : parsed.operands) {
@@ -150,55 +210,20 @@ CommandLine parseCommandLine(int argc, const char* const* argv,
     }
   }
   // The PATHs of --list may follow it as operands; nothing else takes any.
-  if (list) {
+  if (given.list) {
     line.paths.insert(line.paths.end(), parsed.operands.begin(),
                       parsed.operands.end());
   } else if (!parsed.operands.empty()) {
     return wrong("extra operand '" + parsed.operands.front() + "'");
   }
-  if (view + list + build > 1) {
-    return wrong(std::string("options '--") + (view ? "view" : "list") +
-                 "' and '--" + (build ? "build" : "list") +
-                 "' cannot be used together");
-  }
-  if (formatGiven && !list) {
-    return wrong("option '--format' goes with '--list'");
-  }
-  for (const auto& [given, name] :
-       {std::pair{modeGiven, "mode"}, std::pair{outputGiven, "output"},
-        std::pair{line.each, "each"}}) {
-    if (given && !build) {
-      return wrong(std::string("option '--") + name + "' goes with '--build'");
-    }
-  }
-  if (outputGiven && line.each) {
-    return wrong("options '--output' and '--each' cannot be used together");
-  }
-  if (view && line.file.empty()) {
-    return wrong("option '--view' needs a file name");
-  }
-  for (const std::string& path : line.paths) {
-    if (path.empty()) return wrong("option '--list' needs a file name");
-  }
-  if (build && line.buildDir.empty()) {
-    return wrong("option '--build' needs a directory");
-  }
-  if (outputGiven && line.output.empty()) {
-    return wrong("option '--output' needs a file name");
-  }
-  if (formatGiven && !formatByName(formatName, &line.format)) {
-    return wrong("invalid format '" + formatName +
-                 "': choose tsv, json, m3u or m3u8");
-  }
-  if (modeGiven && !modeByName(modeName, &line.mode)) {
-    return wrong("invalid mode '" + modeName +
-                 "': choose all, base or subdirs");
-  }
-  if (list) line.file = line.paths.front();
-  line.action = view    ? Action::kView
-                : list  ? Action::kList
-                : build ? Action::kBuild
-                        : line.action;
+  std::string error = combinationError(given, line);
+  if (error.empty()) error = valueError(given, &line);
+  if (!error.empty()) return wrong(error);
+  if (given.list) line.file = line.paths.front();
+  line.action = given.view    ? Action::kView
+                : given.list  ? Action::kList
+                : given.build ? Action::kBuild
+                              : line.action;
   return line;
 }
 
