@@ -108,6 +108,73 @@ void chooseSong(Browser* b, const DirList& myDirs, char* response) {
                              &b->numEntries, b->dataArray, &myDirs);
 }
 
+// Opens the catalogue and reads its header into *header. A catalogue that
+// cannot be opened or read is said; one whose count is above 100 is not.
+// Null then.
+std::unique_ptr<File> openCatalogue(const char* infoFile,
+                                    CatalogueHeader* header) {
+  std::unique_ptr<File> fp = disk().open(infoFile, OpenMode::kRead);
+  if (!fp) {
+    showNoCatalogue(disk().lastError());
+    return nullptr;
+  }
+  if (!readCatalogueHeader(fp.get(), header)) {
+    // A count above 100: back to the menu without a word. A catalogue that
+    // cannot be read is said, as no catalogue is.
+    if (fp->lastError() != PlatformError::kNone) {
+      cprintf("\tThe catalogue cannot be read: %s.\n",
+              describeError(fp->lastError()));
+      waitForKey("\n\tPress any key to continue...\n\t");
+    }
+    fp->close();
+    return nullptr;
+  }
+  return fp;
+}
+
+// The list screen's keys, until "m" or the end of the input.
+void browse(Browser* b, const DirList& myDirs) {
+  char response = 0;
+  while (response != 'm') {
+    int key = console().readKey();
+    if (key < 0) break;  // the input has ended
+    response = static_cast<char>(key);
+    switch (response) {
+      case 'n':
+        turnForward(b);
+        redraw(*b);
+        break;
+      case 'p':
+        turnBack(b);
+        redraw(*b);
+        break;
+      case 's':
+        turnToFirst(b);
+        redraw(*b);
+        break;
+      case 'l':
+        turnToLast(b);
+        redraw(*b);
+        break;
+      case 'x':
+        redraw(*b);
+        break;
+      case 'h':
+        showHelp();
+        redraw(*b);
+        break;
+      case 'd':
+        if (b->limit < 1) break;  // no records: the key does nothing
+        chooseSong(b, myDirs, &response);
+        redraw(*b);
+        break;
+      default:
+        break;  // other keys leave the screen as it is
+    }
+    console().discardInput();
+  }
+}
+
 }  // namespace
 
 int displayData(int16_t offset, int16_t limit, const MusicRecord* tenRec) {
@@ -125,23 +192,9 @@ int16_t viewData(const char* infoFile) {
   auto dataArray = std::make_unique<MusicRecord[]>(kPageRecords);
   console().discardInput();
   printHeader();
-  std::unique_ptr<File> fp = disk().open(infoFile, OpenMode::kRead);
-  if (!fp) {
-    showNoCatalogue(disk().lastError());
-    return 0;
-  }
   auto header = std::make_unique<CatalogueHeader>();
-  if (!readCatalogueHeader(fp.get(), header.get())) {
-    // A count above 100: back to the menu without a word. A catalogue that
-    // cannot be read is said, as no catalogue is.
-    if (fp->lastError() != PlatformError::kNone) {
-      cprintf("\tThe catalogue cannot be read: %s.\n",
-              describeError(fp->lastError()));
-      waitForKey("\n\tPress any key to continue...\n\t");
-    }
-    fp->close();
-    return 0;
-  }
+  std::unique_ptr<File> fp = openCatalogue(infoFile, header.get());
+  if (!fp) return 0;
   DirList myDirs;
   fillDirList(*header, &myDirs);
 
@@ -151,46 +204,7 @@ int16_t viewData(const char* infoFile) {
   place(&b, pageAt(0, b.numEntries));
   loadPage(b);  // the header reader left the position at first
   redraw(b);
-
-  char response = 0;
-  while (response != 'm') {
-    int key = console().readKey();
-    if (key < 0) break;  // the input has ended
-    response = static_cast<char>(key);
-    switch (response) {
-      case 'n':
-        turnForward(&b);
-        redraw(b);
-        break;
-      case 'p':
-        turnBack(&b);
-        redraw(b);
-        break;
-      case 's':
-        turnToFirst(&b);
-        redraw(b);
-        break;
-      case 'l':
-        turnToLast(&b);
-        redraw(b);
-        break;
-      case 'x':
-        redraw(b);
-        break;
-      case 'h':
-        showHelp();
-        redraw(b);
-        break;
-      case 'd':
-        if (b.limit < 1) break;  // no records: the key does nothing
-        chooseSong(&b, myDirs, &response);
-        redraw(b);
-        break;
-      default:
-        break;  // other keys leave the screen as it is
-    }
-    console().discardInput();
-  }
+  browse(&b, myDirs);
   fp->close();
   return 0;
 }
