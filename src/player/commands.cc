@@ -112,33 +112,10 @@ bool takeNext(const std::string& queue, std::string* song, bool* skipped) {
   return writeQueue(queue, songs);
 }
 
-}  // namespace
-
-int playWithQueue(const char* song) {
-  bool absolute;
-  const std::string first = fullPath(song, &absolute);
-  const std::string trouble = songTrouble(first);
-  if (!trouble.empty()) {
-    return tellAndWait("quavrix-player: cannot play \"" + std::string(song) +
-                       "\": " + trouble);
-  }
-  Decoder decoder;
-  if (!findDecoder(getenv("PATH"), &decoder)) {
-    return tellAndWait(
-        "quavrix-player: no decoder found on PATH (mpg123, ffplay, mpv or "
-        "cvlc).",
-        "Install one with \"sudo apt-get install mpg123\". ");
-  }
-  const std::string queue = queuePath();
-  // Said before a decoder starts: some fail without a sound output only
-  // after a while, and ffplay then exits as if it had played.
-  if (!soundOutputMayBeThere(soundPlaces())) {
-    return tellAndWait(
-        "quavrix-player: nothing was played: no sound output found (no sound "
-        "card, no PulseAudio or PipeWire server).",
-        stillQueued(queue));
-  }
-
+// Plays `first`, then the songs of the queue in order, until none is left,
+// a song ends the run, or a signal stops it. Returns the exit status.
+int playInTurn(const Decoder& decoder, const std::string& first,
+               const std::string& queue) {
   bool skipped = false;
   bool played = false;  // and so the song now is from the queue
   for (std::string next = first; !next.empty();) {
@@ -185,6 +162,35 @@ int playWithQueue(const char* song) {
     waitForKey();
   }
   return skipped ? kTrouble : 0;
+}
+
+}  // namespace
+
+int playWithQueue(const char* song) {
+  bool absolute;
+  const std::string first = fullPath(song, &absolute);
+  const std::string trouble = songTrouble(first);
+  if (!trouble.empty()) {
+    return tellAndWait("quavrix-player: cannot play \"" + std::string(song) +
+                       "\": " + trouble);
+  }
+  Decoder decoder;
+  if (!findDecoder(getenv("PATH"), &decoder)) {
+    return tellAndWait(
+        "quavrix-player: no decoder found on PATH (mpg123, ffplay, mpv or "
+        "cvlc).",
+        "Install one with \"sudo apt-get install mpg123\". ");
+  }
+  const std::string queue = queuePath();
+  // Said before a decoder starts: some fail without a sound output only
+  // after a while, and ffplay then exits as if it had played.
+  if (!soundOutputMayBeThere(soundPlaces())) {
+    return tellAndWait(
+        "quavrix-player: nothing was played: no sound output found (no sound "
+        "card, no PulseAudio or PipeWire server).",
+        stillQueued(queue));
+  }
+  return playInTurn(decoder, first, queue);
 }
 
 int addToQueue(const char* song) {
