@@ -319,6 +319,82 @@ bool hostNameLess(std::string_view a, std::string_view b) {
   return a < b;
 }
 
+namespace {
+
+// Names handed out before keep their owners: each entry's previous 8.3
+// name, unless it is the host name of another entry. `folded` holds each
+// host name that could be an 8.3 name, folded (numShort of them).
+void keepPreviousNames(const std::vector<HostEntry>& entries,
+                       const std::vector<DosName>& folded, size_t numShort,
+                       NameSet* taken, std::vector<DosName>* names) {
+  // The host names are looked up only for names handed out before, which a
+  // directory read for the first time has none of.
+  const bool anyPrevious =
+      std::any_of(entries.begin(), entries.end(),
+                  [](const HostEntry& e) { return !e.previous.empty(); });
+  if (!anyPrevious) return;
+  NameSet hostNames(numShort);
+  for (const DosName& name : folded) {
+    if (!name.empty()) hostNames.insert(name);
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    std::string_view previous = entries[i].previous;
+    DosName given;
+    if (previous.empty() ||
+        (entries[i].isDir && previous.size() > kDirNameSize) ||
+        !given.assign(previous)) {
+      continue;
+    }
+    const DosName key = foldedOf(given);
+    if ((key == folded[i] || !hostNames.contains(key)) && taken->insert(key)) {
+      (*names)[i] = given;
+    }
+  }
+}
+
+// After them valid names, so that no alias can take the name of a file that
+// already has it; the first of a set of case twins keeps it. Nor may an
+// alias look like another entry's host name, or a lookup by that name
+// would become ambiguous: those are taken too.
+void keepValidNames(const std::vector<HostEntry>& entries,
+                    std::vector<DosName>* folded, NameSet* taken,
+                    std::vector<DosName>* names) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if ((*names)[i].empty() && fitsAsIs(entries[i]) &&
+        taken->insert((*folded)[i])) {
+      (*names)[i].assign(entries[i].name);
+      (*folded)[i] = DosName();  // taken already
+    }
+  }
+  for (const DosName& name : *folded) {
+    if (!name.empty()) taken->insert(name);
+  }
+}
+
+// An alias for every entry still without a name: its basis and the first
+// tail ("~1", "~2", ...) not taken.
+void giveAliases(const std::vector<HostEntry>& entries, NameSet* taken,
+                 std::vector<DosName>* names) {
+  // The next tail worth trying per basis, so that a run of similar names
+  // costs one probe each rather than a rescan from ~1.
+  NameTable<TailSlot> nextTail(64);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    DosName& name = (*names)[i];
+    if (!name.empty()) continue;
+    AliasParts parts = splitForAlias(entries[i].name);
+    bool added = false;
+    long& n = nextTail.at(tailKeyOf(parts, entries[i].isDir), &added).next;
+    // An alias is upper case already: it is its own key.
+    name = aliasFor(parts, n, entries[i].isDir);
+    while (!taken->insert(name) && n < kMaxTail) {
+      name = aliasFor(parts, ++n, entries[i].isDir);
+    }
+    ++n;
+  }
+}
+
+}  // namespace
+
 std::vector<DosName> makeDosNames(const std::vector<HostEntry>& entries) {
   // Only names that could be 8.3 names are folded and kept: the others stay
   // empty here.
@@ -331,63 +407,11 @@ std::vector<DosName> makeDosNames(const std::vector<HostEntry>& entries) {
       ++numShort;
     }
   }
-  // Sized to what they will hold, as a directory of long names has few
-  // short ones; taken holds each entry's name and, at most, its host name.
-  // The host names are looked up only for names handed out before, which a
-  // directory read for the first time has none of.
-  const bool anyPrevious =
-      std::any_of(entries.begin(), entries.end(),
-                  [](const HostEntry& e) { return !e.previous.empty(); });
-  NameSet hostNames(anyPrevious ? numShort : 0);
+  // Sized to what it will hold, as a directory of long names has few short
+  // ones: each entry's name and, at most, its host name.
   NameSet taken(entries.size());
-
-  // Names handed out before keep their owners.
-  if (anyPrevious) {
-    for (const DosName& name : folded) {
-      if (!name.empty()) hostNames.insert(name);
-    }
-  }
-  for (size_t i = 0; anyPrevious && i < entries.size(); ++i) {
-    std::string_view previous = entries[i].previous;
-    DosName given;
-    if (previous.empty() ||
-        (entries[i].isDir && previous.size() > kDirNameSize) ||
-        !given.assign(previous)) {
-      continue;
-    }
-    const DosName key = foldedOf(given);
-    if ((key == folded[i] || !hostNames.contains(key)) && taken.insert(key)) {
-      names[i] = given;
-    }
-  }
-  // Then valid names, so that no alias can take the name of a file that
-  // already has it; the first of a set of case twins keeps it.
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (names[i].empty() && fitsAsIs(entries[i]) && taken.insert(folded[i])) {
-      names[i].assign(entries[i].name);
-      folded[i] = DosName();  // taken already
-    }
-  }
-  // Nor may an alias look like another entry's host name, or a lookup by
-  // that name would become ambiguous.
-  for (const DosName& name : folded) {
-    if (!name.empty()) taken.insert(name);
-  }
-
-  // The next tail worth trying per basis, so that a run of similar names
-  // costs one probe each rather than a rescan from ~1.
-  NameTable<TailSlot> nextTail(64);
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (!names[i].empty()) continue;
-    AliasParts parts = splitForAlias(entries[i].name);
-    bool added = false;
-    long& n = nextTail.at(tailKeyOf(parts, entries[i].isDir), &added).next;
-    // An alias is upper case already: it is its own key.
-    names[i] = aliasFor(parts, n, entries[i].isDir);
-    while (!taken.insert(names[i]) && n < kMaxTail) {
-      names[i] = aliasFor(parts, ++n, entries[i].isDir);
-    }
-    ++n;
-  }
+  keepPreviousNames(entries, folded, numShort, &taken, &names);
+  keepValidNames(entries, &folded, &taken, &names);
+  giveAliases(entries, &taken, &names);
   return names;
 }
