@@ -181,8 +181,12 @@ int displayData(int16_t offset, int16_t limit, const MusicRecord* tenRec) {
   printHeader();
   for (int16_t k = 0; k < limit; ++k) {
     const Mp3Info& tag = tenRec[k].id3Data;
+    // A page is drawn at every key: its texts are shown without a copy
+    // each where nothing needs changing.
+    char artist[64], title[64];
     cprintf("%4d. %-29s %s \n", kPageRecords * offset + k + 1,
-            fileText(tag.mp3Artist).c_str(), fileText(tag.mp3Title).c_str());
+            fileText(tag.mp3Artist, artist, sizeof artist),
+            fileText(tag.mp3Title, title, sizeof title));
   }
   cputs("\n\n    <<[s] <-[p] [m] [d] [h] [n]-> [l]>>\n  ");
   return 0;

@@ -16,3 +16,14 @@ std::string fileText(const char* data, size_t size) {
   }
   return shown;
 }
+
+const char* fileText(const char* text, char* buf, size_t bufSize) {
+  if (!console().outputIsTerminal()) return text;
+  size_t n = std::strlen(text);
+  if (n >= bufSize) n = bufSize - 1;
+  for (size_t i = 0; i < n; ++i) {
+    buf[i] = text[i] == '\t' || text[i] == '\n' ? '\x7f' : text[i];
+  }
+  buf[n] = '\0';
+  return buf;
+}

@@ -13,5 +13,8 @@
 std::string fileText(const char* text);
 // The same for `size` bytes that need not end in a terminator.
 std::string fileText(const char* data, size_t size);
+// The same without allocating, for a screen of rows: text itself on a pipe,
+// else its shown form in buf (bufSize bytes; a longer text is cut there).
+const char* fileText(const char* text, char* buf, size_t bufSize);
 
 #endif  // QUAVRIX_SCREEN_FILE_TEXT_H_

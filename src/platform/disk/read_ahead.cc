@@ -67,10 +67,11 @@ struct ReadAhead::Job {
   uint32_t numFreed = 0;    // and 0 .. numFreed-1 are done with
   unsigned numInside = 0;   // workers between a claim and their last mark
   bool stopped = false;
-  // Per slot, the number of the file filled into it, plus one: stored
-  // (release) by its filler once the file is in it, loaded (acquire) by the
-  // search, which sleeps on it when it must wait.
+  // Per slot, the number of the file filled into it, plus one: stored by
+  // its filler once the file is in it, loaded by the search, which sleeps
+  // on markCv when it must wait.
   std::atomic<uint32_t> marks[kWindow] = {};
+  std::atomic<bool> searchAsleep{false};  // waiting on markCv
 };
 
 namespace {
@@ -89,6 +90,7 @@ class Pool {
   std::mutex mutex;
   std::condition_variable workCv;  // for workers: something to do
   std::condition_variable leftCv;  // for a stopped search: its workers gone
+  std::condition_variable markCv;  // for a search asleep on a slot's mark
   ReadAhead::Job* current = nullptr;
   unsigned numWarm = 0;  // workers a warm run uses
   unsigned numIdle = 0;  // workers waiting on workCv
@@ -168,8 +170,11 @@ class Pool {
       for (uint32_t c = first; c < end; ++c) {
         std::atomic<uint32_t>& mark = job->marks[c % ReadAhead::kWindow];
         numCold += job->work->fill(c, c % ReadAhead::kWindow, index + 1);
-        mark.store(c + 1, std::memory_order_release);
-        mark.notify_one();
+        mark.store(c + 1);
+        if (job->searchAsleep.load()) {
+          { std::lock_guard<std::mutex> wake(mutex); }
+          markCv.notify_all();
+        }
       }
       lock.lock();
       if (noteCache(numCold, end - first)) workCv.notify_all();
@@ -249,15 +254,21 @@ uint32_t ReadAhead::take() {
       turnedCold = pool.noteCache(wasCold ? 1 : 0, 1) || turnedCold;
       continue;
     }
-    lock.unlock();
     if (spins < kSpins) {
+      lock.unlock();
       while (++spins < kSpins && mark.load(std::memory_order_relaxed) == seen) {
         relax();
       }
-    } else {
-      mark.wait(seen, std::memory_order_acquire);
+      lock.lock();
+      continue;
     }
-    lock.lock();
+    // Asleep is said before the mark is looked at again, and a worker looks
+    // at it after its mark (both sequentially consistent): either the
+    // search sees the mark, or the worker sees it asleep and wakes it,
+    // taking the lock first so that the wake-up cannot come before the wait.
+    job.searchAsleep.store(true);
+    if (mark.load() == seen) pool.markCv.wait(lock);
+    job.searchAsleep.store(false);
   }
   const bool moreWorkers = pool.cold() && pool.numThreads() < kColdWorkers;
   lock.unlock();
