@@ -224,22 +224,35 @@ ProbeResult probeSong(const FindBlock& myFile, uint8_t tempFile[kId3Size],
     *why = disk().lastError();
     return ProbeResult::kUnreadable;
   }
-  if (!fillRecord(file.get(), myFile, 0, tempFile, mp3File, why)) {
-    return ProbeResult::kUnreadable;
-  }
-  // An empty file is not read, as the probe does not read it. A small one is
-  // read whole, in one call: the time looks at it in several places.
   *timeKnown = false;
   const int32_t size = myFile.ff_fsize;
-  if (size > 0 && size <= kWholeSongSize && file->seek(0, Whence::kSet)) {
+  // A small file is read whole, in one call, before anything else: the
+  // record and the time then look at it in many places with no call per
+  // look. The size is the one its open saw.
+  if (size > 0 && size <= kWholeSongSize) {
     whole->resize(static_cast<size_t>(size));
     const size_t got = file->read(whole->data(), whole->size());
-    if (got == whole->size()) {
+    if (got == static_cast<size_t>(size)) {
       BytesFile bytes(whole->data(), got, file.get());
+      if (!fillRecord(&bytes, myFile, 0, tempFile, mp3File, why)) {
+        return ProbeResult::kUnreadable;
+      }
       *timeKnown = filePlayingTime(&bytes, time);
       file->close();
       return ProbeResult::kWritten;
     }
+    if (file->lastError() != PlatformError::kNone) {
+      *why = file->lastError();
+      return ProbeResult::kUnreadable;
+    }
+    if (!file->seek(0, Whence::kSet)) {
+      *why = file->lastError();
+      return ProbeResult::kUnreadable;
+    }
+  }
+  // An empty file is not read, as the probe does not read it.
+  if (!fillRecord(file.get(), myFile, 0, tempFile, mp3File, why)) {
+    return ProbeResult::kUnreadable;
   }
   *timeKnown = size > 0 && filePlayingTime(file.get(), time);
   file->close();

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "mpeg/frame_header.h"
 #include "platform/platform.h"
 #include "platform/testing/counting_disk.h"
 #include "platform/testing/memory_disk.h"
@@ -175,6 +178,114 @@ TEST(ProbeFile, AFileOfSizeZeroIsNeverRead) {
   EXPECT_EQ(record.myFrame.byteTwo, 0xFF);
   EXPECT_EQ(record.myFrame.byteThree, 0xFF);
   EXPECT_EQ(record.sizeMB, 0);
+}
+
+// MPEG-1 Layer III, 44.1 kHz, stereo, at the bit-rate index `index`, its
+// body without a 0xFF.
+std::string frameOf(int index) {
+  const uint8_t h[4] = {0xFF, 0xFB, static_cast<uint8_t>(index << 4), 0x44};
+  FrameHeader header;
+  EXPECT_TRUE(parseFrameHeader(h, &header));
+  std::string f(frameBytes(header), '\x21');
+  for (int i = 0; i < 4; ++i) f[i] = static_cast<char>(h[i]);
+  return f;
+}
+
+std::string frames(int numFrames, const std::vector<int>& indices) {
+  std::string s;
+  for (int k = 0; k < numFrames; ++k) s += frameOf(indices[k % indices.size()]);
+  return s;
+}
+
+// A first frame that carries a Xing header with a frame count.
+std::string xingFrame(uint32_t numFrames) {
+  std::string f = frameOf(9);
+  const char xing[] = {'X', 'i', 'n', 'g', 0, 0, 0, 1};
+  f.replace(4 + 32, 8, xing, 8);
+  for (int i = 0; i < 4; ++i) {
+    f[4 + 32 + 8 + i] = static_cast<char>(numFrames >> (24 - 8 * i));
+  }
+  return f;
+}
+
+std::string id3v1(const char* title) {
+  std::string tag = "TAG" + std::string(title);
+  tag.resize(127, '\0');
+  return tag + '\x0C';
+}
+
+// A listing reads a small song once, whole, and gives the record the build
+// run's probe makes and the time the stream itself tells; a large one is
+// read as a stream, with the same results.
+TEST(ProbeSong, TheRecordOfTheBuildRunAndTheTimeOfTheStream) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool small;
+  } cases[] = {
+      {"CBR.MP3", frames(40, {9}), true},
+      {"ID3V1.MP3", frames(30, {11}) + id3v1("Tagged"), true},
+      {"ID3V2.MP3",
+       id3Header(3, 0, 30) + "TIT2" + bytes({0, 0, 0, 6, 0, 0, 0}) + "Title" +
+           std::string(13, '\0') + frames(20, {9}),
+       true},
+      {"XING.MP3", xingFrame(500) + frames(20, {9, 14, 5}), true},
+      {"VBR.MP3", frames(300, {9, 11, 5, 14, 9, 9, 7}), true},
+      {"STRAY.MP3", std::string(700, '\x21') + frames(25, {5}), true},
+      {"TINY.MP3", kFrame + "ab", true},
+      {"LARGE.MP3", frames(1200, {14}) + frames(200, {5}), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.small, c.bytes.size() <= (256u << 10));
+    MemoryDisk memory;
+    memory.file(c.name) = c.bytes;
+    FindBlock found;
+    std::strcpy(found.ff_name, c.name);
+    found.ff_fsize = static_cast<int32_t>(c.bytes.size());
+    PlatformError why;
+
+    // As the build run probes it, and as the stream alone times it.
+    MusicRecord built;
+    std::memset(&built, 0, sizeof built);  // padding too: compared whole
+    PlayTime streamTime;
+    bool streamKnown;
+    {
+      ScopedDisk use(&memory);
+      MemoryFile catalogue("", OpenMode::kAppendRead);
+      uint8_t tag[kId3Size];
+      ASSERT_EQ(probeFile(found, 0, &catalogue, tag, &built, &why),
+                ProbeResult::kWritten);
+      std::unique_ptr<File> file = disk().open(c.name, OpenMode::kRead);
+      ASSERT_NE(file, nullptr);
+      streamKnown = filePlayingTime(file.get(), &streamTime);
+    }
+
+    IoCounts counts;
+    CountingDisk counting(&memory, &counts);
+    ScopedDisk use(&counting);
+    uint8_t tag[kId3Size];
+    std::memset(tag, 0xAA, sizeof tag);
+    std::vector<uint8_t> whole(3, 0x55);  // as left by an earlier song
+    MusicRecord listed;
+    std::memset(&listed, 0, sizeof listed);
+    PlayTime time;
+    bool known = false;
+    ASSERT_EQ(probeSong(found, tag, &whole, &listed, &time, &known, &why),
+              ProbeResult::kWritten);
+    EXPECT_EQ(std::memcmp(&listed, &built, sizeof listed), 0);
+    EXPECT_EQ(known, streamKnown);
+    EXPECT_EQ(time.seconds, streamTime.seconds);
+    EXPECT_EQ(time.source, streamTime.source);
+    EXPECT_EQ(time.vbr, streamTime.vbr);
+    EXPECT_EQ(time.audioBytes, streamTime.audioBytes);
+    if (c.small) {
+      EXPECT_EQ(counts.reads, 1);
+      EXPECT_EQ(counts.largestRead, c.bytes.size());
+    } else {
+      EXPECT_GT(counts.reads, 1);
+    }
+  }
 }
 
 }  // namespace
