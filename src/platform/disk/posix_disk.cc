@@ -106,7 +106,7 @@ struct PosixDisk::Search {
       if (opensAt(entries[i])) opened.push_back(i);
     }
     const auto numOpened = static_cast<uint32_t>(opened.size());
-    if (opened.size() != numOpened) return;
+    if (opened.size() != numOpened || !ReadAhead::worthIt(numOpened)) return;
     std::unique_ptr<PosixAheadWork> work =
         PosixAheadWork::make(table, dirFd, dirDev, std::move(opened), nextRead);
     PosixAheadWork* held = work.get();

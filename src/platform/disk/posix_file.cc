@@ -14,6 +14,7 @@
 #include "platform/disk/file_memory.h"
 #include "platform/disk/linux_page_cache.h"
 #include "platform/disk/linux_pseudo_fs.h"
+#include "platform/disk/read_ahead.h"
 #include "platform/dos/dos_time.h"
 
 namespace {
@@ -156,8 +157,11 @@ off_t PosixFile::fdPosition() {
                     : std::min(kBufferSize, std::max(kHeadSize, want));
   if (readBefore_) return readAt(fd_, buffer_.get(), size, fdPos_);
   readBefore_ = true;
-  return readFirst(fd_, fdPos_, openSize_, buffer_.get(), size, buffer_.get(),
-                   &cold_);
+  const ssize_t n = readFirst(fd_, fdPos_, openSize_, buffer_.get(), size,
+                              buffer_.get(), &cold_);
+  // Files that come from the disk are worth reading ahead, however few.
+  if (cold_) ReadAhead::noteColdRead();
+  return n;
 }
 
 bool PosixFile::dropReadAhead() {

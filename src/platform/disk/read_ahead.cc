@@ -100,13 +100,19 @@ class Pool {
   bool noteCache(unsigned numCold, unsigned numFilled) {
     if (numCold > 0) {
       warmStreak_ = 0;
+      coldHint_.store(true, std::memory_order_relaxed);
       return !std::exchange(cold_, true);
     }
     warmStreak_ += numFilled;
-    if (warmStreak_ >= kWarmAgain) cold_ = false;
+    if (warmStreak_ >= kWarmAgain) {
+      cold_ = false;
+      coldHint_.store(false, std::memory_order_relaxed);
+    }
     return false;
   }
   bool cold() const { return cold_; }
+  // The same, from outside the lock: a hint for whether to start a job.
+  bool coldHint() const { return coldHint_.load(std::memory_order_relaxed); }
   unsigned numThreads() const {
     return numThreads_.load(std::memory_order_relaxed);
   }
@@ -184,6 +190,7 @@ class Pool {
   }
 
   bool cold_ = false;
+  std::atomic<bool> coldHint_{false};  // cold_, written under the mutex
   unsigned warmStreak_ = 0;
   std::atomic<unsigned> numThreads_{0};  // changed under the mutex
 };
@@ -192,9 +199,24 @@ class Pool {
 
 unsigned ReadAhead::warmWorkers() { return Pool::get().numWarm; }
 
+bool ReadAhead::worthIt(uint32_t numFiles) {
+  if (numFiles < kLeast) return false;
+  return numFiles >= kLeastWarm || Pool::get().coldHint();
+}
+
+void ReadAhead::noteColdRead() {
+  Pool& pool = Pool::get();
+  bool turnedCold;
+  {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    turnedCold = pool.noteCache(1, 1);
+  }
+  if (turnedCold) pool.workCv.notify_all();
+}
+
 std::unique_ptr<ReadAhead> ReadAhead::start(std::unique_ptr<AheadWork> work,
                                             uint32_t numFiles) {
-  if (numFiles < kLeast || !read_ahead_host::mayHoldFiles()) return nullptr;
+  if (!worthIt(numFiles) || !read_ahead_host::mayHoldFiles()) return nullptr;
   Pool& pool = Pool::get();
   auto* job = new Job(std::move(work), numFiles);
   {

@@ -61,11 +61,23 @@ class ReadAhead {
   // The search's thread and the most workers there may be.
   static constexpr unsigned kMostThreads = 16;
 
-  // Reads ahead numFiles files of `work`, in order. nullptr when there are
-  // too few to be worth it, or the host allows no helpers (a low limit on
-  // open files).
+  // Fewer files than this, while they come from the page cache, are opened
+  // by the search itself: waking workers for an album's ten songs, and
+  // waiting on them, costs more than the opens they take over.
+  static constexpr uint32_t kLeastWarm = 32;
+
+  // Whether a search of numFiles files is worth reading ahead: not for a
+  // handful, nor for fewer than kLeastWarm unless files have lately had to
+  // come from the disk.
+  static bool worthIt(uint32_t numFiles);
+  // Reads ahead numFiles files of `work`, in order. nullptr when that is not
+  // worth it, or the host allows no helpers (a low limit on open files).
   static std::unique_ptr<ReadAhead> start(std::unique_ptr<AheadWork> work,
                                           uint32_t numFiles);
+  // A stream opened without the read-ahead found its head not in the page
+  // cache: from now on small searches are read ahead too, until the
+  // workers' fills find the page cache warm again.
+  static void noteColdRead();
   // Stops the job and gives its files back (see above).
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;

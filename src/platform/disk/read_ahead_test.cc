@@ -68,8 +68,12 @@ TEST(ReadAhead, EveryFileOnceInOrderAndTheUntakenGivenBack) {
   struct Case {
     uint32_t numFiles;
     uint32_t numTaken;
-  } cases[] = {{4, 4},     {64, 64}, {1000, 1000},
-               {1000, 10}, {300, 0}, {3000, 200}};
+  } cases[] = {{ReadAhead::kLeastWarm, ReadAhead::kLeastWarm},
+               {64, 64},
+               {1000, 1000},
+               {1000, 10},
+               {300, 0},
+               {3000, 200}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << c.numFiles << " files, " << c.numTaken << " taken");
@@ -105,6 +109,52 @@ TEST(ReadAhead, TooFewFilesAreLeftToTheSearch) {
   Counts counts(3);
   EXPECT_EQ(ReadAhead::start(std::make_unique<NumberWork>(&counts), 3),
             nullptr);
+}
+
+// Takes every file of a job of numFiles warm files.
+void runWarmJob(uint32_t numFiles) {
+  Counts counts(numFiles);
+  auto work = std::make_unique<NumberWork>(&counts);
+  NumberWork* numbers = work.get();
+  std::unique_ptr<ReadAhead> ahead =
+      ReadAhead::start(std::move(work), numFiles);
+  ASSERT_NE(ahead, nullptr);
+  for (uint32_t i = 0; i < numFiles; ++i) {
+    ASSERT_EQ(numbers->takeOut(ahead->take()), static_cast<int>(i));
+  }
+}
+
+// An album's few songs in the page cache are opened by the search itself;
+// once a stream of its own has found the disk cold they are read ahead, in
+// order as ever, until the fills find the page cache warm again.
+TEST(ReadAhead, FewFilesAreReadAheadOnlyWhileTheDiskIsCold) {
+  const uint32_t kFew = ReadAhead::kLeastWarm - 1;
+  runWarmJob(200);  // whatever ran before, the page cache is warm now
+  EXPECT_FALSE(ReadAhead::worthIt(kFew));
+  EXPECT_TRUE(ReadAhead::worthIt(ReadAhead::kLeastWarm));
+  {
+    Counts counts(kFew);
+    EXPECT_EQ(ReadAhead::start(std::make_unique<NumberWork>(&counts), kFew),
+              nullptr);
+  }
+
+  ReadAhead::noteColdRead();
+  EXPECT_TRUE(ReadAhead::worthIt(kFew));
+  EXPECT_FALSE(ReadAhead::worthIt(3));  // a handful never is
+  {
+    Counts counts(kFew);
+    auto work = std::make_unique<NumberWork>(&counts);
+    NumberWork* numbers = work.get();
+    std::unique_ptr<ReadAhead> ahead = ReadAhead::start(std::move(work), kFew);
+    ASSERT_NE(ahead, nullptr);
+    for (uint32_t i = 0; i < kFew; ++i) {
+      ASSERT_EQ(numbers->takeOut(ahead->take()), static_cast<int>(i));
+    }
+  }
+  EXPECT_TRUE(ReadAhead::worthIt(kFew));  // too few warm fills to tell
+
+  runWarmJob(200);
+  EXPECT_FALSE(ReadAhead::worthIt(kFew));
 }
 
 }  // namespace
