@@ -1,6 +1,7 @@
 #include "mpeg/frame_walk.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -56,6 +57,22 @@ bool confirmedFrameAt(Window* w, int64_t pos, int64_t end,
 int64_t nextFrame(Window* w, int64_t pos, int64_t limit, int64_t end,
                   const FrameHeader& first, FrameHeader* h) {
   for (; pos + 4 <= limit; ++pos) {
+    // A header starts with 0xFF: the bytes before the next one that the
+    // window holds whole headers for are passed over at once. They would
+    // each be looked at in the window as it stands, so where it is read
+    // next does not change.
+    const int64_t held = w->start + static_cast<int64_t>(w->size) - 4;
+    if (pos >= w->start && pos <= held) {
+      const int64_t last = std::min(held, limit - 4);
+      const uint8_t* at = w->bytes.data() + (pos - w->start);
+      const auto* ff = static_cast<const uint8_t*>(
+          std::memchr(at, 0xFF, static_cast<size_t>(last - pos + 1)));
+      if (ff == nullptr) {
+        pos = last;  // the loop steps on to the first not yet looked at
+        continue;
+      }
+      pos += ff - at;
+    }
     if (confirmedFrameAt(w, pos, end, first, h)) return pos;
   }
   return -1;

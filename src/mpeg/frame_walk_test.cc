@@ -38,6 +38,17 @@ std::string stream(int numFrames, const std::vector<int>& indices,
 
 constexpr double kFrameSeconds = 1152 / 44100.0;
 
+// The frames of s, starting at `starts`, with bytes in their bodies that
+// begin no frame: a 0xFF before a byte below 0xE0, and a header of another
+// rate that no frame follows at its length.
+std::string withFalseSyncs(std::string s, const std::vector<size_t>& starts) {
+  for (size_t at : starts) {
+    s.replace(at + 60, 2, std::string("\xFF\x00", 2));
+    s.replace(at + 150, 4, "\xFF\xFB\xB0\x44");
+  }
+  return s;
+}
+
 struct Walked {
   bool ok = false;
   PlayTime time;
@@ -75,6 +86,7 @@ TEST(FrameWalk, VaryingRatesAreCountedFrameByFrame) {
   // frame, of the first frame's rate; the frames after it are not.
   std::string copies;
   for (int i = 0; i < kRateSamples + 1; ++i) copies += vbr;
+  const std::string falseSyncs = withFalseSyncs(vbr, at);
   struct Case {
     const char* name;
     std::string bytes;
@@ -86,6 +98,7 @@ TEST(FrameWalk, VaryingRatesAreCountedFrameByFrame) {
       {"cut last frame", cut, 600},
       {"id3v1", tagged, 600},
       {"copies end to end", copies, 600.0 * (kRateSamples + 1)},
+      {"false syncs in the frames", falseSyncs, 600},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,11 +111,14 @@ TEST(FrameWalk, VaryingRatesAreCountedFrameByFrame) {
 }
 
 TEST(FrameWalk, ConstantRatesAreNeverWalked) {
+  std::vector<size_t> at;
+  const std::string cbr = stream(5000, {9}, &at);
   struct Case {
     const char* name;
     std::string bytes;
   } cases[] = {
-      {"cbr", stream(5000, {9})},
+      {"cbr", cbr},
+      {"cbr with false syncs in the frames", withFalseSyncs(cbr, at)},
       // Stray bytes before the first frame hold a chance header of another
       // rate, which no frame follows.
       {"cbr after a false sync",
