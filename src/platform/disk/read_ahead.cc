@@ -76,6 +76,13 @@ struct ReadAhead::Job {
 
 namespace {
 
+// Whether files lately came from the disk: the pool's state, kept here too
+// so that it is read without the lock, and before any pool exists (a
+// stream may meet the disk first).
+std::atomic<bool> coldHint{false};
+// Set once the pool exists.
+std::atomic<bool> poolMade{false};
+
 // The worker threads, started on first use and kept for the process: a run
 // searches directory after directory. They serve the newest job.
 class Pool {
@@ -100,19 +107,17 @@ class Pool {
   bool noteCache(unsigned numCold, unsigned numFilled) {
     if (numCold > 0) {
       warmStreak_ = 0;
-      coldHint_.store(true, std::memory_order_relaxed);
+      coldHint.store(true, std::memory_order_relaxed);
       return !std::exchange(cold_, true);
     }
     warmStreak_ += numFilled;
     if (warmStreak_ >= kWarmAgain) {
       cold_ = false;
-      coldHint_.store(false, std::memory_order_relaxed);
+      coldHint.store(false, std::memory_order_relaxed);
     }
     return false;
   }
   bool cold() const { return cold_; }
-  // The same, from outside the lock: a hint for whether to start a job.
-  bool coldHint() const { return coldHint_.load(std::memory_order_relaxed); }
   unsigned numThreads() const {
     return numThreads_.load(std::memory_order_relaxed);
   }
@@ -144,6 +149,8 @@ class Pool {
 
  private:
   Pool() {
+    cold_ = coldHint.load();
+    poolMade.store(true);
     const unsigned cpus = read_ahead_host::numProcessors();
     numWarm = cpus > 1 ? std::min(kMostWarmWorkers, cpus - 1) : 0;
     startWorkers(numWarm);
@@ -190,7 +197,6 @@ class Pool {
   }
 
   bool cold_ = false;
-  std::atomic<bool> coldHint_{false};  // cold_, written under the mutex
   unsigned warmStreak_ = 0;
   std::atomic<unsigned> numThreads_{0};  // changed under the mutex
 };
@@ -201,10 +207,13 @@ unsigned ReadAhead::warmWorkers() { return Pool::get().numWarm; }
 
 bool ReadAhead::worthIt(uint32_t numFiles) {
   if (numFiles < kLeast) return false;
-  return numFiles >= kLeastWarm || Pool::get().coldHint();
+  return numFiles >= kLeastWarm || coldHint.load(std::memory_order_relaxed);
 }
 
 void ReadAhead::noteColdRead() {
+  // No pool is started for this: it starts cold when it comes.
+  coldHint.store(true);
+  if (!poolMade.load()) return;
   Pool& pool = Pool::get();
   bool turnedCold;
   {
