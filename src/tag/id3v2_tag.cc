@@ -5,14 +5,13 @@
 
 #include "tag/id3_genres.h"
 #include "tag/id3v2_header.h"
+#include "tag/id3v2_stream.h"
 #include "tag/tag_text.h"
 
 namespace {
 
 // Room for a text frame's first 30 characters behind a long description.
 constexpr size_t kMaxFrameRead = 1024;
-// The raw bytes of an unsynchronised stream are read this much at a time.
-constexpr size_t kRawChunk = 4096;
 
 enum Field {
   kTitle,
@@ -42,62 +41,6 @@ constexpr Wanted kWanted[] = {
 };
 // clang-format on
 
-// Bytes in order from a source, with unsynchronisation undone when it is
-// on: positions then count the bytes left once the zero after every 0xFF
-// is taken out, so a frame is found by its place in that stream however
-// large the frames before it. The frames are read front to back; a read
-// before the stream's place starts it again from the beginning.
-struct Stream {
-  Stream(size_t (*read)(const void*, uint32_t, uint8_t*, size_t),
-         const void* source, uint32_t length, bool undo)
-      : readRaw(read), context(source), rawLength(length), unsync(undo) {}
-
-  size_t (*readRaw)(const void* context, uint32_t pos, uint8_t* buf, size_t n);
-  const void* context;
-  uint32_t rawLength;  // the source's bytes: an upper bound of the length
-  bool unsync;
-  // Where an unsynchronised stream stands: its raw and its own position.
-  uint32_t raw = 0, out = 0;
-  bool afterFF = false;
-  uint8_t chunk[kRawChunk];
-  uint32_t chunkStart = 0, chunkLength = 0;
-};
-
-int rawByte(Stream* s) {
-  if (s->raw >= s->rawLength) return -1;
-  if (s->raw < s->chunkStart || s->raw - s->chunkStart >= s->chunkLength) {
-    const uint32_t left = s->rawLength - s->raw;
-    s->chunkStart = s->raw;
-    s->chunkLength = static_cast<uint32_t>(s->readRaw(
-        s->context, s->raw, s->chunk, left < kRawChunk ? left : kRawChunk));
-    if (s->chunkLength == 0) return -1;
-  }
-  return s->chunk[s->raw - s->chunkStart];
-}
-
-size_t streamRead(Stream* s, uint32_t pos, uint8_t* buf, size_t n) {
-  if (!s->unsync) {
-    if (pos >= s->rawLength) return 0;
-    if (n > s->rawLength - pos) n = s->rawLength - pos;
-    return s->readRaw(s->context, pos, buf, n);
-  }
-  if (pos < s->out) s->raw = s->out = 0, s->afterFF = false;
-  size_t got = 0;
-  while (got < n) {
-    const int b = rawByte(s);
-    if (b < 0) break;
-    ++s->raw;
-    if (s->afterFF && b == 0) {  // a stuffing zero
-      s->afterFF = false;
-      continue;
-    }
-    s->afterFF = b == 0xFF;
-    if (s->out >= pos) buf[got++] = static_cast<uint8_t>(b);
-    ++s->out;
-  }
-  return got;
-}
-
 size_t readTagBody(const void* context, uint32_t pos, uint8_t* buf, size_t n) {
   const TagBytes* bytes = static_cast<const TagBytes*>(context);
   return bytes->readAt(bytes->context, kId3v2HeaderSize + pos, buf, n);
@@ -105,7 +48,7 @@ size_t readTagBody(const void* context, uint32_t pos, uint8_t* buf, size_t n) {
 
 // A frame's bytes within the body stream, from `start`.
 struct FrameSpan {
-  Stream* body;
+  UnsyncStream* body;
   uint32_t start;
 };
 
@@ -113,17 +56,6 @@ size_t readFrameSpan(const void* context, uint32_t pos, uint8_t* buf,
                      size_t n) {
   const FrameSpan* span = static_cast<const FrameSpan*>(context);
   return streamRead(span->body, span->start + pos, buf, n);
-}
-
-// Takes out the zero byte that unsynchronisation puts after every 0xFF.
-size_t removeUnsync(uint8_t* p, size_t n) {
-  size_t out = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const uint8_t b = p[i];
-    p[out++] = b;
-    if (b == 0xFF && i + 1 < n && p[i + 1] == 0x00) ++i;
-  }
-  return out;
 }
 
 uint32_t bigEndian(const uint8_t* p, int n) {
@@ -147,7 +79,7 @@ bool isIdChar(uint8_t c) {
 }
 
 // Whether a frame, the padding or the end of the body begins at `at`.
-bool landsOnFrame(Stream* b, uint32_t at) {
+bool landsOnFrame(UnsyncStream* b, uint32_t at) {
   if (at == b->rawLength) return true;
   if (at > b->rawLength) return false;
   uint8_t id[4] = {};
@@ -161,7 +93,7 @@ bool landsOnFrame(Stream* b, uint32_t at) {
 
 // A 2.4 frame's size. Some writers put plain big-endian sizes there: when
 // the two readings differ, the one after which a frame follows wins.
-uint32_t frameSize24(Stream* b, uint32_t bodyAt, const uint8_t* p) {
+uint32_t frameSize24(UnsyncStream* b, uint32_t bodyAt, const uint8_t* p) {
   const uint32_t plain = bigEndian(p, 4);
   uint32_t safe;
   if (!synchsafe(p, &safe)) return plain;
@@ -219,7 +151,7 @@ int trackOf(const char* t, size_t n) {
 
 // A comment frame, read from its stream: its description may be of any
 // length, and the text after it is what counts.
-void takeComment(Stream* frame, Texts* t) {
+void takeComment(UnsyncStream* frame, Texts* t) {
   uint8_t head[4];  // the encoding and the language
   if (streamRead(frame, 0, head, 4) != 4 || head[0] > 3) return;
   const auto enc = static_cast<TextEncoding>(head[0]);
@@ -321,7 +253,7 @@ bool wantedField(int version, const uint8_t* id, Field* field) {
   return false;
 }
 
-void readFrames(int version, uint8_t tagFlags, Stream* b, Texts* t) {
+void readFrames(int version, uint8_t tagFlags, UnsyncStream* b, Texts* t) {
   const uint32_t length = b->rawLength;
   uint32_t pos = 0;
   if (version >= 3 && (tagFlags & 0x40)) {  // an extended header
@@ -372,7 +304,7 @@ void readFrames(int version, uint8_t tagFlags, Stream* b, Texts* t) {
     if (skip >= size) continue;
     if (field == kComment) {
       FrameSpan span{b, bodyAt + skip};
-      Stream frame{readFrameSpan, &span, size - skip, unsync};
+      UnsyncStream frame{readFrameSpan, &span, size - skip, unsync};
       takeComment(&frame, t);
       continue;
     }
@@ -414,10 +346,10 @@ bool readId3v2(const TagBytes& bytes, Mp3Info* block) {
   Texts t;
   // A 2.2 or 2.3 tag is unsynchronised as a whole (a 2.4 one frame by
   // frame): its frames' places count the bytes left once that is undone.
-  Stream body{readTagBody, &bytes,
-              static_cast<uint32_t>(tagSize) - kId3v2HeaderSize -
-                  (footer ? kId3v2HeaderSize : 0),
-              version < 4 && (tagFlags & 0x80)};
+  UnsyncStream body{readTagBody, &bytes,
+                    static_cast<uint32_t>(tagSize) - kId3v2HeaderSize -
+                        (footer ? kId3v2HeaderSize : 0),
+                    version < 4 && (tagFlags & 0x80)};
   // A compressed 2.2 tag has no frames that can be read.
   const bool readable = !(version == 2 && (tagFlags & 0x40));
   if (readable) readFrames(version, tagFlags, &body, &t);
