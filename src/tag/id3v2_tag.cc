@@ -253,21 +253,51 @@ bool wantedField(int version, const uint8_t* id, Field* field) {
   return false;
 }
 
+// Where the frames begin: past the extended header that a 2.3 or 2.4 tag
+// may have (its size cut to the body's). False when that header cannot be
+// read.
+bool framesStart(int version, uint8_t tagFlags, UnsyncStream* b,
+                 uint32_t* pos) {
+  const uint32_t length = b->rawLength;
+  *pos = 0;
+  if (version < 3 || !(tagFlags & 0x40)) return true;  // none
+  uint8_t e[4];
+  if (streamRead(b, 0, e, 4) != 4) return false;
+  uint32_t size;
+  if (version == 3) {
+    size = bigEndian(e, 4);  // not counting its own four bytes
+    *pos = size > length - 4 ? length : size + 4;
+  } else {
+    if (!synchsafe(e, &size)) return false;
+    *pos = size > length ? length : size;
+  }
+  return true;
+}
+
+// What a frame's flags (in its header h) say of its body: the bytes before
+// its text, and whether it is unsynchronised. False for a compressed or
+// encrypted frame, which cannot be read.
+bool frameBodyOf(int version, uint8_t tagFlags, const uint8_t* h,
+                 uint32_t* skip, bool* unsync) {
+  const uint16_t flags = version == 2 ? 0 : bigEndian(h + 8, 2);
+  *skip = 0;
+  *unsync = false;
+  if (version == 3) {
+    if (flags & 0x00C0) return false;  // compressed or encrypted
+    if (flags & 0x0020) *skip += 1;    // the group byte
+  } else if (version == 4) {
+    if (flags & 0x000C) return false;  // compressed or encrypted
+    if (flags & 0x0040) *skip += 1;    // the group byte
+    if (flags & 0x0001) *skip += 4;    // the data length
+    *unsync = (flags & 0x0002) || (tagFlags & 0x80);
+  }
+  return true;
+}
+
 void readFrames(int version, uint8_t tagFlags, UnsyncStream* b, Texts* t) {
   const uint32_t length = b->rawLength;
-  uint32_t pos = 0;
-  if (version >= 3 && (tagFlags & 0x40)) {  // an extended header
-    uint8_t e[4];
-    if (streamRead(b, 0, e, 4) != 4) return;
-    uint32_t size;
-    if (version == 3) {
-      size = bigEndian(e, 4);  // not counting its own four bytes
-      pos = size > length - 4 ? length : size + 4;
-    } else {
-      if (!synchsafe(e, &size)) return;
-      pos = size > length ? length : size;
-    }
-  }
+  uint32_t pos;
+  if (!framesStart(version, tagFlags, b, &pos)) return;
   const uint32_t headerSize = version == 2 ? 6 : 10;
   const int idSize = version == 2 ? 3 : 4;
   uint8_t buf[kMaxFrameRead];
@@ -289,18 +319,9 @@ void readFrames(int version, uint8_t tagFlags, UnsyncStream* b, Texts* t) {
     Field field;
     if (!wantedField(version, h, &field)) continue;
     if (field != kComment && t->done[field]) continue;
-    const uint16_t flags = version == 2 ? 0 : bigEndian(h + 8, 2);
-    uint32_t skip = 0;
-    bool unsync = false;
-    if (version == 3) {
-      if (flags & 0x00C0) continue;   // compressed or encrypted
-      if (flags & 0x0020) skip += 1;  // the group byte
-    } else if (version == 4) {
-      if (flags & 0x000C) continue;   // compressed or encrypted
-      if (flags & 0x0040) skip += 1;  // the group byte
-      if (flags & 0x0001) skip += 4;  // the data length
-      unsync = (flags & 0x0002) || (tagFlags & 0x80);
-    }
+    uint32_t skip;
+    bool unsync;
+    if (!frameBodyOf(version, tagFlags, h, &skip, &unsync)) continue;
     if (skip >= size) continue;
     if (field == kComment) {
       FrameSpan span{b, bodyAt + skip};
