@@ -89,6 +89,37 @@ void stopDecoder(pid_t pid, int first, int* status) {
   }
 }
 
+// Waits for the decoder `pid` to end, its wait status in *status; a Ctrl-C
+// or an ending signal stops it first (true then).
+bool waitForDecoder(pid_t pid, int* status) {
+  bool stopped = false;
+  // A stop that came before the wait began must not be missed: the signals
+  // are held off between the look at their flags and the wait, and
+  // sigsuspend lets them in, with the decoder's end (SIGCHLD), at once.
+  sigset_t held;
+  sigemptyset(&held);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) {
+    sigaddset(&held, sig);
+  }
+  ScopedSignalMask hold(SIG_BLOCK, held);
+  struct sigaction wake = {}, oldChild;
+  wake.sa_handler = wakeOnChild;
+  sigemptyset(&wake.sa_mask);
+  sigaction(SIGCHLD, &wake, &oldChild);
+  for (;;) {
+    const pid_t done = waitpid(pid, status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) break;
+    if (wasInterrupted() || endingSignal() != 0) {
+      stopDecoder(pid, endingSignal() != 0 ? endingSignal() : SIGINT, status);
+      stopped = true;
+      break;
+    }
+    sigsuspend(&hold.before());
+  }
+  sigaction(SIGCHLD, &oldChild, nullptr);
+  return stopped;
+}
+
 }  // namespace
 
 PlayEnd playSong(const Decoder& decoder, const std::string& song,
@@ -108,34 +139,7 @@ PlayEnd playSong(const Decoder& decoder, const std::string& song,
   }
 
   int status = 0;
-  bool stopped = false;
-  // A stop that came before the wait began must not be missed: the signals
-  // are held off between the look at their flags and the wait, and
-  // sigsuspend lets them in, with the decoder's end (SIGCHLD), at once.
-  sigset_t held;
-  sigemptyset(&held);
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) {
-    sigaddset(&held, sig);
-  }
-  {
-    ScopedSignalMask hold(SIG_BLOCK, held);
-    struct sigaction wake = {}, oldChild;
-    wake.sa_handler = wakeOnChild;
-    sigemptyset(&wake.sa_mask);
-    sigaction(SIGCHLD, &wake, &oldChild);
-    for (;;) {
-      const pid_t done = waitpid(pid, &status, WNOHANG);
-      if (done == pid || (done < 0 && errno != EINTR)) break;
-      if (wasInterrupted() || endingSignal() != 0) {
-        stopDecoder(pid, endingSignal() != 0 ? endingSignal() : SIGINT,
-                    &status);
-        stopped = true;
-        break;
-      }
-      sigsuspend(&hold.before());
-    }
-    sigaction(SIGCHLD, &oldChild, nullptr);
-  }
+  const bool stopped = waitForDecoder(pid, &status);
   const bool byCtrlC = WIFSIGNALED(status) && WTERMSIG(status) == SIGINT;
   PlayEnd end = PlayEnd::kEnded;
   if (stopped || wasInterrupted() || endingSignal() != 0 || byCtrlC) {
