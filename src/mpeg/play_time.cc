@@ -79,6 +79,48 @@ bool timeOfFirstFrame(const uint8_t* frame, size_t left, const FrameHeader& h,
   return true;
 }
 
+// The file's last bytes, read once: an ID3v1 tag, and the audio's last
+// frames, which tell a varying rate for the cost of this one read.
+struct FileTail {
+  uint8_t bytes[kPlayTimeHeadSize];
+  int32_t at = 0;      // the file position of bytes[0]
+  bool whole = false;  // every byte from `at` to the end was read
+};
+
+// Reads the tail of a file of `size` bytes; returns where its audio ends,
+// before an ID3v1 tag.
+int32_t readTail(File* file, int32_t size, FileTail* tail) {
+  tail->at = size > static_cast<int32_t>(sizeof tail->bytes)
+                 ? size - int32_t{sizeof tail->bytes}
+                 : 0;
+  size_t tailSize = 0;
+  if (file->seek(tail->at, Whence::kSet)) {
+    tailSize = file->read(tail->bytes, static_cast<size_t>(size - tail->at));
+  }
+  tail->whole = tailSize == static_cast<size_t>(size - tail->at);
+  constexpr int32_t kId3v1Size = 128;
+  if (size >= kId3v1Size && tail->whole &&
+      std::memcmp(tail->bytes + (size - kId3v1Size - tail->at), "TAG", 3) ==
+          0) {
+    return size - kId3v1Size;
+  }
+  return size;
+}
+
+// Where the audio starts: past the tags in a row at the start; one that
+// would run past the end is no tag.
+int32_t audioStart(File* file, int32_t size) {
+  int32_t start = 0;
+  uint8_t h[kId3v2HeaderSize];
+  while (file->seek(start, Whence::kSet) &&
+         file->read(h, kId3v2HeaderSize) == kId3v2HeaderSize) {
+    int32_t tagSize = id3v2TagSize(h);
+    if (tagSize == 0 || tagSize > size - start) break;
+    start += tagSize;
+  }
+  return start;
+}
+
 }  // namespace
 
 int averageKbit(const PlayTime& time) {
@@ -99,31 +141,9 @@ bool filePlayingTime(File* file, PlayTime* out) {
   if (!file->seek(0, Whence::kEnd)) return false;
   const int32_t size = file->tell();
   if (size < 0) return false;
-  int32_t end = size;
-  // The file's last bytes: an ID3v1 tag, and the audio's last frames, which
-  // tell a varying rate for the cost of this one read.
-  uint8_t tail[kPlayTimeHeadSize];
-  const int32_t tailAt = size > static_cast<int32_t>(sizeof tail)
-                             ? size - int32_t{sizeof tail}
-                             : 0;
-  size_t tailSize = 0;
-  if (file->seek(tailAt, Whence::kSet)) {
-    tailSize = file->read(tail, static_cast<size_t>(size - tailAt));
-  }
-  constexpr int32_t kId3v1Size = 128;
-  if (size >= kId3v1Size && tailSize == static_cast<size_t>(size - tailAt) &&
-      std::memcmp(tail + (size - kId3v1Size - tailAt), "TAG", 3) == 0) {
-    end -= kId3v1Size;
-  }
-  // Tags in a row at the start; one that would run past the end is no tag.
-  int32_t start = 0;
-  uint8_t h[kId3v2HeaderSize];
-  while (file->seek(start, Whence::kSet) &&
-         file->read(h, kId3v2HeaderSize) == kId3v2HeaderSize) {
-    int32_t tagSize = id3v2TagSize(h);
-    if (tagSize == 0 || tagSize > size - start) break;
-    start += tagSize;
-  }
+  FileTail tail;
+  const int32_t end = readTail(file, size, &tail);
+  const int32_t start = audioStart(file, size);
   if (!file->seek(start, Whence::kSet)) return false;
   uint8_t head[kPlayTimeHeadSize];
   const size_t n = file->read(head, sizeof head);
@@ -141,12 +161,10 @@ bool filePlayingTime(File* file, PlayTime* out) {
   // few elsewhere.
   int numFollowing = 0;
   const size_t tailAudio =
-      tailSize == static_cast<size_t>(size - tailAt) && end > tailAt
-          ? static_cast<size_t>(end - tailAt)
-          : 0;
+      tail.whole && end > tail.at ? static_cast<size_t>(end - tail.at) : 0;
   const bool varies = ratesVaryFrom(head, n, at, first, &numFollowing) ||
                       bitRatesDiffer(file, firstAt, end, first,
-                                     numFollowing > 0, tail, tailAudio);
+                                     numFollowing > 0, tail.bytes, tailAudio);
   double seconds = 0;
   if (varies &&
       walkedSeconds(file, firstAt, end, first, kMaxWalkBytes, &seconds)) {
