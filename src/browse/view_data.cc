@@ -1,5 +1,8 @@
 #include "browse/view_data.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <memory>
 
 #include "browse/display_details.h"
@@ -175,18 +178,50 @@ void browse(Browser* b, const DirList& myDirs) {
   }
 }
 
+// One row of the list, "%4d. %-29s %s \n", put together by hand: printf's
+// parsing of the format was most of a page's cost. Written in one piece as
+// cprintf writes it.
+void writeListRow(int number, const char* artist, const char* title) {
+  constexpr size_t kArtistWidth = 29;
+  const size_t artistLength = std::strlen(artist);
+  const size_t titleLength = std::strlen(title);
+  char row[256];
+  if (artistLength + titleLength > sizeof row - 64) {  // never from a page
+    cprintf("%4d. %-29s %s \n", number, artist, title);
+    return;
+  }
+  char digits[16];
+  const size_t numberLength =
+      std::to_chars(digits, digits + sizeof digits, number).ptr - digits;
+  char* out = row;
+  for (size_t i = numberLength; i < 4; ++i) *out++ = ' ';
+  out = std::copy_n(digits, numberLength, out);
+  *out++ = '.';
+  *out++ = ' ';
+  out = std::copy_n(artist, artistLength, out);
+  for (size_t i = artistLength; i < kArtistWidth; ++i) *out++ = ' ';
+  *out++ = ' ';
+  out = std::copy_n(title, titleLength, out);
+  *out++ = ' ';
+  *out++ = '\n';
+  console().write(row, static_cast<size_t>(out - row));
+}
+
 }  // namespace
 
 int displayData(int16_t offset, int16_t limit, const MusicRecord* tenRec) {
   printHeader();
+  // A page is drawn at every key: its texts are shown without a copy each
+  // where nothing needs changing.
+  const bool onTerminal = console().outputIsTerminal();
   for (int16_t k = 0; k < limit; ++k) {
     const Mp3Info& tag = tenRec[k].id3Data;
-    // A page is drawn at every key: its texts are shown without a copy
-    // each where nothing needs changing.
     char artist[64], title[64];
-    cprintf("%4d. %-29s %s \n", kPageRecords * offset + k + 1,
-            fileText(tag.mp3Artist, artist, sizeof artist),
-            fileText(tag.mp3Title, title, sizeof title));
+    writeListRow(kPageRecords * offset + k + 1,
+                 onTerminal ? fileText(tag.mp3Artist, artist, sizeof artist)
+                            : tag.mp3Artist,
+                 onTerminal ? fileText(tag.mp3Title, title, sizeof title)
+                            : tag.mp3Title);
   }
   cputs("\n\n    <<[s] <-[p] [m] [d] [h] [n]-> [l]>>\n  ");
   return 0;
