@@ -100,6 +100,48 @@ TEST(ViewData, FiveDigitNumbersPushTheLine) {
   EXPECT_NE(v.screens.back().find(line), std::string::npos);
 }
 
+// A row as the list draws it: the number right-aligned in four, the artist
+// filled to 29 and never cut, a blank, the title and a blank. On a terminal
+// a tab or line end in a text is DEL, one column for one byte; on a pipe the
+// bytes stay.
+TEST(ViewData, RowsOnAPipeAndOnATerminal) {
+  struct Case {
+    int16_t offset;
+    std::string artist, title;
+    bool terminal;
+    std::string row;
+  } cases[] = {
+      {0, "Artist", "Song", false,
+       "   1. Artist" + std::string(24, ' ') + "Song \n"},
+      {999, "A", "", false, "9991. A" + std::string(30, ' ') + "\n"},
+      {3276, std::string(29, 'a'), "T", false,
+       "32761. " + std::string(29, 'a') + " T \n"},
+      {0, "Tab\there", "Line\nend", false,
+       "   1. Tab\there" + std::string(22, ' ') + "Line\nend \n"},
+      {0, "Tab\there", "Line\nend", true,
+       "   1. Tab\x7fhere" + std::string(22, ' ') +
+           "Line\x7f"
+           "end \n"},
+      {0, "\xC9t\xE9", "\x85", true,
+       "   1. \xC9t\xE9" + std::string(27, ' ') + "\x85 \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    MusicRecord r{};
+    c.artist.copy(r.id3Data.mp3Artist, sizeof r.id3Data.mp3Artist - 1);
+    c.title.copy(r.id3Data.mp3Title, sizeof r.id3Data.mp3Title - 1);
+    FakeConsole fake;
+    fake.setTerminal(c.terminal);
+    ScopedConsole use(&fake);
+    displayData(c.offset, 1, &r);
+    // Between the banner's last line and the key line.
+    const std::string screen = fake.screens().back();
+    const size_t start = screen.find("*\n\n") + 3;
+    EXPECT_EQ(screen.substr(start, screen.find("\n\n    <<[s]") - start),
+              c.row);
+  }
+}
+
 TEST(ViewData, HelpScreenThenAnyKeyRedraws) {
   Visit v(songCatalogue(12), "nhxm");
   ASSERT_EQ(v.screens.size(), 6u);
