@@ -1,3 +1,5 @@
+// PosixDisk's directories and files: listings, the search with its
+// read-ahead, and opening, removing and renaming files.
 #include "platform/disk/posix_disk.h"
 
 #include <fcntl.h>
@@ -8,10 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
-#include "platform/disk/level_walk.h"
 #include "platform/disk/linux_pseudo_fs.h"
 #include "platform/disk/part_files.h"
 #include "platform/disk/posix_file.h"
@@ -20,8 +20,6 @@
 #include "platform/signals/posix_signals.h"
 
 namespace {
-
-constexpr char kDrive = 'C';
 
 // A listing reads from the table it started with, so entries made or
 // removed meanwhile neither appear nor vanish halfway through.
@@ -67,18 +65,6 @@ class PosixDirListing : public DirListing {
   size_t numDots_;
   size_t next_ = 0;
 };
-
-std::vector<std::string> splitHost(const std::string& hostDir) {
-  std::vector<std::string> levels;
-  size_t start = 0;
-  while (start <= hostDir.size()) {
-    size_t end = hostDir.find('/', start);
-    if (end == std::string::npos) end = hostDir.size();
-    if (end > start) levels.push_back(hostDir.substr(start, end - start));
-    start = end + 1;
-  }
-  return levels;
-}
 
 }  // namespace
 
@@ -159,125 +145,6 @@ struct PosixDisk::Search {
   PlatformError foundError = PlatformError::kNone;
   const DirEntry* foundEntry = nullptr;
 };
-
-PosixDisk::PosixDisk() {
-  char* here = getcwd(nullptr, 0);
-  if (here != nullptr) {
-    cwd_ = splitHost(here);
-    std::free(here);
-  }
-}
-
-PosixDisk::PosixDisk(const std::string& hostDir) : cwd_(splitHost(hostDir)) {}
-
-std::string PosixDisk::joinHost(const Levels& levels, size_t count) {
-  if (count == 0) return "/";
-  size_t size = 0;
-  for (size_t i = 0; i < count; ++i) size += 1 + levels[i].size();
-  std::string host;
-  host.reserve(size);
-  for (size_t i = 0; i < count; ++i) {
-    host += '/';
-    host += levels[i];
-  }
-  return host;
-}
-
-bool PosixDisk::failWith(PlatformError error) {
-  error_ = error;
-  return false;
-}
-
-std::shared_ptr<const DirTable> PosixDisk::tableOf(const Levels& levels,
-                                                   PlatformError* error) {
-  return cache_.get(joinHost(levels), error);
-}
-
-bool PosixDisk::resolve(const char* path, bool mayCreate, Levels* levels,
-                        bool* exists, bool* isDir) {
-  DosPath dos;
-  if (path == nullptr || !parseDosPath(path, &dos)) {
-    return failWith(PlatformError::kNotFound);
-  }
-  if (dos.drive != 0 && dos.drive != kDrive) {
-    return failWith(PlatformError::kNoDrive);
-  }
-  // A path whose every level is a host name as it stands, as the run's own
-  // changes of directory mostly are, is that path: one stat for the whole
-  // of it, where the walk would stat each level's path in turn.
-  if (std::none_of(
-          dos.levels.begin(), dos.levels.end(),
-          [](const std::string& l) { return l == "." || l == ".."; })) {
-    Levels whole = dos.absolute ? Levels() : cwd_;
-    whole.insert(whole.end(), dos.levels.begin(), dos.levels.end());
-    struct stat st;
-    if (::stat(joinHost(whole).c_str(), &st) == 0) {
-      *levels = std::move(whole);
-      if (exists != nullptr) *exists = true;
-      if (isDir != nullptr) *isDir = S_ISDIR(st.st_mode);
-      error_ = PlatformError::kNone;
-      return true;
-    }
-  }
-  const auto lookup = [this](const Levels& dir, const std::string& level) {
-    LevelLookup found;
-    // A level that is a host name as it stands is that entry, as the table
-    // would find it first: no table is read, so a busy parent directory
-    // (such as /tmp) costs no listing at every change of directory.
-    std::string host = joinHost(dir);
-    if (host.back() != '/') host += '/';
-    host += level;
-    struct stat st;
-    if (::stat(host.c_str(), &st) == 0) {
-      found.found = true;
-      found.host = level;
-      found.isDir = S_ISDIR(st.st_mode);
-      return found;
-    }
-    std::shared_ptr<const DirTable> table = tableOf(dir, &found.error);
-    if (const DirEntry* entry = table ? table->find(level) : nullptr) {
-      found.found = true;
-      found.host = entry->host();
-      found.isDir = entry->isDir;
-    }
-    return found;
-  };
-  const PlatformError error =
-      walkLevels(dos, dos.absolute ? Levels() : cwd_, mayCreate, lookup, levels,
-                 exists, isDir);
-  if (error != PlatformError::kNone) return failWith(error);
-  error_ = PlatformError::kNone;
-  return true;
-}
-
-int PosixDisk::getDisk() { return kDrive - 'A'; }
-
-std::string PosixDisk::getCurDir() {
-  std::string dos;
-  for (size_t i = 0; i < cwd_.size(); ++i) {
-    if (i > 0) dos += '\\';
-    PlatformError error;
-    std::shared_ptr<const DirTable> table =
-        cache_.get(joinHost(cwd_, i), &error);
-    const DirEntry* entry = table ? table->find(cwd_[i]) : nullptr;
-    // A level removed behind our back keeps its host name.
-    dos += entry ? entry->dos() : std::string_view(cwd_[i]);
-  }
-  return dos;
-}
-
-bool PosixDisk::changeDir(const char* path) {
-  Levels levels;
-  bool isDir = false;
-  if (!resolve(path, false, &levels, nullptr, &isDir)) return false;
-  if (!isDir) return failWith(PlatformError::kNotDirectory);
-  if (access(joinHost(levels).c_str(), X_OK) != 0) {
-    return failWith(errorFromErrno(errno));
-  }
-  cwd_ = std::move(levels);
-  ++cwdChanges_;
-  return true;
-}
 
 std::unique_ptr<DirListing> PosixDisk::openDir(const char* path) {
   Levels levels;
