@@ -38,17 +38,6 @@ Outcome runWith(const std::string& dir, std::vector<std::string> args,
   return run;
 }
 
-std::vector<std::string> splitOn(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  size_t start = 0, at;
-  while ((at = text.find(separator, start)) != std::string::npos) {
-    parts.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-  parts.push_back(text.substr(start));
-  return parts;
-}
-
 // The TSV listing as one map of field to value per song.
 std::vector<std::map<std::string, std::string>> songsOf(
     const std::string& tsv) {
