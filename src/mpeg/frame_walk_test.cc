@@ -10,31 +10,9 @@
 #include "mpeg/play_time.h"
 #include "platform/testing/counting_disk.h"
 #include "platform/testing/memory_disk.h"
+#include "support/mpeg_frames.h"
 
 namespace {
-
-// MPEG-1 Layer III, 44.1 kHz, stereo, at the bit-rate index `index`: a
-// frame of its own length, the body without any 0xFF.
-std::string frameOf(int index) {
-  const uint8_t h[4] = {0xFF, 0xFB, static_cast<uint8_t>(index << 4), 0x44};
-  FrameHeader header;
-  EXPECT_TRUE(parseFrameHeader(h, &header));
-  std::string f(frameBytes(header), '\x21');
-  for (int i = 0; i < 4; ++i) f[i] = static_cast<char>(h[i]);
-  return f;
-}
-
-// numFrames frames whose bit-rate indices go round `indices`; the start of
-// each frame in *starts when given.
-std::string stream(int numFrames, const std::vector<int>& indices,
-                   std::vector<size_t>* starts = nullptr) {
-  std::string s;
-  for (int k = 0; k < numFrames; ++k) {
-    if (starts) starts->push_back(s.size());
-    s += frameOf(indices[k % indices.size()]);
-  }
-  return s;
-}
 
 constexpr double kFrameSeconds = 1152 / 44100.0;
 
@@ -66,7 +44,7 @@ const std::vector<int> kVarying = {9, 11, 5, 14, 9, 9, 7};
 
 TEST(FrameWalk, VaryingRatesAreCountedFrameByFrame) {
   std::vector<size_t> at;
-  const std::string vbr = stream(600, kVarying, &at);
+  const std::string vbr = frames(600, kVarying, &at);
   // Damage: from inside frame 100 to inside frame 102, so the headers of
   // 101 and 102 are lost and 100 points into the damage.
   std::string damaged = vbr;
@@ -112,7 +90,7 @@ TEST(FrameWalk, VaryingRatesAreCountedFrameByFrame) {
 
 TEST(FrameWalk, ConstantRatesAreNeverWalked) {
   std::vector<size_t> at;
-  const std::string cbr = stream(5000, {9}, &at);
+  const std::string cbr = frames(5000, {9}, &at);
   struct Case {
     const char* name;
     std::string bytes;
@@ -122,9 +100,9 @@ TEST(FrameWalk, ConstantRatesAreNeverWalked) {
       // Stray bytes before the first frame hold a chance header of another
       // rate, which no frame follows.
       {"cbr after a false sync",
-       "\xFF\xFB\xB0\x44" + std::string(40, '\0') + stream(5000, {9})},
+       "\xFF\xFB\xB0\x44" + std::string(40, '\0') + frames(5000, {9})},
       // Samples that fall where there is no frame tell nothing.
-      {"cbr then silence", stream(500, {9}) + std::string(500000, '\0')},
+      {"cbr then silence", frames(500, {9}) + std::string(500000, '\0')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,7 +117,7 @@ TEST(FrameWalk, ConstantRatesAreNeverWalked) {
 }
 
 TEST(FrameWalk, TheWalkIsBounded) {
-  const std::string vbr = stream(3000, kVarying);
+  const std::string vbr = frames(3000, kVarying);
   const double whole = 3000 * kFrameSeconds;
   FrameHeader first;
   ASSERT_TRUE(

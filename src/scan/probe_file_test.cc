@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/testing/counting_disk.h"
 #include "platform/testing/memory_disk.h"
+#include "support/mpeg_frames.h"
 
 namespace {
 
@@ -178,23 +179,6 @@ TEST(ProbeFile, AFileOfSizeZeroIsNeverRead) {
   EXPECT_EQ(record.myFrame.byteTwo, 0xFF);
   EXPECT_EQ(record.myFrame.byteThree, 0xFF);
   EXPECT_EQ(record.sizeMB, 0);
-}
-
-// MPEG-1 Layer III, 44.1 kHz, stereo, at the bit-rate index `index`, its
-// body without a 0xFF.
-std::string frameOf(int index) {
-  const uint8_t h[4] = {0xFF, 0xFB, static_cast<uint8_t>(index << 4), 0x44};
-  FrameHeader header;
-  EXPECT_TRUE(parseFrameHeader(h, &header));
-  std::string f(frameBytes(header), '\x21');
-  for (int i = 0; i < 4; ++i) f[i] = static_cast<char>(h[i]);
-  return f;
-}
-
-std::string frames(int numFrames, const std::vector<int>& indices) {
-  std::string s;
-  for (int k = 0; k < numFrames; ++k) s += frameOf(indices[k % indices.size()]);
-  return s;
 }
 
 // A first frame that carries a Xing header with a frame count.
