@@ -266,6 +266,17 @@ std::shared_ptr<const DirTable> DirCache::get(const std::string& hostDir,
   return table;
 }
 
+std::shared_ptr<const DirTable> DirCache::cached(const std::string& hostDir,
+                                                 bool* holds) const {
+  *holds = false;
+  auto it = tables_.find(kHostFoldsAllCase ? dirCacheKey(hostDir) : hostDir);
+  if (it == tables_.end()) return nullptr;
+  DirStamp now;
+  *holds = !it->second.stale && stampHostDir(hostDir, &now) &&
+           it->second.table->stillHolds(now);
+  return it->second.table;
+}
+
 void DirCache::forget(const std::string& hostDir) {
   auto it = tables_.find(kHostFoldsAllCase ? dirCacheKey(hostDir) : hostDir);
   if (it != tables_.end()) it->second.stale = true;

@@ -148,6 +148,11 @@ class DirCache {
   // changed since. nullptr (*error set) when it cannot be read.
   std::shared_ptr<const DirTable> get(const std::string& hostDir,
                                       PlatformError* error);
+  // The table last listed for a host directory, whether or not the
+  // directory has changed since (*holds says, from a look at it now);
+  // nullptr when there is none.
+  std::shared_ptr<const DirTable> cached(const std::string& hostDir,
+                                         bool* holds) const;
   // Lists a directory again at its next use, as after a change by this
   // process.
   void forget(const std::string& hostDir);

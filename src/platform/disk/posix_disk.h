@@ -11,6 +11,7 @@
 
 #include "platform/disk/dir_table.h"
 #include "platform/disk/disk.h"
+#include "platform/disk/level_walk.h"
 #include "platform/disk/posix_error.h"
 
 class PosixDisk : public Disk {
@@ -48,6 +49,8 @@ class PosixDisk : public Disk {
   // given). *exists tells which happened; *isDir whether it is a directory.
   bool resolve(const char* path, bool mayCreate, Levels* levels,
                bool* exists = nullptr, bool* isDir = nullptr);
+  // What dir holds under one DOS level.
+  LevelLookup lookUpLevel(const Levels& dir, const std::string& level);
   // nullptr (*error set) when the directory cannot be read.
   std::shared_ptr<const DirTable> tableOf(const Levels& levels,
                                           PlatformError* error);

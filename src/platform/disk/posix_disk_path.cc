@@ -7,11 +7,45 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/disk/dir_recheck.h"
 #include "platform/disk/level_walk.h"
 #include "platform/disk/posix_disk.h"
 #include "platform/dos/dos_path.h"
 
 namespace {
+
+// Looks host names up in one directory by their whole paths, as a listing
+// would see them: a link is there though its target is not.
+class HostLookUp {
+ public:
+  explicit HostLookUp(const std::string& hostDir) : path_(hostDir) {
+    if (path_.back() != '/') path_ += '/';
+    base_ = path_.size();
+  }
+  HostLook operator()(std::string_view name, bool* isDir) {
+    path_.resize(base_);
+    path_ += name;
+    struct stat st;
+    if (lstat(path_.c_str(), &st) != 0) {
+      return errno == ENOENT ? HostLook::kMissing : HostLook::kUnsure;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      *isDir = ::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    } else {
+      *isDir = S_ISDIR(st.st_mode);
+    }
+    return HostLook::kThere;
+  }
+  LookUpHost function() {
+    return [this](std::string_view name, bool* isDir) {
+      return (*this)(name, isDir);
+    };
+  }
+
+ private:
+  std::string path_;
+  size_t base_;
+};
 
 constexpr char kDrive = 'C';
 
@@ -89,27 +123,7 @@ bool PosixDisk::resolve(const char* path, bool mayCreate, Levels* levels,
     }
   }
   const auto lookup = [this](const Levels& dir, const std::string& level) {
-    LevelLookup found;
-    // A level that is a host name as it stands is that entry, as the table
-    // would find it first: no table is read, so a busy parent directory
-    // (such as /tmp) costs no listing at every change of directory.
-    std::string host = joinHost(dir);
-    if (host.back() != '/') host += '/';
-    host += level;
-    struct stat st;
-    if (::stat(host.c_str(), &st) == 0) {
-      found.found = true;
-      found.host = level;
-      found.isDir = S_ISDIR(st.st_mode);
-      return found;
-    }
-    std::shared_ptr<const DirTable> table = tableOf(dir, &found.error);
-    if (const DirEntry* entry = table ? table->find(level) : nullptr) {
-      found.found = true;
-      found.host = entry->host();
-      found.isDir = entry->isDir;
-    }
-    return found;
+    return lookUpLevel(dir, level);
   };
   const PlatformError error =
       walkLevels(dos, dos.absolute ? Levels() : cwd_, mayCreate, lookup, levels,
@@ -119,15 +133,79 @@ bool PosixDisk::resolve(const char* path, bool mayCreate, Levels* levels,
   return true;
 }
 
+LevelLookup PosixDisk::lookUpLevel(const Levels& dir,
+                                   const std::string& level) {
+  LevelLookup found;
+  // A level that is a host name as it stands is that entry, as the table
+  // would find it first: no table is read, so a busy parent directory
+  // (such as /tmp) costs no listing at every change of directory.
+  const std::string hostDir = joinHost(dir);
+  std::string host = hostDir;
+  if (host.back() != '/') host += '/';
+  host += level;
+  struct stat st;
+  if (::stat(host.c_str(), &st) == 0) {
+    found.found = true;
+    found.host = level;
+    found.isDir = S_ISDIR(st.st_mode);
+    return found;
+  }
+  // An alias, or a name in another case. A table listed before that the
+  // directory has changed since (as /tmp always has) may still tell, after
+  // a few lookups, without the whole directory read again.
+  bool holds = false;
+  std::shared_ptr<const DirTable> table = cache_.cached(hostDir, &holds);
+  if (table != nullptr && !holds) {
+    HostLookUp lookUp(hostDir);
+    switch (recheckLevel(*table, level, lookUp.function(), &found.host,
+                         &found.isDir)) {
+      case Recheck::kFound:
+        found.found = true;
+        return found;
+      case Recheck::kAbsent:
+        return found;
+      case Recheck::kUnknown:
+        break;
+    }
+    table = cache_.get(hostDir, &found.error);
+  } else if (table == nullptr) {
+    table = cache_.get(hostDir, &found.error);
+  }
+  if (const DirEntry* entry = table ? table->find(level) : nullptr) {
+    found.found = true;
+    found.host = entry->host();
+    found.isDir = entry->isDir;
+  }
+  return found;
+}
+
 int PosixDisk::getDisk() { return kDrive - 'A'; }
 
 std::string PosixDisk::getCurDir() {
   std::string dos;
   for (size_t i = 0; i < cwd_.size(); ++i) {
     if (i > 0) dos += '\\';
-    PlatformError error;
-    std::shared_ptr<const DirTable> table =
-        cache_.get(joinHost(cwd_, i), &error);
+    const std::string hostDir = joinHost(cwd_, i);
+    bool holds = false;
+    std::shared_ptr<const DirTable> table = cache_.cached(hostDir, &holds);
+    // Changed since it was listed: a level that keeps its name, as the
+    // level of a run's start directory in /tmp mostly does, needs no new
+    // listing to tell.
+    if (table != nullptr && !holds) {
+      HostLookUp lookUp(hostDir);
+      const DirEntry* entry = table->findHost(cwd_[i]);
+      bool isDir = false;
+      if (entry != nullptr && lookUp(cwd_[i], &isDir) == HostLook::kThere &&
+          keepsDosName(*table, *entry, isDir, lookUp.function())) {
+        dos += entry->dos();
+        continue;
+      }
+      table = nullptr;
+    }
+    if (table == nullptr) {
+      PlatformError error;
+      table = cache_.get(hostDir, &error);
+    }
     const DirEntry* entry = table ? table->find(cwd_[i]) : nullptr;
     // A level removed behind our back keeps its host name.
     dos += entry ? entry->dos() : std::string_view(cwd_[i]);

@@ -121,6 +121,36 @@ TEST_F(PosixDiskTest, HostPathMatchesHostAndDosNames) {
   }
 }
 
+// A directory listed once and changed since (as /tmp always is) is not
+// listed again at every path through it, yet each path finds what the
+// directory holds now, and the current directory has the name a new
+// listing gives it.
+TEST(PosixDiskPaths, APathThroughAChangedDirectoryFindsWhatItHoldsNow) {
+  ScopedTempDir tmp;
+  ASSERT_EQ(mkdir(tmp.file("q x").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(tmp.file("q x/in").c_str(), 0755), 0);
+  PosixDisk disk(tmp.file("q x/in"));
+  const std::string start = disk.getCurDir();
+  const std::string tmpDos = start.substr(0, start.size() - 8);
+  ASSERT_EQ(start, tmpDos + "\\QX~1\\in");
+  const auto hostOf = [&disk](const std::string& path) {
+    std::string host;
+    return disk.hostPath(path.c_str(), &host) ? host : "(none)";
+  };
+  makeFile(tmp.file("other"));
+  EXPECT_EQ(hostOf("\\" + start), tmp.file("q x/in"));
+  EXPECT_EQ(hostOf("\\" + tmpDos + "\\t.$"), "(none)");
+  EXPECT_EQ(disk.getCurDir(), start);
+  // Names that only a new listing places: a host name that spells the
+  // alias takes it, and a name in another case is that entry.
+  ASSERT_EQ(mkdir(tmp.file("Qx~1").c_str(), 0755), 0);
+  makeFile(tmp.file("T.$"));
+  EXPECT_EQ(disk.getCurDir(), tmpDos + "\\QX~2\\in");
+  EXPECT_EQ(hostOf("\\" + tmpDos + "\\QX~1"), tmp.file("Qx~1"));
+  EXPECT_EQ(hostOf("\\" + tmpDos + "\\t.$"), tmp.file("T.$"));
+  EXPECT_EQ(hostOf("\\" + tmpDos + "\\qx~2\\."), tmp.file("q x"));
+}
+
 TEST(PosixDiskListing, DotsFirstThenHostOrderAsDosNames) {
   ScopedTempDir tmp;
   for (const char* name : {"b", "A", ".hidden", "02 two.mp3", "01 One.mp3"}) {
