@@ -164,7 +164,8 @@ constexpr int32_t kWholeSongSize = 256 << 10;
 // with *why, when the file cannot be read.
 [[gnu::always_inline]] inline bool fillRecord(
     File* file, const FindBlock& myFile, int16_t subDir,
-    uint8_t tempFile[kId3Size], MusicRecord* mp3File, PlatformError* why) {
+    uint8_t tempFile[kId3Size], MusicRecord* mp3File, PlatformError* why,
+    const std::string* hostName = nullptr) {
   int32_t tagsEnd = 0;
   if (myFile.ff_fsize == 0) {
     // The short-file rule with no bytes, without reading: a file that claims
@@ -181,7 +182,7 @@ constexpr int32_t kWholeSongSize = 256 << 10;
     }
   }
   if (!hasId3v1(tempFile)) {
-    makeTagBlock(file, myFile, tagsEnd > 0, tempFile);
+    makeTagBlock(file, myFile, tagsEnd > 0, tempFile, hostName);
   }
 
   std::memset(mp3File->fileName, 0, kFileNameSize);
@@ -216,14 +217,14 @@ constexpr int32_t kWholeSongSize = 256 << 10;
   return written ? ProbeResult::kWritten : ProbeResult::kWriteFailed;
 }
 
-ProbeResult probeSong(const FindBlock& myFile, uint8_t tempFile[kId3Size],
-                      std::vector<uint8_t>* whole, MusicRecord* mp3File,
-                      PlayTime* time, bool* timeKnown, PlatformError* why) {
-  std::unique_ptr<File> file = disk().open(myFile.ff_name, OpenMode::kRead);
-  if (!file) {
-    *why = disk().lastError();
-    return ProbeResult::kUnreadable;
-  }
+namespace {
+
+// probeSong's work on the open file; hostName as makeTagBlock takes it.
+ProbeResult probeOpened(File* file, const FindBlock& myFile,
+                        const std::string* hostName,
+                        uint8_t tempFile[kId3Size],
+                        std::vector<uint8_t>* whole, MusicRecord* mp3File,
+                        PlayTime* time, bool* timeKnown, PlatformError* why) {
   *timeKnown = false;
   const int32_t size = myFile.ff_fsize;
   // A small file is read whole, in one call, before anything else: the
@@ -233,8 +234,8 @@ ProbeResult probeSong(const FindBlock& myFile, uint8_t tempFile[kId3Size],
     whole->resize(static_cast<size_t>(size));
     const size_t got = file->read(whole->data(), whole->size());
     if (got == static_cast<size_t>(size)) {
-      BytesFile bytes(whole->data(), got, file.get());
-      if (!fillRecord(&bytes, myFile, 0, tempFile, mp3File, why)) {
+      BytesFile bytes(whole->data(), got, file);
+      if (!fillRecord(&bytes, myFile, 0, tempFile, mp3File, why, hostName)) {
         return ProbeResult::kUnreadable;
       }
       *timeKnown = filePlayingTime(&bytes, time);
@@ -251,10 +252,33 @@ ProbeResult probeSong(const FindBlock& myFile, uint8_t tempFile[kId3Size],
     }
   }
   // An empty file is not read, as the probe does not read it.
-  if (!fillRecord(file.get(), myFile, 0, tempFile, mp3File, why)) {
+  if (!fillRecord(file, myFile, 0, tempFile, mp3File, why, hostName)) {
     return ProbeResult::kUnreadable;
   }
-  *timeKnown = size > 0 && filePlayingTime(file.get(), time);
+  *timeKnown = size > 0 && filePlayingTime(file, time);
   file->close();
   return ProbeResult::kWritten;
+}
+
+}  // namespace
+
+ProbeResult probeSong(const FindBlock& myFile, uint8_t tempFile[kId3Size],
+                      std::vector<uint8_t>* whole, MusicRecord* mp3File,
+                      PlayTime* time, bool* timeKnown, PlatformError* why) {
+  std::unique_ptr<File> file = disk().open(myFile.ff_name, OpenMode::kRead);
+  if (!file) {
+    *why = disk().lastError();
+    return ProbeResult::kUnreadable;
+  }
+  return probeOpened(file.get(), myFile, nullptr, tempFile, whole, mp3File,
+                     time, timeKnown, why);
+}
+
+ProbeResult probeOpenSong(File* file, const FindBlock& myFile,
+                          const std::string& hostName,
+                          uint8_t tempFile[kId3Size],
+                          std::vector<uint8_t>* whole, MusicRecord* mp3File,
+                          PlayTime* time, bool* timeKnown, PlatformError* why) {
+  return probeOpened(file, myFile, &hostName, tempFile, whole, mp3File, time,
+                     timeKnown, why);
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "catalogue/record.h"
@@ -60,6 +61,15 @@ ProbeResult probeFile(const FindBlock& myFile, int16_t subDir, File* outFile,
 ProbeResult probeSong(const FindBlock& myFile, uint8_t tempFile[kId3Size],
                       std::vector<uint8_t>* whole, MusicRecord* mp3File,
                       PlayTime* time, bool* timeKnown, PlatformError* why);
+
+// probeSong for a file already open, as a tree reader opens it: myFile
+// gives its 8.3 name and size, hostName its host name. Asks the disk
+// nothing, so that helper threads probe songs side by side.
+ProbeResult probeOpenSong(File* file, const FindBlock& myFile,
+                          const std::string& hostName,
+                          uint8_t tempFile[kId3Size],
+                          std::vector<uint8_t>* whole, MusicRecord* mp3File,
+                          PlayTime* time, bool* timeKnown, PlatformError* why);
 
 // Where the probe reads next after a file's first `size` bytes: past the
 // ID3v2 tag they start, or 0 when it reads on. Pure, for the disk's helper

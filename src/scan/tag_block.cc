@@ -21,13 +21,15 @@ size_t readFileAt(void* context, uint32_t pos, uint8_t* buf, size_t n) {
 // The name the user knows the file by: the host's (from the search when it
 // has it at hand, else by asking the disk for `path`), else the 8.3 one; in
 // either case without its extension. Host names are taken as UTF-8.
-void titleFromName(const FindBlock* found, const char* path,
-                   const char* dosName, Mp3Info* block) {
+void titleFromName(const FindBlock* found, const std::string* hostName,
+                   const char* path, const char* dosName, Mp3Info* block) {
   std::string name;
   TextEncoding encoding = TextEncoding::kUtf8;
   std::string host;
-  if (!(found != nullptr && disk().foundHostName(*found, &name)) &&
-      disk().hostPath(path, &host)) {
+  if (hostName != nullptr) {
+    name = *hostName;
+  } else if (!(found != nullptr && disk().foundHostName(*found, &name)) &&
+             disk().hostPath(path, &host)) {
     size_t slash = host.find_last_of("/\\");
     name = slash == std::string::npos ? host : host.substr(slash + 1);
   }
@@ -42,9 +44,9 @@ void titleFromName(const FindBlock* found, const char* path,
               encoding, block->mp3Title, sizeof block->mp3Title);
 }
 
-void makeBlock(File* file, const FindBlock* found, const char* path,
-               const char* dosName, int32_t fileSize, bool id3v2,
-               uint8_t tag[kId3Size]) {
+void makeBlock(File* file, const FindBlock* found, const std::string* hostName,
+               const char* path, const char* dosName, int32_t fileSize,
+               bool id3v2, uint8_t tag[kId3Size]) {
   Mp3Info block;
   const uint32_t size = fileSize < 0 ? 0 : static_cast<uint32_t>(fileSize);
   if (!id3v2 || !readId3v2(TagBytes{readFileAt, file, size}, &block)) {
@@ -52,7 +54,7 @@ void makeBlock(File* file, const FindBlock* found, const char* path,
     std::memcpy(block.tagID, "TAG", 3);
     block.mp3Genre = static_cast<char>(kNoGenre);
   }
-  if (block.mp3Title[0] == '\0') titleFromName(found, path, dosName, &block);
+  if (block.mp3Title[0] == '\0') titleFromName(found, hostName, path, dosName, &block);
   std::memcpy(tag, &block, kId3Size);
 }
 
@@ -63,13 +65,14 @@ bool hasId3v1(const uint8_t tag[kId3Size]) {
 }
 
 void makeTagBlock(File* file, const FindBlock& myFile, bool id3v2,
-                  uint8_t tag[kId3Size]) {
-  makeBlock(file, &myFile, myFile.ff_name, myFile.ff_name, myFile.ff_fsize,
-            id3v2, tag);
+                  uint8_t tag[kId3Size], const std::string* hostName) {
+  makeBlock(file, &myFile, hostName, myFile.ff_name, myFile.ff_name,
+            myFile.ff_fsize, id3v2, tag);
 }
 
 void makeTagBlockAt(File* file, const char* path, int32_t size, bool id3v2,
                     uint8_t tag[kId3Size]) {
   const char* sep = std::strrchr(path, '\\');
-  makeBlock(file, nullptr, path, sep ? sep + 1 : path, size, id3v2, tag);
+  makeBlock(file, nullptr, nullptr, path, sep ? sep + 1 : path, size, id3v2,
+            tag);
 }

@@ -5,6 +5,7 @@
 #define QUAVRIX_SCAN_TAG_BLOCK_H_
 
 #include <cstdint>
+#include <string>
 
 #include "catalogue/record.h"
 #include "platform/disk/disk.h"
@@ -18,9 +19,12 @@ bool hasId3v1(const uint8_t tag[kId3Size]);
 // search found one there (id3v2); the file is not read otherwise. Without a
 // readable one, or when it holds no title, the title is the file's host
 // name without its extension (its 8.3 name when the host name is unknown);
-// zeros elsewhere, genre 255. The file's position is left anywhere.
+// zeros elsewhere, genre 255. The file's position is left anywhere. With
+// hostName given, that is the host name and the disk is asked nothing, so
+// that a helper thread may make the block.
 void makeTagBlock(File* file, const FindBlock& myFile, bool id3v2,
-                  uint8_t tag[kId3Size]);
+                  uint8_t tag[kId3Size],
+                  const std::string* hostName = nullptr);
 
 // The same for a file opened by its DOS path `path`, of `size` bytes, rather
 // than found by the search: its name is the host's for that path.

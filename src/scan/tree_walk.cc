@@ -1,9 +1,17 @@
 #include "scan/tree_walk.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <vector>
 
+#include "platform/disk/tree_reader.h"
+#include "platform/dos/dos_path.h"
 #include "platform/platform.h"
+#include "platform/threads/helper_pool.h"
 #include "scan/probe_file.h"
 
 namespace {
@@ -65,9 +73,8 @@ bool walkSongs(const std::string& dosDir, const TreeWalk& walk,
   return true;
 }
 
-}  // namespace
-
-bool walkTree(const std::string& dosDir, const TreeWalk& walk) {
+// The walk through the Disk's own calls, for a disk with no tree reader.
+bool walkSerial(const std::string& dosDir, const TreeWalk& walk) {
   // Directories still to walk, the next one last: each by its DOS path of
   // 8.3 names, for the listing, and by a path of host names where the
   // disk's parser takes them, which it finds without an alias lookup.
@@ -114,4 +121,277 @@ bool walkTree(const std::string& dosDir, const TreeWalk& walk) {
     }
   }
   return true;
+}
+
+// The walk over a tree reader: each directory is a task that lists it and
+// probes its first songs, a big directory's further songs tasks of their
+// own, run on helper threads in walk order as far as the look-ahead allows,
+// while this thread hands what they found to the walk's callbacks strictly
+// in walk order.
+//
+// The tasks form a tree whose preorder is the walk's order: a listing task's
+// followers are its directory's further song tasks, then one listing task
+// per subdirectory. A task's key is its path in that tree, so keys compare
+// in walk order. Under the walk's mutex: the waiting set, each task's
+// started and done flags, its followers once done, and the counts. A task's
+// findings and followers are its runner's alone until it is marked done,
+// and this thread's after.
+class ParallelWalk {
+ public:
+  ParallelWalk(const TreeReader& reader, const TreeWalk& walk)
+      : reader_(reader), walk_(walk), pattern_(compileDosPattern(kPattern)) {}
+
+  bool run(const std::string& dosDir, const std::string& hostDir,
+           unsigned numHelpers) {
+    auto root = std::make_unique<Task>();
+    root->dir = std::make_shared<Dir>();
+    root->dir->dos = dosDir;
+    root->dir->host = hostDir;
+    root->lists = true;
+    waiting_.insert(root.get());
+    for (unsigned i = 0; i < numHelpers; ++i) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++numHelpersIn_;
+      if (!runOnHelper([this] { help(); })) {
+        --numHelpersIn_;
+        break;
+      }
+    }
+    // Tasks still to hand over, the next one last; what they own lives
+    // until the helpers have left.
+    std::vector<std::unique_ptr<Task>> pending;
+    pending.push_back(std::move(root));
+    bool whole = true;
+    while (!pending.empty()) {
+      Task* task = pending.back().get();
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!task->started) {
+        // Not begun: this thread's to run, whatever the look-ahead.
+        waiting_.erase(task);
+        task->started = true;
+        ++numAhead_;
+        lock.unlock();
+        runTask(task);
+        lock.lock();
+        finish(task);
+      }
+      if (!task->done) {
+        awaited_ = task;
+        doneCv_.wait(lock, [task] { return task->done; });
+        awaited_ = nullptr;
+      }
+      lock.unlock();
+      if (!handOver(*task)) {
+        whole = false;
+        break;
+      }
+      std::unique_ptr<Task> done = std::move(pending.back());
+      pending.pop_back();
+      for (auto it = done->next.rbegin(); it != done->next.rend(); ++it) {
+        pending.push_back(std::move(*it));
+      }
+      lock.lock();
+      if (numAhead_-- == kTreeLookAhead && numIdle_ > 0) workCv_.notify_one();
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    stopping_ = true;
+    workCv_.notify_all();
+    doneCv_.wait(lock, [this] { return numHelpersIn_ == 0; });
+    return whole;
+  }
+
+ private:
+  // A directory as its tasks share it: the listing is written by its
+  // listing task before any other task of it exists.
+  struct Dir {
+    std::string dos;
+    std::string host;
+    std::unique_ptr<TreeDir> listed;
+    std::vector<size_t> songs;  // the items that are songs
+  };
+
+  struct Found {
+    bool isFault = false;
+    TreeSong song;
+    TreeFault fault;
+  };
+
+  struct Task {
+    std::vector<uint32_t> key;
+    std::shared_ptr<Dir> dir;
+    bool lists = false;  // the listing, and the first songs
+    size_t first = 0;    // its songs: dir->songs[first, end)
+    size_t end = 0;
+    bool started = false;
+    bool done = false;
+    std::vector<Found> found;
+    std::vector<std::unique_ptr<Task>> next;  // its followers, once done
+  };
+
+  struct ByKey {
+    bool operator()(const Task* a, const Task* b) const {
+      return a->key < b->key;
+    }
+  };
+
+  void help() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      while (!stopping_ &&
+             (waiting_.empty() || numAhead_ >= kTreeLookAhead)) {
+        ++numIdle_;
+        workCv_.wait(lock);
+        --numIdle_;
+      }
+      if (stopping_) break;
+      Task* task = *waiting_.begin();
+      waiting_.erase(waiting_.begin());
+      task->started = true;
+      ++numAhead_;
+      lock.unlock();
+      runTask(task);
+      lock.lock();
+      finish(task);
+    }
+    if (--numHelpersIn_ == 0) doneCv_.notify_all();
+  }
+
+  // With the mutex held: the task's findings are this thread's to hand over
+  // and its followers are free to run.
+  void finish(Task* task) {
+    task->done = true;
+    for (const std::unique_ptr<Task>& follower : task->next) {
+      waiting_.insert(follower.get());
+    }
+    // As many helpers woken as there are tasks for them; the walk's thread
+    // only when it waits for this one.
+    for (size_t n = std::min<size_t>(task->next.size(), numIdle_); n > 0; --n) {
+      workCv_.notify_one();
+    }
+    if (awaited_ == task) doneCv_.notify_one();
+  }
+
+  void runTask(Task* task) {
+    Dir& dir = *task->dir;
+    if (task->lists && !list(task)) return;
+    // One tag buffer and one whole-song buffer per thread, from song to song.
+    thread_local std::vector<uint8_t> whole;
+    uint8_t tempFile[kId3Size];
+    FindBlock myFile;
+    for (size_t k = task->first; k < task->end; ++k) {
+      const size_t index = dir.songs[k];
+      const DirItem& item = dir.listed->items()[index];
+      PlatformError why = PlatformError::kNone;
+      std::unique_ptr<File> file =
+          dir.listed->open(index, &myFile.ff_fsize, &why);
+      if (!file && why == PlatformError::kNone) continue;  // no file now
+      Found found;
+      found.song.hostPath = reader_.join(dir.host, item.hostName);
+      if (file) {
+        std::memcpy(myFile.ff_name, item.name, kDosNameSize);
+        const ProbeResult result = probeOpenSong(
+            file.get(), myFile, item.hostName, tempFile, &whole,
+            &found.song.record, &found.song.time, &found.song.timeKnown, &why);
+        if (result == ProbeResult::kWritten) {
+          found.song.dosDir = dir.dos;
+          task->found.push_back(std::move(found));
+          continue;
+        }
+      }
+      found.isFault = true;
+      found.fault.dosPath = joinDos(dir.dos, item.name);
+      found.fault.hostPath = std::move(found.song.hostPath);
+      found.fault.why = why;
+      task->found.push_back(std::move(found));
+    }
+  }
+
+  // The listing task's own work: lists the directory, takes its first songs
+  // and makes its followers. False when the directory could not be read.
+  bool list(Task* task) {
+    Dir& dir = *task->dir;
+    PlatformError why = PlatformError::kOther;
+    dir.listed = reader_.openDir(dir.host, &why);
+    if (!dir.listed) {
+      Found found;
+      found.isFault = true;
+      found.fault.isDir = true;
+      found.fault.dosPath = dir.dos;
+      found.fault.hostPath = dir.host;
+      found.fault.why = why;
+      task->found.push_back(std::move(found));
+      return false;
+    }
+    const std::vector<DirItem>& items = dir.listed->items();
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (!items[i].isDir && !items[i].skipped &&
+          matchDosPattern(pattern_, items[i].name)) {
+        dir.songs.push_back(i);
+      }
+    }
+    task->end = std::min(dir.songs.size(), kTreeSongsPerTask);
+    const auto follow = [task](std::unique_ptr<Task> next) {
+      next->key = task->key;
+      next->key.push_back(static_cast<uint32_t>(task->next.size()));
+      task->next.push_back(std::move(next));
+    };
+    for (size_t k = task->end; k < dir.songs.size();
+         k += kTreeSongsPerTask) {
+      auto more = std::make_unique<Task>();
+      more->dir = task->dir;
+      more->first = k;
+      more->end = std::min(dir.songs.size(), k + kTreeSongsPerTask);
+      follow(std::move(more));
+    }
+    for (const DirItem& item : items) {
+      if (!item.isDir || item.skipped) continue;
+      auto sub = std::make_unique<Task>();
+      sub->dir = std::make_shared<Dir>();
+      sub->dir->dos = joinDos(dir.dos, item.name);
+      sub->dir->host = reader_.join(dir.host, item.hostName);
+      sub->lists = true;
+      follow(std::move(sub));
+    }
+    return true;
+  }
+
+  // On this thread, in walk order. False when onSong stopped the walk.
+  bool handOver(const Task& task) {
+    for (const Found& found : task.found) {
+      if (found.isFault) {
+        walk_.onFault(found.fault);
+      } else if (!walk_.onSong(found.song)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  const TreeReader& reader_;
+  const TreeWalk& walk_;
+  const DosPattern pattern_;
+  std::mutex mutex_;
+  std::condition_variable workCv_;  // for helpers: a task, or the end
+  std::condition_variable doneCv_;  // for this thread: a task done, or left
+  std::set<Task*, ByKey> waiting_;  // made and not begun
+  size_t numAhead_ = 0;             // begun and not handed over
+  size_t numIdle_ = 0;              // helpers waiting for a task
+  const Task* awaited_ = nullptr;   // what the walk's thread waits for
+  unsigned numHelpersIn_ = 0;
+  bool stopping_ = false;
+};
+
+// Helpers beside the walk's thread, at most.
+constexpr unsigned kMostHelpers = 6;
+
+}  // namespace
+
+bool walkTree(const std::string& dosDir, const TreeWalk& walk) {
+  const TreeReader* reader = disk().treeReader();
+  std::string hostDir;
+  if (reader == nullptr || !disk().hostPath(dosDir.c_str(), &hostDir)) {
+    return walkSerial(dosDir, walk);
+  }
+  ParallelWalk parallel(*reader, walk);
+  return parallel.run(dosDir, hostDir, numHelpers(kMostHelpers));
 }

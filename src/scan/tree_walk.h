@@ -4,6 +4,7 @@
 #ifndef QUAVRIX_SCAN_TREE_WALK_H_
 #define QUAVRIX_SCAN_TREE_WALK_H_
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -35,12 +36,21 @@ struct TreeWalk {
   std::function<void(const TreeFault&)> onFault;
 };
 
+// Songs probed as one task: an album's at once, a big folder's spread over
+// the helper threads.
+constexpr size_t kTreeSongsPerTask = 32;
+// Tasks begun and not yet handed to the callbacks, at most, beside the one
+// they wait for: what bounds the walk's memory however large the tree.
+constexpr size_t kTreeLookAhead = 64;
+
 // Walks the directory dosDir (a full DOS path) depth first: in each directory
 // its "*.mp3" files in the disk's order (host names), as the build run's
 // search finds them, then each subdirectory in the same order. Entries the
 // disk marks as skipped (hidden ones, links to directories) are passed over,
 // so no link leads the walk round in a loop. Leaves the current directory
-// anywhere. False when onSong stopped it.
+// anywhere. False when onSong stopped it. Where the disk has a tree reader,
+// directories are listed and their songs probed on helper threads, ahead of
+// the callbacks; the callbacks run on the calling thread, in walk order.
 bool walkTree(const std::string& dosDir, const TreeWalk& walk);
 
 #endif  // QUAVRIX_SCAN_TREE_WALK_H_

@@ -11,6 +11,8 @@
 
 #include "platform/disk/file.h"
 
+class TreeReader;
+
 // Longest 8.3 name ("NAME1234.EXT") plus its terminator.
 constexpr int kDosNameSize = 13;
 
@@ -105,6 +107,11 @@ class Disk {
   // on helper threads: it may look only at its arguments.
   using NextRead = uint32_t (*)(const uint8_t* head, size_t size);
   virtual void setNextRead(NextRead /*rule*/) {}
+
+  // Directories read by host path from helper threads (tree_reader.h), as
+  // the calls above would list and search them; nullptr when the disk has
+  // none, and a walk goes through those calls.
+  virtual const TreeReader* treeReader() { return nullptr; }
 };
 
 #endif  // QUAVRIX_PLATFORM_DISK_DISK_H_

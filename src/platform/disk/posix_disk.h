@@ -34,6 +34,7 @@ class PosixDisk : public Disk {
   bool foundHostName(const FindBlock& block, std::string* name) override;
   bool isFileAt(File* file, const char* path) override;
   void setNextRead(NextRead rule) override { nextRead_ = rule; }
+  const TreeReader* treeReader() override;
   // Files are opened by their whole host paths.
   size_t longestPath() const override { return PATH_MAX - 1; }
 

@@ -1,0 +1,88 @@
+#include "platform/threads/helper_pool.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "platform/disk/read_ahead.h"
+
+namespace {
+
+// Never destroyed: a helper may still be finishing a task when the program
+// ends, and the end of the process ends it.
+class Pool {
+ public:
+  static Pool& get() {
+    static Pool* pool = new Pool;
+    return *pool;
+  }
+
+  bool run(std::function<void()> task) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (numIdle_ == tasks_.size()) {
+      lock.unlock();
+      if (!startThread()) return false;
+      lock.lock();
+    }
+    tasks_.push_back(std::move(task));
+    workCv_.notify_one();
+    return true;
+  }
+
+ private:
+  bool startThread() {
+    struct Start {
+      Pool* pool;
+      bool started;
+    } start{this, false};
+    read_ahead_host::startHelpers(
+        [](void* arg) {
+          auto* s = static_cast<Start*>(arg);
+          // Counted as idle before it runs, so that the next run() sees it.
+          std::lock_guard<std::mutex> lock(s->pool->mutex_);
+          try {
+            std::thread([pool = s->pool] { pool->serve(); }).detach();
+            ++s->pool->numIdle_;
+            s->started = true;
+          } catch (const std::system_error&) {
+          }
+        },
+        &start);
+    return start.started;
+  }
+
+  void serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      workCv_.wait(lock, [this] { return !tasks_.empty(); });
+      std::function<void()> task = std::move(tasks_.front());
+      tasks_.pop_front();
+      --numIdle_;
+      lock.unlock();
+      task();
+      task = nullptr;  // what it holds goes before the thread waits again
+      lock.lock();
+      ++numIdle_;
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable workCv_;
+  std::deque<std::function<void()>> tasks_;
+  size_t numIdle_ = 0;  // threads waiting, or started and not yet waiting
+};
+
+}  // namespace
+
+unsigned numHelpers(unsigned most) {
+  if (!read_ahead_host::mayHoldFiles()) return 0;
+  const unsigned cpus = read_ahead_host::numProcessors();
+  return cpus > 1 ? std::min(most, cpus - 1) : 0;
+}
+
+bool runOnHelper(std::function<void()> task) {
+  return Pool::get().run(std::move(task));
+}

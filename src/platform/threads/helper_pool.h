@@ -1,0 +1,20 @@
+// Helper threads for work that the logic runs beside its own thread: started
+// on first use and kept for the process, as a run may hand work over many
+// times. Born with the asynchronous signals blocked, so that the main thread
+// takes them and a fault on a helper still reaches its handler.
+#ifndef QUAVRIX_PLATFORM_THREADS_HELPER_POOL_H_
+#define QUAVRIX_PLATFORM_THREADS_HELPER_POOL_H_
+
+#include <functional>
+
+// Helpers that may run beside the calling thread: one fewer than the
+// processors this process may use, at most `most`; 0 on one processor or
+// where the helpers must not hold files open (a low limit on open files).
+unsigned numHelpers(unsigned most);
+
+// Runs task on a helper thread of its own, one started if none is idle: a
+// task may wait for the caller as long as it likes. False (task not run)
+// when no thread could be started.
+bool runOnHelper(std::function<void()> task);
+
+#endif  // QUAVRIX_PLATFORM_THREADS_HELPER_POOL_H_
