@@ -30,9 +30,10 @@ void say(ListRun* run, const std::string& line) {
   run->err->flush();
 }
 
-bool listSong(ListRun* run, const TreeSong& song) {
-  SongFields fields;
-  describeRecord(song.record, run->writer.numSongs + 1, &fields);
+// Asks nothing of the disk or the run: helper threads make songs' fields.
+void fieldsOf(const TreeSong& song, int32_t number, SongFields* out) {
+  SongFields& fields = *out;
+  describeRecord(song.record, number, &fields);
   if (song.timeKnown) setPlayTime(song.time, &fields);
   fields.knownDirectory = true;
   fields.directory = listingText(song.dosDir.data(), song.dosDir.size());
@@ -40,7 +41,6 @@ bool listSong(ListRun* run, const TreeSong& song) {
   if (fields.dosPath.back() != '\\') fields.dosPath += '\\';
   fields.dosPath += song.record.fileName;
   fields.path = song.hostPath;
-  return writeSong(&run->writer, fields);
 }
 
 void noteFault(ListRun* run, const TreeFault& fault) {
@@ -56,7 +56,18 @@ void noteFault(ListRun* run, const TreeFault& fault) {
 void listTree(ListRun* run) {
   startListing(&run->writer);
   TreeWalk walk;
-  walk.onSong = [run](const TreeSong& song) { return listSong(run, song); };
+  // Each song's entry is made on the walk's helpers; this thread numbers
+  // and writes it.
+  walk.prepare = [format = run->writer.format](const TreeSong& song,
+                                               std::string* text) {
+    SongFields fields;
+    fieldsOf(song, 0, &fields);
+    *text += songEntry(fields, format);
+  };
+  walk.onPrepared = [run](std::string_view entry) {
+    return writeSongEntry(&run->writer, entry);
+  };
+
   walk.onFault = [run](const TreeFault& fault) { noteFault(run, fault); };
   walkTree(fullDosPath(disk().getDisk(), disk().getCurDir()), walk);
 }

@@ -1,5 +1,6 @@
 #include "listing/list_catalogue.h"
 
+#include <cstring>
 #include <string>
 
 #include "catalogue/dir_list.h"
@@ -93,6 +94,49 @@ bool writeSong(ListWriter* w, const SongFields& song) {
   if (!startListing(w)) return false;
   if (w->numSongs > 0) w->ok = w->out->write(listingSeparator(w->format));
   w->ok = w->ok && w->out->write(entryOf(song, w->format));
+  ++w->numSongs;
+  if (w->onSong) w->onSong(w->numSongs);
+  return w->ok;
+}
+
+namespace {
+
+// What comes before the number in an entry of the format; nullptr for one
+// that has no number.
+const char* beforeNumber(ListFormat format) {
+  switch (format) {
+    case ListFormat::kTsv:
+      return "";
+    case ListFormat::kJson:
+      return "\n{\"number\": ";
+    case ListFormat::kM3u:
+    case ListFormat::kM3u8:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string songEntry(const SongFields& song, ListFormat format) {
+  const char* before = beforeNumber(format);
+  if (before == nullptr) return entryOf(song, format);
+  // Made with a one-digit number, which is then cut out.
+  SongFields numbered = song;
+  numbered.number = 0;
+  return entryOf(numbered, format).substr(std::strlen(before) + 1);
+}
+
+bool writeSongEntry(ListWriter* w, std::string_view entry) {
+  if (!startListing(w)) return false;
+  std::string text;
+  if (w->numSongs > 0) text = listingSeparator(w->format);
+  if (const char* before = beforeNumber(w->format)) {
+    text += before;
+    text += std::to_string(w->numSongs + 1);
+  }
+  text += entry;
+  w->ok = w->out->write(text);
   ++w->numSongs;
   if (w->onSong) w->onSong(w->numSongs);
   return w->ok;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "catalogue/catalogue_file.h"
 #include "listing/formats.h"
@@ -31,6 +32,12 @@ bool startListing(ListWriter* writer);
 // Writes one song, numbered writer->numSongs + 1, after the start. In M3U a
 // song without a path is named by its DOS path.
 bool writeSong(ListWriter* writer, const SongFields& song);
+// What writeSong writes for the song, less its number, which only the writer
+// knows: made beforehand, on any thread, for writeSongEntry.
+std::string songEntry(const SongFields& song, ListFormat format);
+// Writes a song from its songEntry, numbered writer->numSongs + 1: the bytes
+// writeSong writes for it.
+bool writeSongEntry(ListWriter* writer, std::string_view entry);
 // Writes the format's end when the listing was started, and flushes.
 bool endListing(ListWriter* writer);
 

@@ -36,6 +36,15 @@ void reportDir(const TreeWalk& walk, const std::string& dosDir,
   walk.onFault(fault);
 }
 
+// A song to the walk's callbacks, on the walk's thread.
+bool handSong(const TreeWalk& walk, const TreeSong& song) {
+  if (!walk.prepare || !walk.onPrepared) return walk.onSong(song);
+  thread_local std::string text;
+  text.clear();
+  walk.prepare(song, &text);
+  return walk.onPrepared(text);
+}
+
 // The songs of the current directory, dosDir, through one buffer for them all.
 // False when onSong stopped the walk; *listed false when the directory could
 // not be searched.
@@ -68,7 +77,7 @@ bool walkSongs(const std::string& dosDir, const TreeWalk& walk,
       walk.onFault(fault);
       continue;
     }
-    if (!walk.onSong(song)) return false;
+    if (!handSong(walk, song)) return false;
   }
   return true;
 }
@@ -212,7 +221,8 @@ class ParallelWalk {
 
   struct Found {
     bool isFault = false;
-    TreeSong song;
+    TreeSong song;      // without a prepare
+    size_t textEnd = 0;  // with one: its text ends there in the task's texts
     TreeFault fault;
   };
 
@@ -225,6 +235,7 @@ class ParallelWalk {
     bool started = false;
     bool done = false;
     std::vector<Found> found;
+    std::string texts;  // what prepare made of its songs, back to back
     std::vector<std::unique_ptr<Task>> next;  // its followers, once done
   };
 
@@ -276,8 +287,11 @@ class ParallelWalk {
     if (task->lists && !list(task)) return;
     // One tag buffer and one whole-song buffer per thread, from song to song.
     thread_local std::vector<uint8_t> whole;
+    thread_local TreeSong song;  // its strings' room kept from song to song
+    const bool prepared = walk_.prepare && walk_.onPrepared;
     uint8_t tempFile[kId3Size];
     FindBlock myFile;
+    song.dosDir = dir.dos;
     for (size_t k = task->first; k < task->end; ++k) {
       const size_t index = dir.songs[k];
       const DirItem& item = dir.listed->items()[index];
@@ -286,21 +300,26 @@ class ParallelWalk {
           dir.listed->open(index, &myFile.ff_fsize, &why);
       if (!file && why == PlatformError::kNone) continue;  // no file now
       Found found;
-      found.song.hostPath = reader_.join(dir.host, item.hostName);
+      song.hostPath = reader_.join(dir.host, item.hostName);
       if (file) {
         std::memcpy(myFile.ff_name, item.name, kDosNameSize);
-        const ProbeResult result = probeOpenSong(
-            file.get(), myFile, item.hostName, tempFile, &whole,
-            &found.song.record, &found.song.time, &found.song.timeKnown, &why);
+        const ProbeResult result =
+            probeOpenSong(file.get(), myFile, item.hostName, tempFile, &whole,
+                          &song.record, &song.time, &song.timeKnown, &why);
         if (result == ProbeResult::kWritten) {
-          found.song.dosDir = dir.dos;
+          if (prepared) {
+            walk_.prepare(song, &task->texts);
+            found.textEnd = task->texts.size();
+          } else {
+            found.song = song;
+          }
           task->found.push_back(std::move(found));
           continue;
         }
       }
       found.isFault = true;
       found.fault.dosPath = joinDos(dir.dos, item.name);
-      found.fault.hostPath = std::move(found.song.hostPath);
+      found.fault.hostPath = song.hostPath;
       found.fault.why = why;
       task->found.push_back(std::move(found));
     }
@@ -357,9 +376,17 @@ class ParallelWalk {
 
   // On this thread, in walk order. False when onSong stopped the walk.
   bool handOver(const Task& task) {
+    const bool prepared = walk_.prepare && walk_.onPrepared;
+    const std::string_view texts = task.texts;
+    size_t at = 0;
     for (const Found& found : task.found) {
       if (found.isFault) {
         walk_.onFault(found.fault);
+      } else if (prepared) {
+        if (!walk_.onPrepared(texts.substr(at, found.textEnd - at))) {
+          return false;
+        }
+        at = found.textEnd;
       } else if (!walk_.onSong(found.song)) {
         return false;
       }

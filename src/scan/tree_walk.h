@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "catalogue/record.h"
 #include "mpeg/play_time.h"
@@ -34,6 +35,13 @@ struct TreeWalk {
   // Each song in turn; false stops the walk.
   std::function<bool(const TreeSong&)> onSong;
   std::function<void(const TreeFault&)> onFault;
+  // Where both are set they take onSong's place: each song goes to prepare,
+  // which may run on any thread and on several at once, and appends to
+  // *text what the walk's thread needs of it; onPrepared then has that
+  // text, in walk order, and false from it stops the walk. So the work of
+  // making it runs beside the walk's thread.
+  std::function<void(const TreeSong&, std::string* text)> prepare;
+  std::function<bool(std::string_view text)> onPrepared;
 };
 
 // Songs probed as one task: an album's at once, a big folder's spread over
