@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue/catalogue_check.h"
+#include "listing/song_fields.h"
 #include "platform/disk/posix_disk.h"
 #include "platform/platform.h"
 #include "platform/testing/fault_disk.h"
@@ -216,6 +217,38 @@ TEST(ListCatalogue, ReportsAFailedWriteAndWhy) {
     EXPECT_FALSE(json.ok);
     EXPECT_EQ(json.text.size(), 1000u);
     EXPECT_EQ(out.readerGone(), fault == StringOutput::Fault::kReaderGone);
+  }
+}
+
+// An entry made ahead, less its number, and written when its turn comes:
+// the bytes writeSong writes, in every format, numbers of any width.
+TEST(ListCatalogue, EntriesMadeAheadWriteAsSongsDo) {
+  SongFields a;
+  describeRecord(song("A.MP3", 0, "First \"one\""), 0, &a);
+  a.directory = "C:\\M";
+  a.knownDirectory = true;
+  a.path = "/m/A \t.mp3";
+  SongFields b;
+  describeRecord(song("B.MP3", 0, ""), 0, &b);  // no path, no directory
+  b.dosPath = "C:\\M\\B.MP3";
+  for (ListFormat format : {ListFormat::kTsv, ListFormat::kJson,
+                            ListFormat::kM3u, ListFormat::kM3u8}) {
+    StringOutput direct, ahead;
+    ListWriter songs, entries;
+    songs.format = entries.format = format;
+    songs.out = &direct;
+    entries.out = &ahead;
+    for (int k = 0; k < 12; ++k) {
+      SongFields fields = k % 2 == 0 ? a : b;
+      const std::string entry = songEntry(fields, format);
+      fields.number = songs.numSongs + 1;
+      EXPECT_TRUE(writeSong(&songs, fields));
+      EXPECT_TRUE(writeSongEntry(&entries, entry));
+    }
+    EXPECT_TRUE(endListing(&songs));
+    EXPECT_TRUE(endListing(&entries));
+    EXPECT_EQ(ahead.text(), direct.text());
+    EXPECT_EQ(entries.numSongs, 12);
   }
 }
 
