@@ -221,8 +221,7 @@ namespace {
 
 // probeSong's work on the open file; hostName as makeTagBlock takes it.
 ProbeResult probeOpened(File* file, const FindBlock& myFile,
-                        const std::string* hostName,
-                        uint8_t tempFile[kId3Size],
+                        const std::string* hostName, uint8_t tempFile[kId3Size],
                         std::vector<uint8_t>* whole, MusicRecord* mp3File,
                         PlayTime* time, bool* timeKnown, PlatformError* why) {
   *timeKnown = false;

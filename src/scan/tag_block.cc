@@ -54,7 +54,8 @@ void makeBlock(File* file, const FindBlock* found, const std::string* hostName,
     std::memcpy(block.tagID, "TAG", 3);
     block.mp3Genre = static_cast<char>(kNoGenre);
   }
-  if (block.mp3Title[0] == '\0') titleFromName(found, hostName, path, dosName, &block);
+  if (block.mp3Title[0] == '\0')
+    titleFromName(found, hostName, path, dosName, &block);
   std::memcpy(tag, &block, kId3Size);
 }
 

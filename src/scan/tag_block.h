@@ -23,8 +23,7 @@ bool hasId3v1(const uint8_t tag[kId3Size]);
 // hostName given, that is the host name and the disk is asked nothing, so
 // that a helper thread may make the block.
 void makeTagBlock(File* file, const FindBlock& myFile, bool id3v2,
-                  uint8_t tag[kId3Size],
-                  const std::string* hostName = nullptr);
+                  uint8_t tag[kId3Size], const std::string* hostName = nullptr);
 
 // The same for a file opened by its DOS path `path`, of `size` bytes, rather
 // than found by the search: its name is the host's for that path.

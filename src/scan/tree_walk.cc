@@ -221,7 +221,7 @@ class ParallelWalk {
 
   struct Found {
     bool isFault = false;
-    TreeSong song;      // without a prepare
+    TreeSong song;       // without a prepare
     size_t textEnd = 0;  // with one: its text ends there in the task's texts
     TreeFault fault;
   };
@@ -248,8 +248,7 @@ class ParallelWalk {
   void help() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      while (!stopping_ &&
-             (waiting_.empty() || numAhead_ >= kTreeLookAhead)) {
+      while (!stopping_ && (waiting_.empty() || numAhead_ >= kTreeLookAhead)) {
         ++numIdle_;
         workCv_.wait(lock);
         --numIdle_;
@@ -354,8 +353,7 @@ class ParallelWalk {
       next->key.push_back(static_cast<uint32_t>(task->next.size()));
       task->next.push_back(std::move(next));
     };
-    for (size_t k = task->end; k < dir.songs.size();
-         k += kTreeSongsPerTask) {
+    for (size_t k = task->end; k < dir.songs.size(); k += kTreeSongsPerTask) {
       auto more = std::make_unique<Task>();
       more->dir = task->dir;
       more->first = k;

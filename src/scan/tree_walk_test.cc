@@ -141,11 +141,10 @@ void expectedWalk(const FakeTree& tree, const std::string& host,
   for (const FakeTree::Entry& entry : tree.dirs.at(host)) {
     if (entry.isDir || entry.skipped || !isSong(entry.host)) continue;
     const std::string path = host + "/" + entry.host;
-    events->push_back(
-        (tree.unreadable.count(path) > 0 ? "file " + dos + "\\" +
-                                               dosNameOf(entry.host) + " "
-                                         : "song " + dos + " ") +
-        path);
+    events->push_back((tree.unreadable.count(path) > 0
+                           ? "file " + dos + "\\" + dosNameOf(entry.host) + " "
+                           : "song " + dos + " ") +
+                      path);
   }
   for (const FakeTree::Entry& entry : tree.dirs.at(host)) {
     if (!entry.isDir || entry.skipped) continue;
@@ -283,6 +282,5 @@ TEST(TreeWalk, ReadsNoFurtherAheadThanItsLookAhead) {
   EXPECT_LE(tree.mostHeld, static_cast<int>(kTreeLookAhead) + 1);
   EXPECT_EQ(tree.numHeld, 0);
 }
-
 
 }  // namespace

@@ -89,8 +89,7 @@ class PosixTreeDir : public TreeDir {
       // named by its path is.
       if (!listedOpen || err == ELOOP || err == EMFILE || err == ENFILE) {
         struct stat opened;
-        file =
-            PosixFile::openAt(dirFd, name, OpenMode::kRead, why, &opened);
+        file = PosixFile::openAt(dirFd, name, OpenMode::kRead, why, &opened);
         if (!file) return nullptr;
       } else {
         *why = errorFromErrno(err);
