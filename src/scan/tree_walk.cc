@@ -1,6 +1,7 @@
 #include "scan/tree_walk.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -145,6 +146,13 @@ bool walkSerial(const std::string& dosDir, const TreeWalk& walk) {
 // started and done flags, its followers once done, and the counts. A task's
 // findings and followers are its runner's alone until it is marked done,
 // and this thread's after.
+// Helpers beside the walk's thread, at most.
+constexpr unsigned kMostHelpers = 6;
+// Yields while the walk's thread waits awake for a helper's task.
+constexpr int kSpins = 200;
+// Tasks handed over before helpers held back by the look-ahead are woken.
+constexpr size_t kWakeAfter = 8;
+
 class ParallelWalk {
  public:
   ParallelWalk(const TreeReader& reader, const TreeWalk& walk)
@@ -171,9 +179,18 @@ class ParallelWalk {
     std::vector<std::unique_ptr<Task>> pending;
     pending.push_back(std::move(root));
     bool whole = true;
+    bool handed = false;  // a task handed over, not yet counted off
     while (!pending.empty()) {
       Task* task = pending.back().get();
+      // A helper's task is mostly near its end: waiting for it awake spares
+      // the helper waking this thread, which costs it more than the wait.
+      for (int spin = 0; spin < kSpins && task->started.load() &&
+                         !task->done.load(std::memory_order_acquire);
+           ++spin) {
+        yieldToOthers();
+      }
       std::unique_lock<std::mutex> lock(mutex_);
+      if (handed) countOff();
       if (!task->started) {
         // Not begun: this thread's to run, whatever the look-ahead.
         waiting_.erase(task);
@@ -186,7 +203,7 @@ class ParallelWalk {
       }
       if (!task->done) {
         awaited_ = task;
-        doneCv_.wait(lock, [task] { return task->done; });
+        doneCv_.wait(lock, [task] { return task->done.load(); });
         awaited_ = nullptr;
       }
       lock.unlock();
@@ -194,13 +211,12 @@ class ParallelWalk {
         whole = false;
         break;
       }
+      handed = true;
       std::unique_ptr<Task> done = std::move(pending.back());
       pending.pop_back();
       for (auto it = done->next.rbegin(); it != done->next.rend(); ++it) {
         pending.push_back(std::move(*it));
       }
-      lock.lock();
-      if (numAhead_-- == kTreeLookAhead && numIdle_ > 0) workCv_.notify_one();
     }
     std::unique_lock<std::mutex> lock(mutex_);
     stopping_ = true;
@@ -232,8 +248,9 @@ class ParallelWalk {
     bool lists = false;  // the listing, and the first songs
     size_t first = 0;    // its songs: dir->songs[first, end)
     size_t end = 0;
-    bool started = false;
-    bool done = false;
+    // Set under the mutex; read without it too, to wait awake.
+    std::atomic<bool> started{false};
+    std::atomic<bool> done{false};
     std::vector<Found> found;
     std::string texts;  // what prepare made of its songs, back to back
     std::vector<std::unique_ptr<Task>> next;  // its followers, once done
@@ -264,6 +281,14 @@ class ParallelWalk {
       finish(task);
     }
     if (--numHelpersIn_ == 0) doneCv_.notify_all();
+  }
+
+  // With the mutex held, for a task handed over: helpers held back by the
+  // look-ahead go on once a few tasks are free, not one at each.
+  void countOff() {
+    if (numAhead_-- == kTreeLookAhead - kWakeAfter && numIdle_ > 0) {
+      workCv_.notify_all();
+    }
   }
 
   // With the mutex held: the task's findings are this thread's to hand over
@@ -405,9 +430,6 @@ class ParallelWalk {
   unsigned numHelpersIn_ = 0;
   bool stopping_ = false;
 };
-
-// Helpers beside the walk's thread, at most.
-constexpr unsigned kMostHelpers = 6;
 
 }  // namespace
 

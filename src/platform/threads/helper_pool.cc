@@ -86,3 +86,5 @@ unsigned numHelpers(unsigned most) {
 bool runOnHelper(std::function<void()> task) {
   return Pool::get().run(std::move(task));
 }
+
+void yieldToOthers() { std::this_thread::yield(); }

@@ -17,4 +17,8 @@ unsigned numHelpers(unsigned most);
 // when no thread could be started.
 bool runOnHelper(std::function<void()> task);
 
+// Lets other threads run before the caller goes on: a short wait, awake,
+// for something another thread is about to finish.
+void yieldToOthers();
+
 #endif  // QUAVRIX_PLATFORM_THREADS_HELPER_POOL_H_
