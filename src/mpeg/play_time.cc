@@ -1,6 +1,5 @@
 #include "mpeg/play_time.h"
 
-#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -125,8 +124,14 @@ int32_t audioStart(File* file, int32_t size) {
 
 int averageKbit(const PlayTime& time) {
   if (time.seconds <= 0) return 0;
-  return static_cast<int>(
-      std::lround(time.audioBytes * 8.0 / time.seconds / 1000.0));
+  const double kbit = time.audioBytes * 8.0 / time.seconds / 1000.0;
+  // Halves away from zero, as lround rounds them, without lround: the
+  // program would load the maths library at every start for it alone.
+  const auto whole = static_cast<int64_t>(kbit);
+  const double rest = kbit - static_cast<double>(whole);
+  return static_cast<int>(rest >= 0.5    ? whole + 1
+                          : rest <= -0.5 ? whole - 1
+                                         : whole);
 }
 
 bool playingTime(const uint8_t* head, size_t n, int64_t audioBytes,

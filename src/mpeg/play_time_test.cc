@@ -131,6 +131,7 @@ TEST(PlayingTime, AverageOverTheAudio) {
       {12.04, 67500, 45},   // 44.85: rounded up
       {3.0, 16875, 45},     // 45.0
       {3.0, 16687, 44},     // 44.498: rounded down
+      {2.0, 11125, 45},     // 44.5: a half, rounded up
       {0.0, 1000, 0},
   };
   for (const Case& c : cases) {
