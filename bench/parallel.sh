@@ -16,7 +16,7 @@
 #
 # Each round runs every program once, in turn, so that they meet the same
 # load; ratios are taken round by round and their medians quoted.
-# Needs: cmake, g++, gcc, python3, ffmpeg (mk_heavy.sh), hyperfine, taskset,
+# Needs: cmake, g++, gcc, python3, ffmpeg (mk_heavy.sh), hyperfine, taskset, strip,
 # GNU time.
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,7 +26,7 @@ rounds=${ROUNDS:-15}
 coldRounds=${COLD_ROUNDS:-3}
 shared=${SHARED_BENCH:-$repo/../shared/bench}
 workerCounts=${WORKERS-2 3 5}
-for tool in cmake g++ gcc python3 hyperfine taskset /usr/bin/time; do
+for tool in cmake g++ gcc python3 hyperfine taskset strip /usr/bin/time; do
   command -v "$tool" >/dev/null 2>&1 || { echo "missing: $tool" >&2; exit 1; }
 done
 for f in floor.c floor_mt.c gen_corpus.py mk_heavy.sh; do
@@ -39,6 +39,10 @@ cmake --build "$build" -j"$(nproc)" --target quavrix browse_bench >/dev/null
 quavrix=$build/quavrix
 work=$(mktemp -d /tmp/qxp.XXXXXX)
 trap 'rm -rf "$work"' EXIT INT TERM
+# The cold rows run the program as the Debian package installs it,
+# stripped: a cold start of the build with its debug information reads
+# that too (megabytes, as the kernel reads ahead around the pages run).
+strip -o "$work/quavrix-stripped" "$quavrix"
 gcc -O2 -Wall -o "$work/floor" "$shared/floor.c"
 gcc -O2 -Wall -pthread -o "$work/floor_mt" "$shared/floor_mt.c"
 # Builds with other warm worker counts, for the count's choice.
@@ -174,17 +178,17 @@ if [ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ] &&
   sh -c 'echo 3 >/proc/sys/vm/drop_caches' 2>/dev/null; then
   drop='sync; echo 3 >/proc/sys/vm/drop_caches'
   {
-    echo "Medians of $coldRounds paired rounds. floor_mt -H -R 16384 at 16 threads."
+    echo "Medians of $coldRounds paired rounds. floor_mt -H -R 16384 at 16 threads; Quavrix stripped, as the Debian package installs it."
     echo
     echo "| corpus | processors | Quavrix (ms) | floor_mt (ms) | Quavrix / floor_mt |"
     echo "|---|---|---:|---:|---:|"
   } >>"$report"
-  for c in c10k f10k heavy big; do
+  for c in $corpora; do
     for pin in all 0,1 0; do
       say "cold $c on $pin"
       tset=
       [ $pin = all ] || tset="taskset -c $pin"
-      rounds "$coldRounds" "$drop" "quavrix=$(q '' "$tset $quavrix" $c)" \
+      rounds "$coldRounds" "$drop" "quavrix=$(q '' "$tset $work/quavrix-stripped" $c)" \
         "fmt=$tset $work/floor_mt 16 $work/$c $work/fmt.out -H -R 16384 >/dev/null" >"$work/cold"
       awk -v c=$c -v p=$pin '{ v[$1] = $2 } END { printf "| %s | %s | %.0f | %.0f | %.2f |\n",
         c, p, v["quavrix"] * 1000, v["fmt"] * 1000, v["quavrix/fmt"] }' "$work/cold" >>"$report"
