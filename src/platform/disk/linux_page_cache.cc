@@ -12,6 +12,9 @@ namespace {
 // at once, where the tags live, so that their I/O runs beside the head's.
 constexpr off_t kColdWhole = 64 * 1024;
 constexpr off_t kTailHint = 4 * 1024;
+// What the kernel reads for a cold read of kColdReadSize bytes at a file's
+// start: four times the read.
+constexpr off_t kColdReadAhead = 4 * static_cast<off_t>(kColdReadSize);
 
 // Whether the host can tell that a read would have to wait for the disk;
 // cleared for good the first time it says it cannot. Streams on other
@@ -80,4 +83,14 @@ ssize_t readFirst(int fd, off_t at, off_t fileSize, unsigned char* buf,
   if (n < 0 && errno != EAGAIN) return n;
   cacheGuess.saw(true);
   return readCold(fd, at, fileSize, coldBuf, cold);
+}
+
+bool askCold(int fd, off_t fileSize) {
+  posix_fadvise(fd, 0, std::min(fileSize, kColdReadAhead), POSIX_FADV_WILLNEED);
+  if (fileSize > kColdWhole) {
+    posix_fadvise(fd, fileSize - kTailHint, kTailHint, POSIX_FADV_WILLNEED);
+  }
+  // The head asked for is on its way (not there yet) unless it was cached.
+  unsigned char byte;
+  return readCachedAt(fd, &byte, 1, 0) < 0 && errno == EAGAIN;
 }

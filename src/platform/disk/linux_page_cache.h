@@ -31,4 +31,10 @@ constexpr size_t kColdReadSize = 16 * 1024;
 ssize_t readFirst(int fd, off_t at, off_t fileSize, unsigned char* buf,
                   size_t size, unsigned char* coldBuf, bool* cold);
 
+// Asks the disk, without waiting, for what readFirst reads of a cold file
+// of fileSize bytes (its first block, with the kernel's read-ahead of it,
+// and the end of a large file); true when the head was not in the page
+// cache.
+bool askCold(int fd, off_t fileSize);
+
 #endif  // QUAVRIX_PLATFORM_DISK_LINUX_PAGE_CACHE_H_

@@ -94,6 +94,10 @@ class PosixFile : public File {
   // reads; nextRead (if given) says where the reader goes after the head.
   static void preRead(int dirFd, dev_t listedDev, const char* name,
                       NextRead nextRead, PreRead* into);
+  // Asks the disk for what preRead() will read of name, without waiting
+  // for it; holds nothing after. True when its head was not in the page
+  // cache.
+  static bool prefetch(int dirFd, dev_t listedDev, const char* name);
   // The stream of a pre-read file, its reads kept: nullptr when the open
   // failed. The descriptor is the stream's from here on.
   static std::unique_ptr<PosixFile> fromPreRead(PreRead* from);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -61,6 +62,21 @@ void PosixFile::preRead(int dirFd, dev_t listedDev, const char* name,
   }
   n = readAt(into->fd, into->tail, kTailSize, tailStart);
   if (n > 0) into->tailLen = static_cast<uint32_t>(n);
+}
+
+bool PosixFile::prefetch(int dirFd, dev_t listedDev, const char* name) {
+  int fd;
+  do {
+    fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  struct stat st;
+  // Only what the fill will read: a regular file of the listed file system.
+  bool cold = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              st.st_dev == listedDev && st.st_size > 0 &&
+              askCold(fd, st.st_size);
+  ::close(fd);
+  return cold;
 }
 
 std::unique_ptr<PosixFile> PosixFile::fromPreRead(PreRead* from) {

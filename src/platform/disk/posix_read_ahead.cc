@@ -46,16 +46,26 @@ PosixAheadWork::~PosixAheadWork() {
   ::close(dirFd_);
 }
 
-bool PosixAheadWork::fill(uint32_t file, uint32_t slot, unsigned thread) {
+int PosixAheadWork::dirFdOf(unsigned thread) {
   int& dirFd = threadDirFds_[thread];
   if (dirFd < 0) {
     dirFd = openat(dirFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) dirFd = dirFd_;
   }
+  return dirFd;
+}
+
+bool PosixAheadWork::fill(uint32_t file, uint32_t slot, unsigned thread) {
   PosixFile::PreRead& into = slots_[slot];
-  PosixFile::preRead(dirFd, dirDev_, table_->entries()[indexes_[file]].hostName,
-                     nextRead_, &into);
+  PosixFile::preRead(dirFdOf(thread), dirDev_,
+                     table_->entries()[indexes_[file]].hostName, nextRead_,
+                     &into);
   return into.cold;
+}
+
+bool PosixAheadWork::prefetch(uint32_t file, unsigned thread) {
+  return PosixFile::prefetch(dirFdOf(thread), dirDev_,
+                             table_->entries()[indexes_[file]].hostName);
 }
 
 void PosixAheadWork::drop(uint32_t slot) {

@@ -26,6 +26,7 @@ class PosixAheadWork : public AheadWork {
 
   bool fill(uint32_t file, uint32_t slot, unsigned thread) override;
   void drop(uint32_t slot) override;
+  bool prefetch(uint32_t file, unsigned thread) override;
 
   const std::vector<uint32_t>& indexes() const { return indexes_; }
   PosixFile::PreRead& slot(uint32_t slot) { return slots_[slot]; }
@@ -33,6 +34,8 @@ class PosixAheadWork : public AheadWork {
  private:
   PosixAheadWork(std::shared_ptr<const DirTable> table, int dirFd, dev_t dirDev,
                  std::vector<uint32_t> indexes, PosixFile::NextRead nextRead);
+  // The directory as thread `thread` names files in it.
+  int dirFdOf(unsigned thread);
 
   std::shared_ptr<const DirTable> table_;  // the names stay while in use
   int dirFd_;                              // its own descriptor

@@ -33,6 +33,15 @@ constexpr unsigned kColdWorkers = ReadAhead::kMostThreads - 1;
 constexpr unsigned kWarmAgain = 64;
 // Files a worker claims at once.
 constexpr uint32_t kBatch = 8;
+// While files come from the disk, the files beyond the window asked for
+// ahead (prefetch), and how many a worker asks for at once: a file whose
+// fill waits on the disk holds up the search, and the files behind it
+// would otherwise wait for their slots before their reads began.
+// Asking costs each file a second open, which on a few processors the
+// search and the fills need more than the disk needs the reads.
+constexpr uint32_t kAskAhead = 3 * ReadAhead::kWindow;
+constexpr uint32_t kAskBatch = 8;
+constexpr unsigned kLeastToAsk = 4;  // processors
 
 // Polls of a file in a worker's hands before the search sleeps on it: a
 // file takes microseconds, a sleep and its wake-up far more, and on a busy
@@ -60,11 +69,18 @@ struct ReadAhead::Job {
   bool claimable() const {
     return !stopped && numClaimed < numFiles && numClaimed < numFreed + kWindow;
   }
+  // The first file that may be asked for ahead; askEnd() when none.
+  uint32_t askFrom() const { return std::max(numAsked, numClaimed); }
+  uint32_t askEnd() const {
+    return stopped ? 0 : std::min(numFiles, numFreed + kWindow + kAskAhead);
+  }
 
   std::unique_ptr<AheadWork> work;
   const uint32_t numFiles;
   uint32_t numClaimed = 0;  // files 0 .. numClaimed-1 are claimed
   uint32_t numFreed = 0;    // and 0 .. numFreed-1 are done with
+  uint32_t numAsked = 0;    // files before it were asked for ahead, if
+                            // not claimed
   unsigned numInside = 0;   // workers between a claim and their last mark
   bool stopped = false;
   // Per slot, the number of the file filled into it, plus one: stored by
@@ -153,6 +169,7 @@ class Pool {
     poolMade.store(true);
     const unsigned cpus = read_ahead_host::numProcessors();
     numWarm = cpus > 1 ? std::min(kMostWarmWorkers, cpus - 1) : 0;
+    mayAsk_ = cpus >= kLeastToAsk;
     startWorkers(numWarm);
   }
 
@@ -163,10 +180,20 @@ class Pool {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
       ReadAhead::Job* job = current;
-      if (job == nullptr || index >= numServing() || !job->claimable()) {
+      if (job == nullptr || index >= numServing()) {
         ++numIdle;
         workCv.wait(lock);
         --numIdle;
+        continue;
+      }
+      if (!job->claimable()) {
+        if (!cold_ || !mayAsk_ || job->askFrom() >= job->askEnd()) {
+          ++numIdle;
+          workCv.wait(lock);
+          --numIdle;
+          continue;
+        }
+        askAhead(job, index, &lock);
         continue;
       }
       // A run of files, so that the lock is taken twice a run, not a file;
@@ -196,6 +223,25 @@ class Pool {
     }
   }
 
+  // Asks for a run of files beyond the window (under the lock, which it
+  // lets go meanwhile).
+  void askAhead(ReadAhead::Job* job, unsigned index,
+                std::unique_lock<std::mutex>* lock) {
+    const uint32_t first = job->askFrom();
+    const uint32_t end = std::min(first + kAskBatch, job->askEnd());
+    job->numAsked = end;
+    ++job->numInside;
+    lock->unlock();
+    unsigned numCold = 0;
+    for (uint32_t c = first; c < end; ++c) {
+      numCold += job->work->prefetch(c, index + 1);
+    }
+    lock->lock();
+    noteCache(numCold, end - first);
+    if (--job->numInside == 0 && job->stopped) leftCv.notify_all();
+  }
+
+  bool mayAsk_ = false;  // set at the start
   bool cold_ = false;
   unsigned warmStreak_ = 0;
   std::atomic<unsigned> numThreads_{0};  // changed under the mutex

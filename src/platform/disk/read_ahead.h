@@ -22,12 +22,17 @@
 //   - giving back: every few files, and whenever it must wait, the search
 //     tells the queue (under the lock) how far it has taken: those slots
 //     are free again for the files kWindow further on.
+//   - asking ahead: while files come from the disk, a worker with no file
+//     to claim may claim, under the lock, the next files beyond the window
+//     for prefetch() alone: it asks the disk for them and holds nothing
+//     after, so no slot is touched; their fills come later, as above.
 // A stopped search gives its files back: the end of a job (~ReadAhead)
 // marks it stopped, so that nothing more is claimed and the workers leave
 // it, and waits until no worker is inside it (between a claim and the last
-// mark of its run). Then every slot marked and not taken is the search's to
-// close (AheadWork::drop), and the job is destroyed on the search's thread:
-// no worker ever holds a job that is gone, or destroys one.
+// mark of its run, or around its prefetches). Then every slot marked and
+// not taken is the search's to close (AheadWork::drop), and the job is
+// destroyed on the search's thread: no worker ever holds a job that is
+// gone, or destroys one.
 // Shutdown is safe because the pool is never torn down: its threads wait for
 // work until the process ends, holding nothing; a worker in a slow open at
 // the program's end holds up nothing, as no job waits for it but its own
@@ -51,6 +56,12 @@ class AheadWork {
   // Closes what slot `slot` holds: a file filled and never taken out.
   // Harmless on a slot whose file was taken out.
   virtual void drop(uint32_t slot) = 0;
+  // Asks the disk for file number `file` ahead of its fill, and holds
+  // nothing once it returns: its later fill finds it in the page cache, or
+  // on its way there. True when it was not there. Any thread, as fill().
+  virtual bool prefetch(uint32_t /*file*/, unsigned /*thread*/) {
+    return false;
+  }
 };
 
 class ReadAhead {

@@ -157,4 +157,68 @@ TEST(ReadAhead, FewFilesAreReadAheadOnlyWhileTheDiskIsCold) {
   EXPECT_FALSE(ReadAhead::worthIt(kFew));
 }
 
+// Files from the disk: each fill says its file was cold, and every file
+// asked for ahead is counted; an ask looks at the work after a pause, so
+// that a job destroyed under it would show (under the sanitizers).
+class ColdWork : public NumberWork {
+ public:
+  ColdWork(Counts* counts, std::vector<std::atomic<int>>* asked)
+      : NumberWork(counts), asked_(asked) {}
+  ~ColdWork() override { alive_ = false; }
+
+  bool fill(uint32_t file, uint32_t slot, unsigned thread) override {
+    NumberWork::fill(file, slot, thread);
+    return true;
+  }
+  bool prefetch(uint32_t file, unsigned thread) override {
+    EXPECT_LT(thread, ReadAhead::kMostThreads);
+    EXPECT_NE(thread, 0u) << "asked for on the search's thread";
+    std::this_thread::sleep_for(std::chrono::microseconds(20));
+    EXPECT_TRUE(alive_);
+    ++(*asked_)[file];
+    return true;
+  }
+
+ private:
+  std::vector<std::atomic<int>>* asked_;
+  std::atomic<bool> alive_{true};
+};
+
+// While files come from the disk and the search lags behind its workers,
+// files beyond the window are asked for ahead (given processors to spare),
+// each once at most; every file is still filled once and taken in order,
+// and a search stopped early waits for the asks in progress.
+TEST(ReadAhead, ColdFilesBeyondTheWindowAreAskedForOnce) {
+  if (read_ahead_host::numProcessors() < 4) {
+    GTEST_SKIP() << "files are asked for ahead only with processors to spare";
+  }
+  for (const uint32_t numTaken : {2000u, 300u}) {
+    SCOPED_TRACE(testing::Message() << numTaken << " taken");
+    const uint32_t kFiles = 2000;
+    Counts counts(kFiles);
+    std::vector<std::atomic<int>> asked(kFiles);
+    ReadAhead::noteColdRead();
+    auto work = std::make_unique<ColdWork>(&counts, &asked);
+    ColdWork* numbers = work.get();
+    std::unique_ptr<ReadAhead> ahead =
+        ReadAhead::start(std::move(work), kFiles);
+    ASSERT_NE(ahead, nullptr);
+    for (uint32_t i = 0; i < numTaken; ++i) {
+      ASSERT_EQ(numbers->takeOut(ahead->take()), static_cast<int>(i));
+      // A search slower than its workers: the window fills.
+      std::this_thread::sleep_for(std::chrono::microseconds(10));
+    }
+    ahead.reset();
+    int numAsked = 0;
+    for (uint32_t i = 0; i < kFiles; ++i) {
+      ASSERT_LE(asked[i], 1) << "file " << i;
+      numAsked += asked[i];
+      if (i < numTaken) {
+        ASSERT_EQ(counts.filled[i], 1) << "file " << i;
+      }
+    }
+    EXPECT_GT(numAsked, 0);
+  }
+}
+
 }  // namespace
