@@ -120,9 +120,17 @@ std::string tsvLine(const SongFields& s) {
       s.vbr ? "yes" : "no",
   };
   static_assert(std::size(fields) == std::size(kFieldNames));
-  std::string line = fields[0];
-  for (size_t k = 1; k < std::size(fields); ++k) line += "\t" + fields[k];
-  return line + "\n";
+  size_t size = std::size(fields);
+  for (const std::string& field : fields) size += field.size();
+  std::string line;
+  line.reserve(size);
+  line += fields[0];
+  for (size_t k = 1; k < std::size(fields); ++k) {
+    line += '\t';
+    line += fields[k];
+  }
+  line += '\n';
+  return line;
 }
 
 std::string jsonString(const std::string& text) {
@@ -172,11 +180,16 @@ std::string jsonObject(const SongFields& s) {
   };
   static_assert(std::size(values) == std::size(kFieldNames));
   std::string object = "\n{";
+  object.reserve(512);
   for (size_t k = 0; k < std::size(values); ++k) {
     if (k > 0) object += ", ";
-    object += "\"" + std::string(kFieldNames[k]) + "\": " + values[k];
+    object += '"';
+    object += kFieldNames[k];
+    object += "\": ";
+    object += values[k];
   }
-  return object + "}";
+  object += '}';
+  return object;
 }
 
 std::string m3uEntry(const SongFields& s, const std::string& location) {
