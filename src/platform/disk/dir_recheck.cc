@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/disk/dir_lister.h"
+#include "platform/dos/dos_name.h"
 
 namespace {
 
@@ -36,10 +37,10 @@ size_t mostLookUps(const DirTable& table) {
 }
 
 // True when no host name spells name in other cases (nor name itself, with
-// withSelf); false when one does or may, or there are more spellings than
-// `most`.
+// withSelf; only those that sort before it, with onlyBefore); false when
+// one does or may, or there are more spellings than `most`.
 bool noOtherSpelling(std::string_view name, bool withSelf, size_t most,
-                     const LookUpHost& lookUp) {
+                     const LookUpHost& lookUp, bool onlyBefore = false) {
   std::vector<size_t> letters;
   for (size_t i = 0; i < name.size(); ++i) {
     if (isAsciiLetter(name[i])) letters.push_back(i);
@@ -54,6 +55,8 @@ bool noOtherSpelling(std::string_view name, bool withSelf, size_t most,
     for (size_t j = 0; j < letters.size(); ++j) {
       if ((flips >> j & 1) != 0) spelling[letters[j]] ^= 0x20;
     }
+    // Names equal without regard to case sort in byte order.
+    if (onlyBefore && !(spelling < name)) continue;
     bool isDir = false;
     if (lookUp(spelling, &isDir) != HostLook::kMissing) return false;
   }
@@ -96,4 +99,13 @@ Recheck recheckLevel(const DirTable& table, std::string_view level,
   *host = entry->host();
   *isDir = entryIsDir;
   return Recheck::kFound;
+}
+
+bool keepsOwnNameAtFirstListing(std::string_view host, bool isDir,
+                                const LookUpHost& lookUp) {
+  // Looked up without a table to size them by: as many as a small
+  // directory's listing costs.
+  constexpr size_t kMostLookUps = 16;
+  return !kHostFoldsAllCase && isValidDosName(host) && fitsKind(host, isDir) &&
+         noOtherSpelling(host, false, kMostLookUps, lookUp, true);
 }

@@ -44,4 +44,12 @@ enum class Recheck {
 Recheck recheckLevel(const DirTable& table, std::string_view level,
                      const LookUpHost& lookUp, std::string* host, bool* isDir);
 
+// Whether a directory never listed yet would give its entry `host` (one
+// that is there now, a directory when isDir) its own host name as 8.3 name
+// at a first listing: it is an 8.3 name of its kind, and no spelling of it
+// in other cases sorts before it to take the name first. False when it
+// would not, or only a listing can tell.
+bool keepsOwnNameAtFirstListing(std::string_view host, bool isDir,
+                                const LookUpHost& lookUp);
+
 #endif  // QUAVRIX_PLATFORM_DISK_DIR_RECHECK_H_

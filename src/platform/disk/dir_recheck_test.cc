@@ -177,4 +177,43 @@ TEST(DirRecheck, AnEntryKeepsItsNameExactlyWhenANewListingGivesItTheSame) {
   }
 }
 
+// A first listing's 8.3 name for an entry, told without the listing only
+// where it is the entry's own host name; checked against the listing.
+TEST(DirRecheck, AnOwnNameAtAFirstListingIsToldOnlyWhereTheListingGivesIt) {
+  struct OwnCase {
+    std::vector<std::string> entries;
+    const char* level;
+    bool told;
+  };
+  const std::vector<OwnCase> cases = {
+      {{"/tmp", "+other"}, "tmp", true},
+      {{"/tmp", "/TMP"}, "tmp", false},  // "TMP" sorts first and takes it
+      {{"/tmp", "+tMp"}, "tmp", false},
+      {{"/tmp", "/TMP"}, "TMP", true},
+      {{"/Tmp", "/tmp", "/tMP"}, "Tmp", true},
+      {{"/LIB"}, "LIB", true},  // nothing sorts before capitals
+      {{"/abcdefgh.ij"}, "abcdefgh.ij", false},  // too long for a directory
+      {{"+abcdefgh.ij"}, "abcdefgh.ij", false},  // 2^10 spellings: a listing
+      {{"+ab.c"}, "ab.c", true},
+      {{"/qxp.kesuKz"}, "qxp.kesuKz", false},  // no 8.3 name
+  };
+  for (const OwnCase& c : cases) {
+    SCOPED_TRACE(c.level);
+    ScopedTempDir tmp;
+    for (const std::string& step : c.entries) makeStep(tmp, step);
+    int numLookUps = 0;
+    bool isDir = false;
+    ASSERT_EQ(lookUpIn(tmp.path(), &numLookUps)(c.level, &isDir),
+              HostLook::kThere);
+    EXPECT_EQ(keepsOwnNameAtFirstListing(c.level, isDir,
+                                         lookUpIn(tmp.path(), &numLookUps)),
+              c.told);
+    std::shared_ptr<const DirTable> listed = DirTable::build(tmp.path());
+    ASSERT_NE(listed, nullptr);
+    if (c.told) {
+      EXPECT_EQ(listed->findHost(c.level)->dos(), c.level);
+    }
+  }
+}
+
 }  // namespace

@@ -159,6 +159,25 @@ std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
   return table;
 }
 
+std::shared_ptr<const DirTable> DirTable::ofOwnNames(
+    const std::vector<std::string>& hosts) {
+  auto table = std::make_shared<DirTable>();
+  for (const std::string& host : hosts) {
+    table->names_.insert(table->names_.end(), host.begin(), host.end());
+    table->names_.push_back('\0');
+  }
+  const char* name = table->names_.data();
+  for (const std::string& host : hosts) {
+    DirEntry entry;
+    entry.hostName = name;
+    entry.hostSize = static_cast<uint32_t>(host.size());
+    entry.dosName.assign(host);
+    table->entries_.push_back(entry);
+    name += host.size() + 1;
+  }
+  return table;
+}
+
 template <typename Build>
 void DirTable::buildOnce(std::atomic<bool>* ready, Build build) const {
   if (ready->load(std::memory_order_acquire)) return;
@@ -247,6 +266,7 @@ std::shared_ptr<const DirTable> DirCache::get(const std::string& hostDir,
   const std::string& key = kHostFoldsAllCase ? folded : hostDir;
   auto it = tables_.find(key);
   const DirTable* previous = nullptr;
+  std::shared_ptr<const DirTable> handedOut;
   if (it != tables_.end()) {
     DirStamp now;
     if (!it->second.stale && stampHostDir(hostDir, &now) &&
@@ -254,6 +274,9 @@ std::shared_ptr<const DirTable> DirCache::get(const std::string& hostDir,
       return it->second.table;
     }
     previous = it->second.table.get();
+  } else if (auto given = handedOut_.find(key); given != handedOut_.end()) {
+    handedOut = DirTable::ofOwnNames(given->second);
+    previous = handedOut.get();
   }
   std::shared_ptr<const DirTable> table =
       DirTable::build(hostDir, previous, error);
@@ -261,9 +284,22 @@ std::shared_ptr<const DirTable> DirCache::get(const std::string& hostDir,
     tables_.erase(key);
     return nullptr;
   }
-  if (it == tables_.end() && tables_.size() >= kMaxTables) tables_.clear();
+  // The table holds the names handed out from now on.
+  if (handedOut != nullptr) handedOut_.erase(key);
+  if (it == tables_.end() && tables_.size() >= kMaxTables) {
+    tables_.clear();
+    handedOut_.clear();
+  }
   tables_[key] = Slot{table, false};
   return table;
+}
+
+void DirCache::handOut(const std::string& hostDir, std::string_view host) {
+  std::vector<std::string>& hosts =
+      handedOut_[kHostFoldsAllCase ? dirCacheKey(hostDir) : hostDir];
+  if (std::find(hosts.begin(), hosts.end(), host) == hosts.end()) {
+    hosts.emplace_back(host);
+  }
 }
 
 std::shared_ptr<const DirTable> DirCache::cached(const std::string& hostDir,

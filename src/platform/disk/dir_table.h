@@ -102,9 +102,16 @@ class DirTable {
 
   // Lists the host directory; nullptr (*error set) when it cannot be read.
   // Entries still there keep their names from the previous table, if any.
+  // (A previous table may hold only some of the directory's entries.)
   static std::shared_ptr<const DirTable> build(
       const std::string& hostDir, const DirTable* previous = nullptr,
       PlatformError* error = nullptr);
+
+  // A table of entries that have their own host names as 8.3 names, not
+  // listed: the previous table of a directory where they were handed out
+  // before it was ever listed.
+  static std::shared_ptr<const DirTable> ofOwnNames(
+      const std::vector<std::string>& hosts);
 
   const std::vector<DirEntry>& entries() const { return entries_; }
   // One level's entry: the exact host name first, then a host name equal
@@ -156,6 +163,10 @@ class DirCache {
   // Lists a directory again at its next use, as after a change by this
   // process.
   void forget(const std::string& hostDir);
+  // Notes that an entry of a directory not yet listed was handed out under
+  // its own host name, which it then keeps at the first listing, as names
+  // handed out from a listing do.
+  void handOut(const std::string& hostDir, std::string_view host);
 
  private:
   struct Slot {
@@ -163,6 +174,8 @@ class DirCache {
     bool stale = false;
   };
   std::unordered_map<std::string, Slot> tables_;  // by dirCacheKey
+  // By dirCacheKey, for directories not listed yet.
+  std::unordered_map<std::string, std::vector<std::string>> handedOut_;
 };
 
 #endif  // QUAVRIX_PLATFORM_DISK_DIR_TABLE_H_

@@ -186,24 +186,31 @@ std::string PosixDisk::getCurDir() {
   for (size_t i = 0; i < cwd_.size(); ++i) {
     if (i > 0) dos += '\\';
     const std::string hostDir = joinHost(cwd_, i);
+    HostLookUp lookUp(hostDir);
+    bool isDir = false;
     bool holds = false;
+    PlatformError error;
     std::shared_ptr<const DirTable> table = cache_.cached(hostDir, &holds);
-    // Changed since it was listed: a level that keeps its name, as the
-    // level of a run's start directory in /tmp mostly does, needs no new
-    // listing to tell.
     if (table != nullptr && !holds) {
-      HostLookUp lookUp(hostDir);
+      // Changed since it was listed: a level that keeps its name, as the
+      // level of a run's start directory in /tmp mostly does, needs no new
+      // listing to tell.
       const DirEntry* entry = table->findHost(cwd_[i]);
-      bool isDir = false;
       if (entry != nullptr && lookUp(cwd_[i], &isDir) == HostLook::kThere &&
           keepsDosName(*table, *entry, isDir, lookUp.function())) {
         dos += entry->dos();
         continue;
       }
-      table = nullptr;
-    }
-    if (table == nullptr) {
-      PlatformError error;
+      table = cache_.get(hostDir, &error);
+    } else if (table == nullptr) {
+      // Never listed: a level that is its own 8.3 name there, as "tmp" is
+      // in "/", needs no listing either.
+      if (lookUp(cwd_[i], &isDir) == HostLook::kThere &&
+          keepsOwnNameAtFirstListing(cwd_[i], isDir, lookUp.function())) {
+        cache_.handOut(hostDir, cwd_[i]);
+        dos += cwd_[i];
+        continue;
+      }
       table = cache_.get(hostDir, &error);
     }
     const DirEntry* entry = table ? table->find(cwd_[i]) : nullptr;

@@ -151,6 +151,27 @@ TEST(PosixDiskPaths, APathThroughAChangedDirectoryFindsWhatItHoldsNow) {
   EXPECT_EQ(hostOf("\\" + tmpDos + "\\qx~2\\."), tmp.file("q x"));
 }
 
+// A level of the current directory told by its own name before its
+// directory was ever listed keeps that name when the directory is listed,
+// as a name handed out from a listing does.
+TEST(PosixDiskPaths, ALevelNamedBeforeItsDirectoryIsListedKeepsItsName) {
+  ScopedTempDir tmp;
+  ASSERT_EQ(mkdir(tmp.file("pq").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(tmp.file("pq/in").c_str(), 0755), 0);
+  PosixDisk disk(tmp.file("pq/in"));
+  const std::string start = disk.getCurDir();
+  const std::string tmpDos = start.substr(0, start.size() - 6);
+  ASSERT_EQ(start, tmpDos + "\\pq\\in");
+  // A twin that sorts first, which a first listing would give "PQ".
+  ASSERT_EQ(mkdir(tmp.file("PQ").c_str(), 0755), 0);
+  EXPECT_EQ(listAll(disk, ("\\" + tmpDos).c_str()),
+            (std::vector<std::string>{".", "..", "PQ~1", "pq"}));
+  EXPECT_EQ(disk.getCurDir(), start);
+  PosixDisk fresh(tmp.file("pq/in"));
+  EXPECT_EQ(listAll(fresh, ("\\" + tmpDos).c_str()),
+            (std::vector<std::string>{".", "..", "PQ", "PQ~1"}));
+}
+
 TEST(PosixDiskListing, DotsFirstThenHostOrderAsDosNames) {
   ScopedTempDir tmp;
   for (const char* name : {"b", "A", ".hidden", "02 two.mp3", "01 One.mp3"}) {
