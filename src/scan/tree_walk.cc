@@ -316,6 +316,7 @@ class ParallelWalk {
     uint8_t tempFile[kId3Size];
     FindBlock myFile;
     song.dosDir = dir.dos;
+    task->found.reserve(task->end - task->first);
     for (size_t k = task->first; k < task->end; ++k) {
       const size_t index = dir.songs[k];
       const DirItem& item = dir.listed->items()[index];
