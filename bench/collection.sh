@@ -10,7 +10,9 @@
 #   bench/collection.sh [WORKDIR]     (default /tmp/qxcoll)
 #
 # Knobs: ROUNDS (15), SHARED_BENCH (../shared/bench beside the repository,
-# where gen_corpus.py lies). Needs: cmake, g++, python3, mp3info.
+# where gen_corpus.py lies), BEFORE (an older build's quavrix, whose listing
+# of the tree then runs in the same rounds, its output compared with this
+# build's first). Needs: cmake, g++, python3, mp3info.
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 work=${1:-/tmp/qxcoll}
@@ -51,9 +53,10 @@ fi
 
 echo "# machine: $(nproc) cores, $(uname -sr), load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "# work dir: $work ($(df -T "$work" | awk 'NR==2 {print $2}')), $rounds rounds"
-python3 - "$quavrix" "$work" "$rounds" <<'EOF'
-import statistics, subprocess, sys, time
-quavrix, work, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
+python3 - "$quavrix" "$work" "$rounds" "${BEFORE:-}" <<'EOF'
+import os, statistics, subprocess, sys, time
+quavrix, work, rounds, before = sys.argv[1:5]
+rounds = int(rounds)
 commands = {
     "list tree": [quavrix, "--list", work + "/tree"],
     "build flat": [quavrix, "--build", work + "/flat", "--mode", "base",
@@ -62,20 +65,33 @@ commands = {
                      "xargs -0 mp3info -p '%%f %%a %%t %%l %%y %%c %%g %%n "
                      "%%r %%Q %%S\\n'" % work],
 }
-def run(argv):
+if before:
+    listings = [subprocess.run([b, "--list", work + "/tree"],
+                               capture_output=True).stdout
+                for b in (quavrix, before)]
+    if listings[0] != listings[1]:
+        sys.exit("the listings of %s and %s differ" % (quavrix, before))
+    commands["list (before)"] = [before, "--list", work + "/tree"]
+cpu = {name: [] for name in commands}
+def run(argv, name=None):
     start = time.perf_counter()
-    subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   check=False)
-    return time.perf_counter() - start
+    child = subprocess.Popen(argv, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    usage = os.wait4(child.pid, 0)[2]
+    took = time.perf_counter() - start
+    if name:
+        cpu[name].append(usage.ru_utime + usage.ru_stime)
+    return took
 for argv in commands.values():  # warm the page cache and the tables
     run(argv)
 times = {name: [] for name in commands}
 for _ in range(rounds):
     for name, argv in commands.items():
-        times[name].append(run(argv))
+        times[name].append(run(argv, name))
 for name, t in times.items():
-    print("%-13s median %.3f s  (min %.3f, max %.3f)" %
-          (name, statistics.median(t), min(t), max(t)))
+    print("%-14s median %.3f s  (min %.3f, max %.3f); processor %.3f s" %
+          (name, statistics.median(t), min(t), max(t),
+           statistics.median(cpu[name])))
 def ratio(a, b):
     r = [x / y for x, y in zip(times[a], times[b])]
     return statistics.median(r), min(r), max(r)
@@ -83,4 +99,7 @@ print("list tree / build flat:   median %.2f (min %.2f, max %.2f)"
       % ratio("list tree", "build flat"))
 print("mp3info tree / list tree: median %.1f (min %.1f, max %.1f)"
       % ratio("mp3info tree", "list tree"))
+if before:
+    print("list before / list:       median %.2f (min %.2f, max %.2f)"
+          % ratio("list (before)", "list tree"))
 EOF
