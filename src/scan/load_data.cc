@@ -43,6 +43,12 @@ void noteUnread(BuildRun* run, const char* dirName, int numUnread,
 int16_t scanDirectory(BuildRun* run, int16_t dirNumber, const char* dirName) {
   FindBlock myFile;
   disk().setNextRead(&probeNextRead);
+  // The probe's rule holds for the probe's reads alone: other readers of a
+  // search's files (a listing reads small ones whole) keep them open.
+  disk().setPiecesCover(&probeCoveredBy);
+  struct CoverGuard {
+    ~CoverGuard() { disk().setPiecesCover(nullptr); }
+  } coverGuard;
   int done = disk().findFirst(kPattern, &myFile);
   if (done != 0) {
     if (myFile.ff_error != PlatformError::kNone) {

@@ -77,6 +77,21 @@ uint32_t probeNextRead(const uint8_t* head, size_t size) {
   return static_cast<uint32_t>(id3v2TagSize(head));
 }
 
+bool probeCoveredBy(const FilePieces& pieces) {
+  // The probe itself, over the pieces alone: whatever it reads beyond them
+  // shows as a miss.
+  PiecesFile file(pieces);
+  const int32_t size =
+      pieces.size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(pieces.size);
+  if (size <= 0) return size == 0;
+  FrameData frame;
+  int32_t tagsEnd = 0;
+  uint8_t tag[kId3Size];
+  findFrameSync(&file, size, &frame, &tagsEnd);
+  return readTagBlock(&file, size, tag) && !file.missed() &&
+         (hasId3v1(tag) || tagsEnd == 0);
+}
+
 bool readTagBlock(File* file, int32_t size, uint8_t tag[kId3Size]) {
   constexpr int32_t kTag = static_cast<int32_t>(kId3Size);
   // By the search's size the seek usually lands in what the frame search

@@ -13,6 +13,7 @@
 #include "mpeg/play_time.h"
 #include "platform/disk/disk.h"
 #include "platform/disk/file.h"
+#include "platform/disk/pieces_file.h"
 
 // Finds the first frame sync of a file of `size` bytes (INT32_MAX: that or
 // more), reading from the stream's start, where it must stand. Stores the
@@ -75,5 +76,11 @@ ProbeResult probeOpenSong(File* file, const FindBlock& myFile,
 // ID3v2 tag they start, or 0 when it reads on. Pure, for the disk's helper
 // threads (Disk::setNextRead).
 uint32_t probeNextRead(const uint8_t* head, size_t size);
+
+// Whether probeFile reads nothing of a file beyond these pieces of it: its
+// frame search and tag block fall in them, and its tag block is an ID3v1
+// tag (else the ID3v2 tag is read for one). Pure, for the disk's helper
+// threads (Disk::setPiecesCover).
+bool probeCoveredBy(const FilePieces& pieces);
 
 #endif  // QUAVRIX_SCAN_PROBE_FILE_H_

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -147,6 +148,81 @@ TEST(ReadTagBlock, TakesTheLast128BytesOrTheBytesThenZeros) {
     std::memset(tag, 0xAA, sizeof tag);  // as left by an earlier file
     ASSERT_TRUE(readTagBlock(&file, static_cast<int32_t>(c.file.size()), tag));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(tag), kId3Size), c.tag);
+  }
+}
+
+// The pieces a disk's helper reads of a file before the probe: its first
+// KiB, the KiB where probeNextRead says the probe goes on, its last 128
+// bytes (when they lie past the first block).
+FilePieces piecesOf(const std::string& file) {
+  const auto* at = reinterpret_cast<const uint8_t*>(file.data());
+  const auto size = static_cast<int64_t>(file.size());
+  FilePieces p;
+  p.size = size;
+  p.head = at;
+  p.headLen = std::min<size_t>(file.size(), 1024);
+  const int64_t next = probeNextRead(at, p.headLen);
+  if (next > static_cast<int64_t>(p.headLen) && next < size - 128) {
+    p.next = at + next;
+    p.nextStart = next;
+    p.nextLen = static_cast<size_t>(std::min<int64_t>(1024, size - next));
+  }
+  if (size - 128 >= static_cast<int64_t>(p.headLen)) {
+    p.tail = at + size - 128;
+    p.tailStart = size - 128;
+    p.tailLen = 128;
+  }
+  return p;
+}
+
+// Covered means the probe reads the same from the pieces as from the file;
+// not covered is the probe reading further (a sync past the first KiB, the
+// ID3v2 tag read for a missing ID3v1 one).
+TEST(ProbeCoveredBy, OnlyWhereThePiecesHoldAllTheProbeReads) {
+  const std::string id3v1 = "TAG" + std::string(125, 't');
+  const std::string audio(3000, 'a');
+  struct Case {
+    const char* name;
+    std::string file;
+    bool covered;
+  } cases[] = {
+      {"sync at the start, ID3v1", kFrame + audio + id3v1, true},
+      {"sync at the start, no tags", kFrame + audio, true},
+      {"sync after 500 bytes", std::string(500, 'j') + kFrame + audio + id3v1,
+       true},
+      {"sync after 2,000 bytes",
+       std::string(2000, 'j') + kFrame + audio + id3v1, false},
+      {"no sync at all", audio + id3v1, false},
+      {"a big ID3v2 tag, ID3v1", id3Tag(3, 0, 50000) + kFrame + audio + id3v1,
+       true},
+      {"a big ID3v2 tag, no ID3v1", id3Tag(3, 0, 50000) + kFrame + audio,
+       false},
+      {"two ID3v2 tags",
+       id3Tag(3, 0, 5000) + id3Tag(3, 0, 5000) + kFrame + audio + id3v1, false},
+      {"shorter than a KiB", kFrame + std::string(300, 'a') + id3v1, true},
+      {"tail within reach of the head", kFrame + std::string(1000, 'a') + id3v1,
+       false},
+      {"empty", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FilePieces pieces = piecesOf(c.file);
+    EXPECT_EQ(probeCoveredBy(pieces), c.covered);
+    if (!c.covered) continue;
+    const auto size = static_cast<int32_t>(c.file.size());
+    MemoryFile whole(c.file);
+    PiecesFile read(pieces);
+    FrameData fromWhole{}, fromPieces{};
+    uint8_t tagWhole[kId3Size] = {}, tagPieces[kId3Size] = {};
+    if (size > 0) {
+      findFrameSync(&whole, size, &fromWhole);
+      findFrameSync(&read, size, &fromPieces);
+      ASSERT_TRUE(readTagBlock(&whole, size, tagWhole));
+      ASSERT_TRUE(readTagBlock(&read, size, tagPieces));
+    }
+    EXPECT_EQ(std::memcmp(&fromWhole, &fromPieces, sizeof fromWhole), 0);
+    EXPECT_EQ(std::memcmp(tagWhole, tagPieces, kId3Size), 0);
+    EXPECT_FALSE(read.missed());
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/disk/file.h"
+#include "platform/disk/pieces_file.h"
 
 class TreeReader;
 
@@ -112,6 +113,12 @@ class Disk {
   // the calls above would list and search them; nullptr when the disk has
   // none, and a walk goes through those calls.
   virtual const TreeReader* treeReader() { return nullptr; }
+
+  // Says of a file read ahead whether its first reads are all its reader
+  // needs: a disk that reads ahead then closes it on the helper, and the
+  // file open() gives reads those bytes (or, past them, the file opened
+  // again). nullptr: every such file stays open. Runs on helper threads.
+  virtual void setPiecesCover(PiecesCover /*rule*/) {}
 };
 
 #endif  // QUAVRIX_PLATFORM_DISK_DISK_H_

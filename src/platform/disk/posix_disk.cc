@@ -74,7 +74,7 @@ class PosixDirListing : public DirListing {
 // so never a FIFO), and its open tells its size and kind in one go.
 struct PosixDisk::Search {
   Search(std::shared_ptr<const DirTable> t, std::string dir, std::string pat,
-         uint64_t changes, PosixFile::NextRead nextRead)
+         uint64_t changes, PosixFile::NextRead nextRead, PiecesCover cover)
       : table(std::move(t)),
         hostDir(std::move(dir)),
         pattern(compileDosPattern(pat)),
@@ -93,8 +93,8 @@ struct PosixDisk::Search {
     }
     const auto numOpened = static_cast<uint32_t>(opened.size());
     if (opened.size() != numOpened || !ReadAhead::worthIt(numOpened)) return;
-    std::unique_ptr<PosixAheadWork> work =
-        PosixAheadWork::make(table, dirFd, dirDev, std::move(opened), nextRead);
+    std::unique_ptr<PosixAheadWork> work = PosixAheadWork::make(
+        table, dirFd, dirDev, std::move(opened), nextRead, cover);
     PosixAheadWork* held = work.get();
     if (work) ahead = ReadAhead::start(std::move(work), numOpened);
     if (ahead) aheadWork = held;
@@ -141,7 +141,7 @@ struct PosixDisk::Search {
   std::unique_ptr<ReadAhead> ahead;
   PosixAheadWork* aheadWork = nullptr;  // the files ahead, owned by `ahead`
   // The file found last, while nobody has taken it; or why its open failed.
-  std::unique_ptr<PosixFile> found;
+  std::unique_ptr<File> found;
   PlatformError foundError = PlatformError::kNone;
   const DirEntry* foundEntry = nullptr;
 };
@@ -176,9 +176,9 @@ int PosixDisk::findFirst(const char* pattern, FindBlock* block) {
   }
   std::string hostDir = joinHost(cwd_);
   if (hostDir.back() != '/') hostDir += '/';
-  block->search_ =
-      std::make_shared<Search>(std::move(table), std::move(hostDir),
-                               pattern ? pattern : "", cwdChanges_, nextRead_);
+  block->search_ = std::make_shared<Search>(
+      std::move(table), std::move(hostDir), pattern ? pattern : "", cwdChanges_,
+      nextRead_, cover_);
   return findNext(block);
 }
 
@@ -194,14 +194,18 @@ int PosixDisk::findNext(FindBlock* block) {
     const DirEntry& entry = entries[index];
     if (!search->matches(entry)) continue;
     struct stat st;
-    std::unique_ptr<PosixFile> file;
+    std::unique_ptr<File> file;
     int err = 0;
     if (search->ahead && search->nextAhead() == index) {
       PosixFile::PreRead& opened =
           search->aheadWork->slot(search->ahead->take());
       st = opened.st;
       err = opened.err;
-      file = PosixFile::fromPreRead(&opened);
+      if (opened.detached) {
+        file = detachedFile(opened, search->hostDir + entry.hostName);
+      } else {
+        file = PosixFile::fromPreRead(&opened);
+      }
     } else if (entry.isFile && search->dirFd >= 0 && !search->pseudoFs) {
       file = PosixFile::openAt(search->dirFd, entry.hostName, OpenMode::kRead,
                                nullptr, &st, &search->dirDev, &err);

@@ -35,6 +35,7 @@ class PosixDisk : public Disk {
   bool isFileAt(File* file, const char* path) override;
   void setNextRead(NextRead rule) override { nextRead_ = rule; }
   const TreeReader* treeReader() override;
+  void setPiecesCover(PiecesCover rule) override { cover_ = rule; }
   // Files are opened by their whole host paths.
   size_t longestPath() const override { return PATH_MAX - 1; }
 
@@ -76,6 +77,7 @@ class PosixDisk : public Disk {
   Search* lastSearchRaw_ = nullptr;
   PlatformError error_ = PlatformError::kNone;
   NextRead nextRead_ = nullptr;  // for the files a search reads ahead
+  PiecesCover cover_ = nullptr;  // for those too
 };
 
 #endif  // QUAVRIX_PLATFORM_DISK_POSIX_DISK_H_

@@ -326,6 +326,11 @@ bool PosixFile::getftime(uint16_t* time, uint16_t* date) {
     if (fstat(fd_, &st) != 0) return false;
     mtime = st.st_mtime;
   }
+  dosTimeOf(mtime, time, date);
+  return true;
+}
+
+void PosixFile::dosTimeOf(time_t mtime, uint16_t* time, uint16_t* date) {
   // Files copied together share their second: the last one's words are
   // kept, since the host's time zone is read once per process anyway.
   thread_local struct {
@@ -345,7 +350,6 @@ bool PosixFile::getftime(uint16_t* time, uint16_t* date) {
   }
   *time = last.time;
   *date = last.date;
-  return true;
 }
 
 bool PosixFile::isAt(const std::string& host) const {

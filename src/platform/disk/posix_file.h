@@ -64,6 +64,8 @@ class PosixFile : public File {
   PlatformError lastError() const override { return error_; }
   // True when the host path (not followed if a link) is this open file.
   bool isAt(const std::string& host) const;
+  // A modification time as getftime gives it.
+  static void dosTimeOf(time_t mtime, uint16_t* time, uint16_t* date);
 
   // A read-only stream's first reads, made on another thread before the
   // stream exists: the open, then what a reader of heads and tails asks
@@ -82,6 +84,9 @@ class PosixFile : public File {
     int err = 0;  // why the open failed
     struct stat st {};
     bool cold = false;  // the head was not in the page cache
+    // Closed by its filler, as its reader needs nothing beyond the bytes
+    // read (fd is -1, err 0).
+    bool detached = false;
     uint32_t headLen = 0;
     uint32_t tailLen = 0;
     uint32_t nextLen = 0;

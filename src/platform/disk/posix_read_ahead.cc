@@ -3,9 +3,69 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <utility>
 
+#include "platform/disk/file_memory.h"
+
 namespace {
+
+FilePieces piecesOf(const PosixFile::PreRead& from) {
+  FilePieces pieces;
+  pieces.size = from.st.st_size;
+  pieces.head = from.head;
+  pieces.headLen = from.headLen;
+  pieces.next = from.next;
+  pieces.nextStart = from.nextStart;
+  pieces.nextLen = from.nextLen;
+  pieces.tail = from.tail;
+  pieces.tailStart = from.st.st_size - static_cast<off_t>(PosixFile::kTailSize);
+  pieces.tailLen = from.tailLen;
+  return pieces;
+}
+
+// A detached file's bytes, kept with it.
+class PosixPiecesFile : public PiecesFile {
+ public:
+  PosixPiecesFile(const PosixFile::PreRead& from, std::string hostPath)
+      : PiecesFile(piecesOf(from)),
+        hostPath_(std::move(hostPath)),
+        mtime_(from.st.st_mtime),
+        dev_(from.st.st_dev),
+        ino_(from.st.st_ino) {
+    std::memcpy(head_, from.head, from.headLen);
+    std::memcpy(next_, from.next, from.nextLen);
+    std::memcpy(tail_, from.tail, from.tailLen);
+    pieces_.head = head_;
+    pieces_.next = next_;
+    pieces_.tail = tail_;
+  }
+  static void* operator new(size_t size) { return takeStreamMemory(size); }
+  static void operator delete(void* memory, size_t size) {
+    keepStreamMemory(memory, size);
+  }
+
+ private:
+  std::unique_ptr<File> reopen() override {
+    struct stat st;
+    std::unique_ptr<PosixFile> file = PosixFile::openAt(
+        AT_FDCWD, hostPath_.c_str(), OpenMode::kRead, nullptr, &st);
+    if (!file || st.st_dev != dev_ || st.st_ino != ino_) return nullptr;
+    return file;
+  }
+  bool pieceTime(uint16_t* time, uint16_t* date) override {
+    PosixFile::dosTimeOf(mtime_, time, date);
+    return true;
+  }
+
+  std::string hostPath_;
+  time_t mtime_;
+  dev_t dev_;
+  ino_t ino_;
+  unsigned char head_[sizeof PosixFile::PreRead::head];
+  unsigned char next_[sizeof PosixFile::PreRead::next];
+  unsigned char tail_[PosixFile::kTailSize];
+};
 
 // The slots of the last search, kept for the next: a run's directories use
 // the same few pages. Touched on the search's thread only.
@@ -15,21 +75,23 @@ std::unique_ptr<PosixFile::PreRead[]> spareSlots;
 
 std::unique_ptr<PosixAheadWork> PosixAheadWork::make(
     std::shared_ptr<const DirTable> table, int dirFd, dev_t dirDev,
-    std::vector<uint32_t> indexes, PosixFile::NextRead nextRead) {
+    std::vector<uint32_t> indexes, PosixFile::NextRead nextRead,
+    PiecesCover cover) {
   const int fd = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return nullptr;
   return std::unique_ptr<PosixAheadWork>(new PosixAheadWork(
-      std::move(table), fd, dirDev, std::move(indexes), nextRead));
+      std::move(table), fd, dirDev, std::move(indexes), nextRead, cover));
 }
 
 PosixAheadWork::PosixAheadWork(std::shared_ptr<const DirTable> table, int dirFd,
                                dev_t dirDev, std::vector<uint32_t> indexes,
-                               PosixFile::NextRead nextRead)
+                               PosixFile::NextRead nextRead, PiecesCover cover)
     : table_(std::move(table)),
       dirFd_(dirFd),
       dirDev_(dirDev),
       indexes_(std::move(indexes)),
       nextRead_(nextRead),
+      cover_(cover),
       slots_(spareSlots
                  ? std::move(spareSlots)
                  : std::make_unique<PosixFile::PreRead[]>(ReadAhead::kWindow)) {
@@ -57,9 +119,16 @@ int PosixAheadWork::dirFdOf(unsigned thread) {
 
 bool PosixAheadWork::fill(uint32_t file, uint32_t slot, unsigned thread) {
   PosixFile::PreRead& into = slots_[slot];
+  into.detached = false;
   PosixFile::preRead(dirFdOf(thread), dirDev_,
                      table_->entries()[indexes_[file]].hostName, nextRead_,
                      &into);
+  // The close of a file its reader needs no more is made here, beside the
+  // search's thread rather than on it.
+  if (cover_ != nullptr && into.fd >= 0 && cover_(piecesOf(into))) {
+    ::close(std::exchange(into.fd, -1));
+    into.detached = true;
+  }
   return into.cold;
 }
 
@@ -71,4 +140,9 @@ bool PosixAheadWork::prefetch(uint32_t file, unsigned thread) {
 void PosixAheadWork::drop(uint32_t slot) {
   PosixFile::PreRead& from = slots_[slot];
   if (from.fd >= 0) ::close(std::exchange(from.fd, -1));
+}
+
+std::unique_ptr<File> detachedFile(const PosixFile::PreRead& from,
+                                   std::string hostPath) {
+  return std::make_unique<PosixPiecesFile>(from, std::move(hostPath));
 }

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/disk/dir_table.h"
+#include "platform/disk/pieces_file.h"
 #include "platform/disk/posix_file.h"
 #include "platform/disk/read_ahead.h"
 
@@ -18,9 +20,12 @@ class PosixAheadWork : public AheadWork {
   // The entries of `table` at `indexes`, in that order, each named relative
   // to dirFd (which need only live until this returns), a directory of
   // device dirDev on a real file system. nullptr when dirFd cannot be held.
+  // A file whose first reads `cover` says are all its reader needs is
+  // closed by its filler (PreRead::detached).
   static std::unique_ptr<PosixAheadWork> make(
       std::shared_ptr<const DirTable> table, int dirFd, dev_t dirDev,
-      std::vector<uint32_t> indexes, PosixFile::NextRead nextRead);
+      std::vector<uint32_t> indexes, PosixFile::NextRead nextRead,
+      PiecesCover cover);
   // Made and destroyed on the search's thread.
   ~PosixAheadWork() override;
 
@@ -33,7 +38,8 @@ class PosixAheadWork : public AheadWork {
 
  private:
   PosixAheadWork(std::shared_ptr<const DirTable> table, int dirFd, dev_t dirDev,
-                 std::vector<uint32_t> indexes, PosixFile::NextRead nextRead);
+                 std::vector<uint32_t> indexes, PosixFile::NextRead nextRead,
+                 PiecesCover cover);
   // The directory as thread `thread` names files in it.
   int dirFdOf(unsigned thread);
 
@@ -45,7 +51,14 @@ class PosixAheadWork : public AheadWork {
   dev_t dirDev_;
   std::vector<uint32_t> indexes_;
   PosixFile::NextRead nextRead_;
+  PiecesCover cover_;
   std::unique_ptr<PosixFile::PreRead[]> slots_;  // ReadAhead::kWindow
 };
+
+// The stream of a detached pre-read file (hostPath its whole host path):
+// its bytes copied, its time from the open's stat, the file opened again
+// by its path should a read go beyond them.
+std::unique_ptr<File> detachedFile(const PosixFile::PreRead& from,
+                                   std::string hostPath);
 
 #endif  // QUAVRIX_PLATFORM_DISK_POSIX_READ_AHEAD_H_

@@ -33,10 +33,21 @@ int openDescriptors() {
   return count;
 }
 
+bool everyFileCovered(const FilePieces&) { return true; }
+bool noFileCovered(const FilePieces&) { return false; }
+
 // A directory of many files is opened and read ahead of the search: each
 // file found must be the one its name says, whole, in the search's order,
-// and what is not a regular file is still never opened.
-TEST(PosixDiskSearch, FilesReadAheadAreTheFilesFoundInOrder) {
+// and what is not a regular file is still never opened. So too when the
+// helpers close the files after their first reads (a cover rule that says
+// yes to all): a read past those bytes opens the file again.
+class PosixDiskSearchCover : public testing::TestWithParam<PiecesCover> {};
+
+INSTANTIATE_TEST_SUITE_P(Rules, PosixDiskSearchCover,
+                         testing::Values(nullptr, &everyFileCovered,
+                                         &noFileCovered));
+
+TEST_P(PosixDiskSearchCover, FilesReadAheadAreTheFilesFoundInOrder) {
   ScopedTempDir tmp;
   const size_t sizes[] = {0, 5, 1000, 1100, 1200, 3000, 20000};
   constexpr int kFiles = 300;
@@ -54,6 +65,7 @@ TEST(PosixDiskSearch, FilesReadAheadAreTheFilesFoundInOrder) {
             0);
 
   PosixDisk disk(tmp.path());
+  disk.setPiecesCover(GetParam());
   std::vector<std::string> names;
   FindBlock block;
   for (int done = disk.findFirst("*.mp3", &block); done == 0;
@@ -85,6 +97,41 @@ TEST(PosixDiskSearch, FilesReadAheadAreTheFilesFoundInOrder) {
   char events[4096];
   EXPECT_LT(read(watch, events, sizeof events), 0) << "the FIFO was opened";
   ::close(watch);
+}
+
+// A file closed after its first reads and then put in another's place is not
+// read on from the newcomer: past the bytes read, the stream ends short.
+TEST(PosixDiskSearch, AFileReplacedAfterItsFirstReadsIsNotReadOn) {
+  ScopedTempDir tmp;
+  for (int i = 0; i < 40; ++i) {
+    writeFile(tmp.file("r" + std::to_string(i) + ".mp3"), numbered(i, 5000));
+  }
+  PosixDisk disk(tmp.path());
+  disk.setPiecesCover(&everyFileCovered);
+  FindBlock block;
+  int numReplaced = 0;
+  for (int done = disk.findFirst("*.mp3", &block); done == 0;
+       done = disk.findNext(&block)) {
+    const std::string name = block.ff_name;
+    const std::string want = numbered(std::stoi(name.substr(1)), 5000);
+    std::unique_ptr<File> file = disk.open(block.ff_name, OpenMode::kRead);
+    ASSERT_NE(file, nullptr) << name;
+    // The file's name now holds other bytes, in another file.
+    const std::string other = tmp.file("new.tmp");
+    writeFile(other, std::string(5000, 'x'));
+    ASSERT_EQ(std::rename(other.c_str(), tmp.file(name).c_str()), 0);
+    std::string head(16, '\0');
+    head.resize(file->read(head.data(), head.size()));
+    EXPECT_EQ(head, want.substr(0, 16)) << name;
+    std::string whole(want.size(), '\0');
+    ASSERT_TRUE(file->seek(0, Whence::kSet));
+    whole.resize(file->read(whole.data(), whole.size()));
+    // Read ahead and closed: its first bytes only. Opened by the search
+    // itself (the first files, before the helpers come): all of its own.
+    EXPECT_EQ(whole, want.substr(0, whole.size())) << name;
+    if (whole.size() < want.size()) ++numReplaced;
+  }
+  EXPECT_GT(numReplaced, 0);
 }
 
 // A search given up halfway leaves no file open behind it.
