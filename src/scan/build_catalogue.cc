@@ -35,6 +35,8 @@ void buildCatalogue(const char* target, const char* part, int16_t searchBit,
   // As in the menus' run: once the base cannot be entered (or re-entered),
   // no subdirectory name is tried, lest a namesake elsewhere be searched.
   bool inBase = disk().changeDir(baseDir);
+  // Each directory is listed while the one before it is searched.
+  if (inBase && plan.numDirs > 0) disk().listAhead(subsDir[plan.dirs[0] - 1]);
   if (!inBase) {
     result->counts.push_back({baseDir, 0, false, disk().lastError()});
   } else if (plan.searchBase) {
@@ -44,6 +46,7 @@ void buildCatalogue(const char* target, const char* part, int16_t searchBit,
     if (run.writeFailed || run.full) break;
     const int16_t number = plan.dirs[i];
     const char* name = subsDir[number - 1];
+    if (i + 1 < plan.numDirs) disk().listAhead(subsDir[plan.dirs[i + 1] - 1]);
     if (disk().changeDir(name)) {
       result->counts.push_back({name, scanDirectory(&run, number, name)});
       inBase = disk().changeDir(baseDir);

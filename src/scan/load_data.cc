@@ -155,6 +155,8 @@ bool searchPlanned(BuildRun* run, const SearchPlan& plan, const char* baseDir,
   bool inBase = disk().changeDir(baseDir);
   bool trouble = !inBase;
   int16_t baseSongs = 0;
+  // Each directory is listed while the one before it is searched.
+  if (inBase && plan.numDirs > 0) disk().listAhead(subsDir[plan.dirs[0] - 1]);
   if (inBase && plan.searchBase) {
     baseSongs = scanDirectory(run, 0, baseDir);
     cputs("\n");
@@ -175,6 +177,7 @@ bool searchPlanned(BuildRun* run, const SearchPlan& plan, const char* baseDir,
     const int16_t number = plan.dirs[i];
     const char* name = subsDir[number - 1];
     int16_t numSongs = 0;
+    if (i + 1 < plan.numDirs) disk().listAhead(subsDir[plan.dirs[i + 1] - 1]);
     if (disk().changeDir(name)) {
       numSongs = scanDirectory(run, number, name);
       inBase = disk().changeDir(baseDir);

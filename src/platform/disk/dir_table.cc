@@ -264,6 +264,7 @@ std::shared_ptr<const DirTable> DirCache::get(const std::string& hostDir,
   std::string folded;
   if (kHostFoldsAllCase) folded = dirCacheKey(hostDir);
   const std::string& key = kHostFoldsAllCase ? folded : hostDir;
+  if (!ahead_.empty()) takeAhead(key);
   auto it = tables_.find(key);
   const DirTable* previous = nullptr;
   std::shared_ptr<const DirTable> handedOut;
@@ -284,13 +285,7 @@ std::shared_ptr<const DirTable> DirCache::get(const std::string& hostDir,
     tables_.erase(key);
     return nullptr;
   }
-  // The table holds the names handed out from now on.
-  if (handedOut != nullptr) handedOut_.erase(key);
-  if (it == tables_.end() && tables_.size() >= kMaxTables) {
-    tables_.clear();
-    handedOut_.clear();
-  }
-  tables_[key] = Slot{table, false};
+  keep(key, table, handedOut != nullptr);
   return table;
 }
 
@@ -313,7 +308,79 @@ std::shared_ptr<const DirTable> DirCache::cached(const std::string& hostDir,
   return it->second.table;
 }
 
+void DirCache::keep(const std::string& key,
+                    std::shared_ptr<const DirTable> table, bool tookHandedOut) {
+  // The table holds the names handed out from now on.
+  if (tookHandedOut) handedOut_.erase(key);
+  auto it = tables_.find(key);
+  if (it == tables_.end() && tables_.size() >= kMaxTables) {
+    tables_.clear();
+    handedOut_.clear();
+  }
+  tables_[key] = Slot{std::move(table), false};
+}
+
+size_t DirCache::numHandedOut(const std::string& key) const {
+  auto given = handedOut_.find(key);
+  return given == handedOut_.end() ? 0 : given->second.size();
+}
+
+void DirCache::takeAhead(const std::string& key) {
+  for (auto a = ahead_.begin(); a != ahead_.end(); ++a) {
+    if (a->key != key) continue;
+    a->task->finish();
+    // A listing that failed is made again by get(), which says why; so is
+    // one that has not the names handed out since it began.
+    if (a->listed->table && numHandedOut(key) == a->numHandedOut) {
+      keep(key, std::move(a->listed->table), a->numHandedOut > 0);
+    }
+    ahead_.erase(a);
+    return;
+  }
+}
+
+void DirCache::listAhead(const std::string& hostDir) {
+  // Listings ahead not taken up (a run given up) are let go.
+  constexpr size_t kMostAhead = 4;
+  std::string key = kHostFoldsAllCase ? dirCacheKey(hostDir) : hostDir;
+  for (const Ahead& a : ahead_) {
+    if (a.key == key) return;
+  }
+  if (ahead_.size() >= kMostAhead) ahead_.erase(ahead_.begin());
+  std::shared_ptr<const DirTable> previous;
+  size_t numGiven = 0;
+  auto it = tables_.find(key);
+  if (it != tables_.end()) {
+    DirStamp now;
+    if (!it->second.stale && stampHostDir(hostDir, &now) &&
+        it->second.table->stillHolds(now)) {
+      return;
+    }
+    previous = it->second.table;
+  } else if (auto given = handedOut_.find(key); given != handedOut_.end()) {
+    previous = DirTable::ofOwnNames(given->second);
+    numGiven = given->second.size();
+  }
+  auto listed = std::make_shared<Listed>();
+  std::shared_ptr<ReadAhead::Beside> task =
+      ReadAhead::beside([hostDir, previous, listed] {
+        listed->table =
+            DirTable::build(hostDir, previous.get(), &listed->error);
+      });
+  if (task) {
+    ahead_.push_back({std::move(key), std::move(task), listed, numGiven});
+  }
+}
+
 void DirCache::forget(const std::string& hostDir) {
-  auto it = tables_.find(kHostFoldsAllCase ? dirCacheKey(hostDir) : hostDir);
+  const std::string key = kHostFoldsAllCase ? dirCacheKey(hostDir) : hostDir;
+  // A listing ahead may have read the directory before the change.
+  for (auto a = ahead_.begin(); a != ahead_.end(); ++a) {
+    if (a->key == key) {
+      ahead_.erase(a);
+      break;
+    }
+  }
+  auto it = tables_.find(key);
   if (it != tables_.end()) it->second.stale = true;
 }

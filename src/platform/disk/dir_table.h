@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/disk/error.h"
+#include "platform/disk/read_ahead.h"
 #include "platform/dos/dos_name.h"
 
 // The host name lies in its table's store, ended by a NUL.
@@ -167,15 +168,39 @@ class DirCache {
   // its own host name, which it then keeps at the first listing, as names
   // handed out from a listing do.
   void handOut(const std::string& hostDir, std::string_view host);
+  // Lists a directory on a helper thread, for a get() soon (a run lists the
+  // next directory it searches while it searches this one); get() waits
+  // for that listing, then looks at the directory as for any table kept.
+  // Nothing happens without helpers, or when the table kept still holds.
+  void listAhead(const std::string& hostDir);
 
  private:
   struct Slot {
     std::shared_ptr<const DirTable> table;
     bool stale = false;
   };
+  struct Listed {  // a listing ahead's result, written by its helper
+    std::shared_ptr<const DirTable> table;
+    PlatformError error = PlatformError::kNone;
+  };
+  struct Ahead {
+    std::string key;
+    std::shared_ptr<ReadAhead::Beside> task;
+    std::shared_ptr<Listed> listed;
+    size_t numHandedOut;  // the names handed out it keeps
+  };
+  // Keeps the listing ahead of key, if any, once it is done.
+  void takeAhead(const std::string& key);
+  // Keeps a table listed; tookHandedOut when it was given the names handed
+  // out, which it holds from then on.
+  void keep(const std::string& key, std::shared_ptr<const DirTable> table,
+            bool tookHandedOut);
+  size_t numHandedOut(const std::string& key) const;
+
   std::unordered_map<std::string, Slot> tables_;  // by dirCacheKey
   // By dirCacheKey, for directories not listed yet.
   std::unordered_map<std::string, std::vector<std::string>> handedOut_;
+  std::vector<Ahead> ahead_;  // a few at most
 };
 
 #endif  // QUAVRIX_PLATFORM_DISK_DIR_TABLE_H_

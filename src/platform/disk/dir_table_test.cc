@@ -130,6 +130,68 @@ TEST(DirCache, KeepsATableUntilItsDirectoryChanges) {
   EXPECT_EQ(error, PlatformError::kNotFound);
 }
 
+// A listing made ahead on a helper is taken only while the directory still
+// holds what it listed: a change made since is seen, and so is one of our
+// own told by forget(); a directory that cannot be listed says why.
+TEST(DirCache, AListingAheadIsTheDirectoryAsItIsWhenAskedFor) {
+  ScopedTempDir tmp;
+  std::ofstream(tmp.file("a.mp3")) << "x";
+  DirCache cache;
+  PlatformError error = PlatformError::kNone;
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  cache.listAhead(tmp.path());
+  std::shared_ptr<const DirTable> ahead = cache.get(tmp.path(), &error);
+  ASSERT_NE(ahead, nullptr);
+  EXPECT_NE(ahead->findHost("a.mp3"), nullptr);
+  EXPECT_EQ(cache.get(tmp.path(), &error), ahead) << "listed again";
+
+  cache.forget(tmp.path());
+  cache.listAhead(tmp.path());
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::ofstream(tmp.file("b.mp3")) << "x";
+  std::shared_ptr<const DirTable> changed = cache.get(tmp.path(), &error);
+  ASSERT_NE(changed, nullptr);
+  EXPECT_NE(changed->findHost("b.mp3"), nullptr);
+
+  cache.listAhead(tmp.path());
+  std::ofstream(tmp.file("c.mp3")) << "x";
+  cache.forget(tmp.path());
+  std::shared_ptr<const DirTable> told = cache.get(tmp.path(), &error);
+  ASSERT_NE(told, nullptr);
+  EXPECT_NE(told->findHost("c.mp3"), nullptr);
+
+  cache.listAhead(tmp.path() + "/gone");
+  EXPECT_EQ(cache.get(tmp.path() + "/gone", &error), nullptr);
+  EXPECT_EQ(error, PlatformError::kNotFound);
+}
+
+// Names handed out before a directory's first listing are kept by a listing
+// made ahead too; one handed out while that listing was under way sends the
+// directory to be listed again, keeping it.
+TEST(DirCache, AListingAheadKeepsTheNamesHandedOut) {
+  ScopedTempDir tmp;
+  ASSERT_EQ(mkdir(tmp.file("pq").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(tmp.file("rs").c_str(), 0755), 0);
+  // Twins that sort first, which a first listing would give "PQ" and "RS".
+  ASSERT_EQ(mkdir(tmp.file("PQ").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(tmp.file("RS").c_str(), 0755), 0);
+  const auto dosOf = [](const DirTable& table, const char* host) {
+    const DirEntry* entry = table.findHost(host);
+    return entry ? std::string(entry->dos()) : std::string("(none)");
+  };
+  DirCache cache;
+  PlatformError error = PlatformError::kNone;
+  cache.handOut(tmp.path(), "pq");
+  cache.listAhead(tmp.path());
+  cache.handOut(tmp.path(), "rs");
+  std::shared_ptr<const DirTable> table = cache.get(tmp.path(), &error);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(dosOf(*table, "pq"), "pq");
+  EXPECT_EQ(dosOf(*table, "rs"), "rs");
+  EXPECT_EQ(dosOf(*table, "PQ"), "PQ~1");
+  EXPECT_EQ(dosOf(*table, "RS"), "RS~1");
+}
+
 // Lookups build the table's indexes at first use: from several threads at
 // once (a search's read-ahead holds the table too), each finds its entries.
 TEST(DirTable, LookupsFromSeveralThreadsAtOnceAgree) {

@@ -119,6 +119,11 @@ class Disk {
   // file open() gives reads those bytes (or, past them, the file opened
   // again). nullptr: every such file stays open. Runs on helper threads.
   virtual void setPiecesCover(PiecesCover /*rule*/) {}
+
+  // Says that the directory at path (from the current directory) will be
+  // searched soon: a disk with helper threads lists it on one meanwhile.
+  // Changes nothing the caller sees, lastError() included.
+  virtual void listAhead(const char* /*path*/) {}
 };
 
 #endif  // QUAVRIX_PLATFORM_DISK_DISK_H_

@@ -36,6 +36,7 @@ class PosixDisk : public Disk {
   void setNextRead(NextRead rule) override { nextRead_ = rule; }
   const TreeReader* treeReader() override;
   void setPiecesCover(PiecesCover rule) override { cover_ = rule; }
+  void listAhead(const char* path) override;
   // Files are opened by their whole host paths.
   size_t longestPath() const override { return PATH_MAX - 1; }
 

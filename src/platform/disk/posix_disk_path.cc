@@ -96,6 +96,16 @@ std::shared_ptr<const DirTable> PosixDisk::tableOf(const Levels& levels,
   return cache_.get(joinHost(levels), error);
 }
 
+void PosixDisk::listAhead(const char* path) {
+  const PlatformError error = error_;
+  Levels levels;
+  bool isDir = false;
+  if (resolve(path, false, &levels, nullptr, &isDir) && isDir) {
+    cache_.listAhead(joinHost(levels));
+  }
+  error_ = error;
+}
+
 bool PosixDisk::resolve(const char* path, bool mayCreate, Levels* levels,
                         bool* exists, bool* isDir) {
   DosPath dos;

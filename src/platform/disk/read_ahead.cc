@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -111,10 +112,14 @@ class Pool {
   }
 
   std::mutex mutex;
-  std::condition_variable workCv;  // for workers: something to do
-  std::condition_variable leftCv;  // for a stopped search: its workers gone
-  std::condition_variable markCv;  // for a search asleep on a slot's mark
+  std::condition_variable workCv;    // for workers: something to do
+  std::condition_variable leftCv;    // for a stopped search: its workers gone
+  std::condition_variable markCv;    // for a search asleep on a slot's mark
+  std::condition_variable besideCv;  // for one waiting on work beside
   ReadAhead::Job* current = nullptr;
+  // Work beside the searches, taken before any file; what is no longer
+  // queued when a worker comes to it (its caller took it up) is dropped.
+  std::deque<std::shared_ptr<ReadAhead::Beside>> besides;
   unsigned numWarm = 0;  // workers a warm run uses
   unsigned numIdle = 0;  // workers waiting on workCv
 
@@ -179,6 +184,17 @@ class Pool {
   void run(unsigned index) {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
+      if (!besides.empty() && index < numServing()) {
+        std::shared_ptr<ReadAhead::Beside> task = std::move(besides.front());
+        besides.pop_front();
+        if (task->state_ == ReadAhead::Beside::State::kQueued) {
+          task->state_ = ReadAhead::Beside::State::kRunning;
+          lock.unlock();
+          task->run();
+          lock.lock();
+        }
+        continue;
+      }
       ReadAhead::Job* job = current;
       if (job == nullptr || index >= numServing()) {
         ++numIdle;
@@ -250,6 +266,42 @@ class Pool {
 }  // namespace
 
 unsigned ReadAhead::warmWorkers() { return Pool::get().numWarm; }
+
+std::shared_ptr<ReadAhead::Beside> ReadAhead::beside(
+    std::function<void()> work) {
+  if (!read_ahead_host::mayHoldFiles()) return nullptr;
+  Pool& pool = Pool::get();
+  if (pool.numWarm == 0 || pool.numThreads() == 0) return nullptr;
+  auto task = std::make_shared<Beside>(std::move(work));
+  {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    pool.besides.push_back(task);
+  }
+  pool.workCv.notify_all();
+  return task;
+}
+
+void ReadAhead::Beside::run() {
+  work_();
+  Pool& pool = Pool::get();
+  {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    state_ = State::kDone;
+  }
+  pool.besideCv.notify_all();
+}
+
+void ReadAhead::Beside::finish() {
+  Pool& pool = Pool::get();
+  std::unique_lock<std::mutex> lock(pool.mutex);
+  if (state_ == State::kQueued) {
+    state_ = State::kRunning;
+    lock.unlock();
+    run();
+    return;
+  }
+  pool.besideCv.wait(lock, [this] { return state_ == State::kDone; });
+}
 
 bool ReadAhead::worthIt(uint32_t numFiles) {
   if (numFiles < kLeast) return false;

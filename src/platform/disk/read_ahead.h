@@ -33,6 +33,11 @@
 // not taken is the search's to close (AheadWork::drop), and the job is
 // destroyed on the search's thread: no worker ever holds a job that is
 // gone, or destroys one.
+// Work beside the search (the listing of the next directory a run searches)
+// goes to the same workers, before any file: queued under the lock; the
+// thread that moves it from queued to running (a worker, or the one that
+// needs it done and finds it still queued) owns it until it marks it done,
+// under the lock again, and whoever waits for it sees that mark.
 // Shutdown is safe because the pool is never torn down: its threads wait for
 // work until the process ends, holding nothing; a worker in a slow open at
 // the program's end holds up nothing, as no job waits for it but its own
@@ -41,7 +46,9 @@
 #define QUAVRIX_PLATFORM_DISK_READ_AHEAD_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 // One search's files, as an OS opens and first reads them.
 class AheadWork {
@@ -105,6 +112,27 @@ class ReadAhead {
   static unsigned warmWorkers();
 
   struct Job;  // the search's and the workers' shared state
+
+  // Work done on a helper while the caller goes on, or by the caller when
+  // no helper has begun it by the time it is needed.
+  class Beside {
+   public:
+    explicit Beside(std::function<void()> work) : work_(std::move(work)) {}
+    // Returns once the work is done, doing it here if it is still queued.
+    void finish();
+
+    // The pool's: runs the work, and says so (without the pool's lock held).
+    void run();
+    enum class State { kQueued, kRunning, kDone };
+    State state_ = State::kQueued;  // under the pool's mutex
+
+   private:
+    std::function<void()> work_;
+  };
+  // Queues work for a helper; nullptr when there are no helpers (one
+  // processor, or a low limit on open files): the caller does it itself.
+  // The work and what it holds may be destroyed on either thread.
+  static std::shared_ptr<Beside> beside(std::function<void()> work);
 
  private:
   explicit ReadAhead(Job* job) : job_(job) {}

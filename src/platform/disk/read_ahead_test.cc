@@ -221,4 +221,31 @@ TEST(ReadAhead, ColdFilesBeyondTheWindowAreAskedForOnce) {
   }
 }
 
+// Work beside the search is done once, by a helper or by the caller that
+// needs it, and is done when finish() returns, whether a helper had begun
+// it, finished it or not come to it at all.
+TEST(ReadAhead, WorkBesideIsDoneOnceAndDoneWhenFinished) {
+  constexpr int kTasks = 300;
+  std::vector<int> runs(kTasks, 0);  // each written by its own task only
+  std::vector<std::shared_ptr<ReadAhead::Beside>> tasks;
+  for (int i = 0; i < kTasks; ++i) {
+    tasks.push_back(ReadAhead::beside([&runs, i] {
+      if (i % 50 == 7)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ++runs[i];
+    }));
+    if (tasks.back() == nullptr) GTEST_SKIP() << "no helpers here";
+    // Some are waited for at once, some long after.
+    if (i % 3 == 0) {
+      tasks[i]->finish();
+      EXPECT_EQ(runs[i], 1) << i;
+    }
+  }
+  for (int i = 0; i < kTasks; ++i) {
+    tasks[i]->finish();
+    tasks[i]->finish();
+    EXPECT_EQ(runs[i], 1) << i;
+  }
+}
+
 }  // namespace
