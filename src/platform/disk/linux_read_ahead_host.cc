@@ -1,5 +1,6 @@
 // The read-ahead's host facts on Linux: the processors come from the
 // process's affinity (sched_getaffinity), which taskset and cgroups narrow.
+#include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -34,6 +35,11 @@ bool mayHoldFiles() {
 }
 
 void startHelpers(void (*start)(void* arg), void* arg) {
+  // The helpers list directories too: in arenas of their own, the memory a
+  // listing frees would stay with them rather than serve the next table
+  // (at 30,000 files the peak rose by some 600 KiB). Their other
+  // allocations are few.
+  mallopt(M_ARENA_MAX, 1);
   ScopedSignalMask forHelpers(SIG_BLOCK, asyncSignals());
   start(arg);
 }
