@@ -133,6 +133,13 @@ bool walkSerial(const std::string& dosDir, const TreeWalk& walk) {
   return true;
 }
 
+// Helpers beside the walk's thread, at most.
+constexpr unsigned kMostHelpers = 6;
+// Yields while the walk's thread waits awake for a helper's task.
+constexpr int kSpins = 200;
+// Tasks handed over before helpers held back by the look-ahead are woken.
+constexpr size_t kWakeAfter = 8;
+
 // The walk over a tree reader: each directory is a task that lists it and
 // probes its first songs, a big directory's further songs tasks of their
 // own, run on helper threads in walk order as far as the look-ahead allows,
@@ -146,13 +153,6 @@ bool walkSerial(const std::string& dosDir, const TreeWalk& walk) {
 // started and done flags, its followers once done, and the counts. A task's
 // findings and followers are its runner's alone until it is marked done,
 // and this thread's after.
-// Helpers beside the walk's thread, at most.
-constexpr unsigned kMostHelpers = 6;
-// Yields while the walk's thread waits awake for a helper's task.
-constexpr int kSpins = 200;
-// Tasks handed over before helpers held back by the look-ahead are woken.
-constexpr size_t kWakeAfter = 8;
-
 class ParallelWalk {
  public:
   ParallelWalk(const TreeReader& reader, const TreeWalk& walk)
