@@ -100,14 +100,23 @@ void catchEndingSignals() {
   if (installed) return;
   installed = true;
   setAction(SIGXFSZ, SIG_IGN, 0);
+  // One call a signal, not a look and then a change: the handler goes in,
+  // and what it replaced goes back unless that was the default. All are
+  // held off meanwhile, so none meets the handler in passing; one that came
+  // for an ignored signal is dropped as it is ignored again.
+  AllSignalsBlocked block;
+  struct sigaction act;
+  std::memset(&act, 0, sizeof act);
+  act.sa_handler = endBySignal;
+  sigemptyset(&act.sa_mask);
+  act.sa_flags = SA_RESETHAND;
   for (int sig = 1; sig < NSIG; ++sig) {
     if (sig == SIGXFSZ || !endsTheProgram(sig)) continue;
     struct sigaction old;
-    if (sigaction(sig, nullptr, &old) != 0) continue;
+    if (sigaction(sig, &act, &old) != 0) continue;
     if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO) != 0) {
-      continue;
+      sigaction(sig, &old, nullptr);
     }
-    setAction(sig, endBySignal, SA_RESETHAND);
   }
 }
 
