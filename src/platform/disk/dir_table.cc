@@ -30,6 +30,12 @@ constexpr size_t kMaxTables = 1024;
 
 constexpr uint32_t kNoEntry = UINT32_MAX;
 
+// Lookups a table answers by reading its entries in order before it makes
+// its indexes: most tables are asked about a level or two on the way to
+// another directory, and the indexes of a large one (/tmp) cost more than
+// a few such reads.
+constexpr uint32_t kScansBeforeIndex = 8;
+
 char lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -187,13 +193,40 @@ void DirTable::buildOnce(std::atomic<bool>* ready, Build build) const {
   ready->store(true, std::memory_order_release);
 }
 
+bool DirTable::scanNext() const {
+  if (numLookUps_.load(std::memory_order_relaxed) >= kScansBeforeIndex) {
+    return false;
+  }
+  return numLookUps_.fetch_add(1, std::memory_order_relaxed) <
+         kScansBeforeIndex;
+}
+
+const DirEntry* DirTable::scan(std::string_view name,
+                               NameIndex::Key key) const {
+  const bool folded = key != NameIndex::Key::kHost;
+  for (const DirEntry& entry : entries_) {
+    if (sameName(keyOf(entry, key), name, folded)) return &entry;
+  }
+  return nullptr;
+}
+
 const DirEntry* DirTable::findHost(std::string_view name) const {
+  if (scanNext()) return scan(name, NameIndex::Key::kHost);
   buildOnce(&byHostReady_,
             [this] { byHost_.build(entries_, NameIndex::Key::kHost); });
   return byHost_.find(entries_, name);
 }
 
 const DirEntry* DirTable::find(std::string_view level) const {
+  // The first in order of each kind, as the indexes find it.
+  if (!kHostFoldsAllCase && scanNext()) {
+    for (NameIndex::Key key :
+         {NameIndex::Key::kHost, NameIndex::Key::kFoldedHost,
+          NameIndex::Key::kFoldedDos}) {
+      if (const DirEntry* entry = scan(level, key)) return entry;
+    }
+    return nullptr;
+  }
   if (const DirEntry* entry = findHost(level)) return entry;
   // Most tables are only walked through, so the other indexes are made at
   // the first lookup that needs them.

@@ -136,6 +136,10 @@ class DirTable {
   // until then.
   template <typename Build>
   void buildOnce(std::atomic<bool>* ready, Build build) const;
+  // True while lookups are still answered by reading the entries in order.
+  bool scanNext() const;
+  const DirEntry* scan(std::string_view name, NameIndex::Key key) const;
+  mutable std::atomic<uint32_t> numLookUps_{0};
   mutable std::mutex building_;
   mutable std::atomic<bool> byHostReady_{false};
   mutable std::atomic<bool> byFoldedHostReady_{false};

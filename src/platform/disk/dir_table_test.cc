@@ -89,14 +89,21 @@ TEST(DirTable, FindsExactThenWithoutCaseThenByDosName) {
       {"Twin", nullptr},
       {"", nullptr},
   };
+  // Each as a new table's first lookup, which reads the entries in order,
+  // and as one of many, which the table's indexes answer.
+  for (int i = 0; i < 100; ++i) table->find("none");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
-    const DirEntry* entry = table->find(c.level);
-    if (c.host == nullptr) {
-      EXPECT_EQ(entry, nullptr);
-    } else {
-      ASSERT_NE(entry, nullptr);
-      EXPECT_EQ(entry->host(), c.host);
+    for (bool first : {true, false}) {
+      std::shared_ptr<const DirTable> asked =
+          first ? DirTable::build(tmp.path()) : table;
+      const DirEntry* entry = asked->find(c.level);
+      if (c.host == nullptr) {
+        EXPECT_EQ(entry, nullptr) << first;
+      } else {
+        ASSERT_NE(entry, nullptr) << first;
+        EXPECT_EQ(entry->host(), c.host) << first;
+      }
     }
   }
   EXPECT_TRUE(table->find("sub dir")->isDir);
