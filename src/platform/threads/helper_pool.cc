@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/disk/read_ahead.h"
+#include "platform/threads/helper_start.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ class Pool {
       Pool* pool;
       bool started;
     } start{this, false};
-    read_ahead_host::startHelpers(
+    startHelperThreads(
         [](void* arg) {
           auto* s = static_cast<Start*>(arg);
           // Counted as idle before it runs, so that the next run() sees it.
