@@ -221,6 +221,26 @@ TEST(PosixDiskListing, NamesStayWithTheirEntriesWhileTheProgramRuns) {
       (std::vector<std::string>{".", "..", "LONGNA~1.MP3", "LONGNA~2.MP3"}));
 }
 
+// A directory listed ahead (on a helper, while another is searched) is
+// searched as it is when the search comes, and the listing ahead leaves the
+// last error as it was.
+TEST_F(PosixDiskTest, ADirectoryListedAheadIsSearchedAsItIsThen) {
+  EXPECT_FALSE(disk_.changeDir("nowhere"));
+  const PlatformError why = disk_.lastError();
+  disk_.listAhead("MUSICC~1");
+  disk_.listAhead("nowhere");
+  EXPECT_EQ(disk_.lastError(), why);
+  makeFile(tmp_.file("Music Collection/zz new.mp3"), "1234");
+  ASSERT_TRUE(disk_.changeDir("MUSICC~1"));
+  FindBlock block;
+  std::vector<std::string> found;
+  for (int rc = disk_.findFirst("*.MP3", &block); rc == 0;
+       rc = disk_.findNext(&block)) {
+    found.push_back(block.ff_name);
+  }
+  EXPECT_EQ(found, (std::vector<std::string>{"01INTR~1.MP3", "ZZNEW~1.MP3"}));
+}
+
 TEST(PosixDiskSearch, FindsOrdinaryFilesOnly) {
   ScopedTempDir tmp;
   makeFile(tmp.file("a.mp3"), "abc");

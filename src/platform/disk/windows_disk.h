@@ -35,6 +35,7 @@ class WindowsDisk : public Disk {
   bool hostPath(const char* path, std::string* host) override;
   bool isFileAt(File* file, const char* path) override;
   void setNextRead(NextRead rule) override { nextRead_ = rule; }
+  void listAhead(const char* path) override;
 
   PlatformError lastError() const override { return error_; }
 

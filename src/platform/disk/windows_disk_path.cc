@@ -151,6 +151,16 @@ void WindowsDisk::forget(char drive, const Levels& levels, size_t count) {
   cache_.forget(joinHost(drive, levels, count));
 }
 
+void WindowsDisk::listAhead(const char* path) {
+  const PlatformError error = error_;
+  Place place;
+  bool isDir = false;
+  if (resolve(path, false, &place, nullptr, &isDir) && isDir) {
+    cache_.listAhead(joinHost(place.drive, place.levels, place.levels.size()));
+  }
+  error_ = error;
+}
+
 bool WindowsDisk::resolve(const char* path, bool mayCreate, Place* place,
                           bool* exists, bool* isDir) {
   DosPath dos;

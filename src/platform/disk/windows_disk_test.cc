@@ -84,6 +84,29 @@ TEST_F(WindowsDiskTest, SearchFindsFilesByAliasAndOpensTheLongName) {
   EXPECT_EQ(host, tmp_.path() + "\\Music Box\\Caf\xc3\xa9 del Mar.mp3");
 }
 
+// A directory listed ahead (on a helper, while another is searched) is
+// searched as it is when the search comes, and the listing ahead leaves the
+// last error as it was.
+TEST_F(WindowsDiskTest, ADirectoryListedAheadIsSearchedAsItIsThen) {
+  WindowsDisk disk(tmp_.path());
+  EXPECT_FALSE(disk.changeDir("nowhere"));
+  const PlatformError why = disk.lastError();
+  disk.listAhead("musicb~1");
+  disk.listAhead("nowhere");
+  EXPECT_EQ(disk.lastError(), why);
+  makeFile(tmp_.file("Music Box/zz new.mp3"), "1234");
+  ASSERT_TRUE(disk.changeDir("musicb~1"));
+  FindBlock block;
+  std::vector<std::string> found;
+  for (int rc = disk.findFirst("*.MP3", &block); rc == 0;
+       rc = disk.findNext(&block)) {
+    found.push_back(block.ff_name);
+  }
+  EXPECT_EQ(found, (std::vector<std::string>{"CAF__D~1.MP3", "LONGFI~1.MP3",
+                                             "LONGFI~2.MP3", "short.mp3",
+                                             "ZZNEW~1.MP3"}));
+}
+
 std::string numbered(int i, size_t size) {
   std::string bytes(size, '\0');
   for (size_t k = 0; k < size; ++k) {
