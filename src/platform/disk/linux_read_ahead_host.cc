@@ -35,13 +35,16 @@ bool mayHoldFiles() {
 }
 
 void startHelpers(void (*start)(void* arg), void* arg) {
-  // The helpers list directories too: in arenas of their own, the memory a
-  // listing frees would stay with them rather than serve the next table
-  // (at 30,000 files the peak rose by some 600 KiB). Their other
-  // allocations are few.
-  mallopt(M_ARENA_MAX, 1);
   ScopedSignalMask forHelpers(SIG_BLOCK, asyncSignals());
   start(arg);
+}
+
+void afterBeside() {
+  // A listing on a helper frees its working memory in the helper's own
+  // arena, where the next table (made on another thread) cannot use it:
+  // given back at once, the peak stays as it was with listings on the
+  // search's thread (at 30,000 files some 600 KiB more without).
+  malloc_trim(0);
 }
 
 }  // namespace read_ahead_host

@@ -191,6 +191,8 @@ class Pool {
           task->state_ = ReadAhead::Beside::State::kRunning;
           lock.unlock();
           task->run();
+          task.reset();
+          read_ahead_host::afterBeside();
           lock.lock();
         }
         continue;

@@ -151,6 +151,9 @@ bool mayHoldFiles();
 // be born with: only the asynchronous signals blocked, so that the main
 // thread takes them and a fault on a helper still reaches its handler.
 void startHelpers(void (*start)(void* arg), void* arg);
+// Called on a helper after work beside the search: gives back the memory
+// that work freed, where a helper's allocations are kept apart.
+void afterBeside();
 }  // namespace read_ahead_host
 
 #endif  // QUAVRIX_PLATFORM_DISK_READ_AHEAD_H_

@@ -25,4 +25,6 @@ bool mayHoldFiles() { return true; }
 // No signals to block: a console control event runs on a thread of its own.
 void startHelpers(void (*start)(void* arg), void* arg) { start(arg); }
 
+void afterBeside() {}  // one heap for every thread
+
 }  // namespace read_ahead_host
