@@ -30,10 +30,11 @@ void say(ListRun* run, const std::string& line) {
   run->err->flush();
 }
 
-// Asks nothing of the disk or the run: helper threads make songs' fields.
-void fieldsOf(const TreeSong& song, int32_t number, SongFields* out) {
+// A song's fields but its number. Asks nothing of the disk or the run:
+// the walk's helper threads make them.
+void fieldsOf(const TreeSong& song, SongFields* out) {
   SongFields& fields = *out;
-  describeRecord(song.record, number, &fields);
+  describeRecord(song.record, 0, &fields);
   if (song.timeKnown) setPlayTime(song.time, &fields);
   fields.knownDirectory = true;
   fields.directory = listingText(song.dosDir.data(), song.dosDir.size());
@@ -61,13 +62,12 @@ void listTree(ListRun* run) {
   walk.prepare = [format = run->writer.format](const TreeSong& song,
                                                std::string* text) {
     SongFields fields;
-    fieldsOf(song, 0, &fields);
+    fieldsOf(song, &fields);
     *text += songEntry(fields, format);
   };
   walk.onPrepared = [run](std::string_view entry) {
     return writeSongEntry(&run->writer, entry);
   };
-
   walk.onFault = [run](const TreeFault& fault) { noteFault(run, fault); };
   walkTree(fullDosPath(disk().getDisk(), disk().getCurDir()), walk);
 }
