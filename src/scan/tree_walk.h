@@ -56,9 +56,10 @@ constexpr size_t kTreeLookAhead = 64;
 // search finds them, then each subdirectory in the same order. Entries the
 // disk marks as skipped (hidden ones, links to directories) are passed over,
 // so no link leads the walk round in a loop. Leaves the current directory
-// anywhere. False when onSong stopped it. Where the disk has a tree reader,
-// directories are listed and their songs probed on helper threads, ahead of
-// the callbacks; the callbacks run on the calling thread, in walk order.
+// anywhere. False when onSong (or onPrepared) stopped it. Where the disk
+// has a tree reader, directories are listed and their songs probed on
+// helper threads, ahead of the callbacks; the callbacks run on the calling
+// thread, in walk order.
 bool walkTree(const std::string& dosDir, const TreeWalk& walk);
 
 #endif  // QUAVRIX_SCAN_TREE_WALK_H_
