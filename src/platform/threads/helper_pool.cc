@@ -23,10 +23,12 @@ class Pool {
 
   bool run(std::function<void()> task) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (numIdle_ == tasks_.size()) {
+    if (numIdle_ == tasks_.size() && numThreads_ < kMostThreads) {
       lock.unlock();
-      if (!startThread()) return false;
+      const bool started = startThread();
       lock.lock();
+      // Without a thread of its own, a task waits for one that has one.
+      if (!started && numThreads_ == 0) return false;
     }
     tasks_.push_back(std::move(task));
     workCv_.notify_one();
@@ -47,6 +49,7 @@ class Pool {
           try {
             std::thread([pool = s->pool] { pool->serve(); }).detach();
             ++s->pool->numIdle_;
+            ++s->pool->numThreads_;
             s->started = true;
           } catch (const std::system_error&) {
           }
@@ -74,6 +77,10 @@ class Pool {
   std::condition_variable workCv_;
   std::deque<std::function<void()>> tasks_;
   size_t numIdle_ = 0;  // threads waiting, or started and not yet waiting
+  size_t numThreads_ = 0;
+  // A task that ends just as its caller posts the next finds its thread not
+  // yet idle: a new one is started, but never past this many.
+  static constexpr size_t kMostThreads = 32;
 };
 
 }  // namespace

@@ -12,9 +12,10 @@
 // where the helpers must not hold files open (a low limit on open files).
 unsigned numHelpers(unsigned most);
 
-// Runs task on a helper thread of its own, one started if none is idle: a
-// task may wait for the caller as long as it likes. False (task not run)
-// when no thread could be started.
+// Runs task on a helper thread, one started if none is idle, up to 32
+// threads; past that it waits for a thread to end its task. So a task may
+// wait for the caller as long as it likes while the caller has fewer than
+// 32 tasks running. False (task not run) when no thread could be started.
 bool runOnHelper(std::function<void()> task);
 
 // Lets other threads run before the caller goes on: a short wait, awake,
