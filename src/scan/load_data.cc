@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "scan/deeper_songs.h"
@@ -22,6 +24,16 @@ constexpr const char* kPartCatalogue = "temp.$$$";
 constexpr int kNamesShown = 3;  // unread files named in a directory's line
 
 bool stopped(const BuildRun& run) { return run.writeFailed || run.full; }
+
+// The subdirectories a plan searches, in its order.
+std::vector<std::string> plannedDirs(const SearchPlan& plan,
+                                     const char (*subsDir)[kSubNameSize]) {
+  std::vector<std::string> dirs;
+  for (int i = 0; i < plan.numDirs; ++i) {
+    dirs.emplace_back(subsDir[plan.dirs[i] - 1]);
+  }
+  return dirs;
+}
 
 // The messages of a run are cleared by the menu as soon as it returns, so a
 // run that went wrong waits until its words have been read.
@@ -154,6 +166,7 @@ bool searchPlanned(BuildRun* run, const SearchPlan& plan, const char* baseDir,
   // searched in its place.
   bool inBase = disk().changeDir(baseDir);
   bool trouble = !inBase;
+  if (inBase) disk().willSearch(plannedDirs(plan, subsDir), kPattern);
   int16_t baseSongs = 0;
   // Each directory is listed while the one before it is searched.
   if (inBase && plan.numDirs > 0) disk().listAhead(subsDir[plan.dirs[0] - 1]);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/disk/file.h"
 #include "platform/disk/pieces_file.h"
@@ -108,6 +109,13 @@ class Disk {
   // on helper threads: it may look only at its arguments.
   using NextRead = uint32_t (*)(const uint8_t* head, size_t size);
   virtual void setNextRead(NextRead /*rule*/) {}
+
+  // The directories a run will search next for `pattern`, in order (DOS
+  // paths, relative to the current directory or absolute): a disk whose
+  // files come from a slow device may read them ahead. A hint; it changes
+  // no result.
+  virtual void willSearch(const std::vector<std::string>& /*dirs*/,
+                          const char* /*pattern*/) {}
 
   // Directories read by host path from helper threads (tree_reader.h), as
   // the calls above would list and search them; nullptr when the disk has

@@ -1,13 +1,21 @@
 // The read-ahead's host facts on Linux: the processors come from the
 // process's affinity (sched_getaffinity), which taskset and cgroups narrow.
+#include <dirent.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <string>
 #include <thread>
 
+#include "platform/disk/linux_pseudo_fs.h"
+#include "platform/disk/posix_file.h"
 #include "platform/disk/read_ahead.h"
+#include "platform/dos/dos_path.h"
 #include "platform/signals/posix_signals.h"
 
 namespace {
@@ -32,6 +40,33 @@ bool mayHoldFiles() {
   rlimit files;
   return getrlimit(RLIMIT_NOFILE, &files) != 0 ||
          files.rlim_cur >= kLeastDescriptors;
+}
+
+void readDirAhead(const std::string& hostDir, const std::string& pattern,
+                  unsigned numFiles) {
+  int fd;
+  do {
+    fd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return;
+  // A search reads nothing of a kernel view, nor does this.
+  struct stat st;
+  DIR* dir = nullptr;
+  if (fstat(fd, &st) != 0 || onPseudoFs(fd) ||
+      (dir = fdopendir(fd)) == nullptr) {
+    ::close(fd);
+    return;
+  }
+  const DosPattern match = compileDosPattern(pattern);
+  unsigned numAsked = 0;
+  while (dirent* entry = readdir(dir)) {
+    if (numAsked < numFiles && entry->d_type == DT_REG &&
+        entry->d_name[0] != '.' && matchDosPattern(match, entry->d_name)) {
+      PosixFile::prefetch(fd, st.st_dev, entry->d_name);
+      ++numAsked;
+    }
+  }
+  closedir(dir);
 }
 
 void startHelpers(void (*start)(void* arg), void* arg) {

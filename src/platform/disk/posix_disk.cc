@@ -163,6 +163,18 @@ std::unique_ptr<DirListing> PosixDisk::openDir(const char* path) {
   return std::make_unique<PosixDirListing>(std::move(table), levels.empty());
 }
 
+void PosixDisk::willSearch(const std::vector<std::string>& dirs,
+                           const char* pattern) {
+  const PlatformError before = error_;  // a hint leaves no failure behind
+  std::vector<std::string> hostDirs;
+  std::string host;
+  for (const std::string& dir : dirs) {
+    if (hostPath(dir.c_str(), &host)) hostDirs.push_back(host);
+  }
+  error_ = before;
+  ReadAhead::searchesToCome(std::move(hostDirs), pattern ? pattern : "");
+}
+
 int PosixDisk::findFirst(const char* pattern, FindBlock* block) {
   block->search_.reset();
   block->next_ = 0;
@@ -175,6 +187,7 @@ int PosixDisk::findFirst(const char* pattern, FindBlock* block) {
     return -1;
   }
   std::string hostDir = joinHost(cwd_);
+  ReadAhead::searchStarts(hostDir);
   if (hostDir.back() != '/') hostDir += '/';
   block->search_ = std::make_shared<Search>(
       std::move(table), std::move(hostDir), pattern ? pattern : "", cwdChanges_,

@@ -34,6 +34,8 @@ class PosixDisk : public Disk {
   bool foundHostName(const FindBlock& block, std::string* name) override;
   bool isFileAt(File* file, const char* path) override;
   void setNextRead(NextRead rule) override { nextRead_ = rule; }
+  void willSearch(const std::vector<std::string>& dirs,
+                  const char* pattern) override;
   const TreeReader* treeReader() override;
   void setPiecesCover(PiecesCover rule) override { cover_ = rule; }
   void listAhead(const char* path) override;

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -99,6 +100,38 @@ namespace {
 std::atomic<bool> coldHint{false};
 // Set once the pool exists.
 std::atomic<bool> poolMade{false};
+
+// The directories a run will search next (ReadAhead::searchesToCome), with a
+// lock of their own, as they are given before any pool may exist. Never
+// destroyed, as the pool.
+struct DirsAhead {
+  std::mutex mutex;
+  std::vector<std::string> dirs;
+  std::string pattern;
+  size_t next = 0;  // dirs before it are read or searched
+  // The next directory to read ahead, if any is left.
+  bool take(std::string* dir, std::string* pat);
+};
+DirsAhead& dirsAhead() {
+  static auto* dirs = new DirsAhead;
+  return *dirs;
+}
+// Whether DirsAhead holds a directory to read: set under its lock, read
+// without it.
+std::atomic<bool> dirsPending{false};
+std::atomic<unsigned> numDirsRead{0};
+
+bool DirsAhead::take(std::string* dir, std::string* pat) {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (next >= dirs.size()) {
+    dirsPending.store(false);
+    return false;
+  }
+  *dir = dirs[next++];
+  *pat = pattern;
+  dirsPending.store(next < dirs.size());
+  return true;
+}
 
 // The worker threads, started on first use and kept for the process: a run
 // searches directory after directory. They serve the newest job.
@@ -198,7 +231,22 @@ class Pool {
         continue;
       }
       ReadAhead::Job* job = current;
-      if (job == nullptr || index >= numServing()) {
+      if (index >= numServing()) {
+        ++numIdle;
+        workCv.wait(lock);
+        --numIdle;
+        continue;
+      }
+      // The directories to come are read before files are asked for ahead
+      // in this one: their listings are on the search's way.
+      if ((job == nullptr || !job->claimable()) && cold_ &&
+          dirsPending.load()) {
+        lock.unlock();
+        readNextDir();
+        lock.lock();
+        continue;
+      }
+      if (job == nullptr) {
         ++numIdle;
         workCv.wait(lock);
         --numIdle;
@@ -239,6 +287,16 @@ class Pool {
       // A stopped search waits for its last worker to leave.
       if (--job->numInside == 0 && job->stopped) leftCv.notify_all();
     }
+  }
+
+  // Reads the next directory of the run ahead (called without the lock):
+  // its listing, and with processors to spare its first window of files.
+  void readNextDir() {
+    std::string dir, pattern;
+    if (!dirsAhead().take(&dir, &pattern)) return;
+    read_ahead_host::readDirAhead(dir, pattern,
+                                  mayAsk_ ? ReadAhead::kWindow : 0);
+    ++numDirsRead;
   }
 
   // Asks for a run of files beyond the window (under the lock, which it
@@ -309,6 +367,39 @@ bool ReadAhead::worthIt(uint32_t numFiles) {
   if (numFiles < kLeast) return false;
   return numFiles >= kLeastWarm || coldHint.load(std::memory_order_relaxed);
 }
+
+void ReadAhead::searchesToCome(std::vector<std::string> hostDirs,
+                               std::string pattern) {
+  DirsAhead& ahead = dirsAhead();
+  const bool any = !hostDirs.empty();
+  {
+    std::lock_guard<std::mutex> lock(ahead.mutex);
+    ahead.dirs = std::move(hostDirs);
+    ahead.pattern = std::move(pattern);
+    ahead.next = 0;
+    dirsPending.store(any);
+  }
+  if (!poolMade.load() || !any) return;
+  // Workers that found nothing to do are waiting: a cold pool's take them.
+  Pool& pool = Pool::get();
+  { std::lock_guard<std::mutex> lock(pool.mutex); }
+  pool.workCv.notify_all();
+}
+
+void ReadAhead::searchStarts(const std::string& hostDir) {
+  if (!dirsPending.load()) return;
+  DirsAhead& ahead = dirsAhead();
+  std::lock_guard<std::mutex> lock(ahead.mutex);
+  for (size_t i = ahead.next; i < ahead.dirs.size(); ++i) {
+    if (ahead.dirs[i] == hostDir) {
+      ahead.next = i + 1;
+      dirsPending.store(ahead.next < ahead.dirs.size());
+      break;
+    }
+  }
+}
+
+unsigned ReadAhead::numDirsReadAhead() { return numDirsRead.load(); }
 
 void ReadAhead::noteColdRead() {
   // No pool is started for this: it starts cold when it comes.

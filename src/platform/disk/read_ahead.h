@@ -38,6 +38,9 @@
 // thread that moves it from queued to running (a worker, or the one that
 // needs it done and finds it still queued) owns it until it marks it done,
 // under the lock again, and whoever waits for it sees that mark.
+// The directories a run will search next (searchesToCome) belong to no
+// job: a worker with nothing to claim takes the next one's path, a copy,
+// under their own lock, and reads it holding nothing of any job.
 // Shutdown is safe because the pool is never torn down: its threads wait for
 // work until the process ends, holding nothing; a worker in a slow open at
 // the program's end holds up nothing, as no job waits for it but its own
@@ -48,7 +51,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 // One search's files, as an OS opens and first reads them.
 class AheadWork {
@@ -96,6 +101,19 @@ class ReadAhead {
   // cache: from now on small searches are read ahead too, until the
   // workers' fills find the page cache warm again.
   static void noteColdRead();
+  // The directories (host paths) a run will search next for a DOS pattern,
+  // in order: while files come from the disk, idle workers read their
+  // listings and ask for their first matching files ahead, so that the
+  // disk is kept busy from one directory's search to the next. Replaces
+  // the directories given before.
+  static void searchesToCome(std::vector<std::string> hostDirs,
+                             std::string pattern);
+  // A search of hostDir begins: it and the directories before it in the
+  // list are no more worth reading ahead.
+  static void searchStarts(const std::string& hostDir);
+  // The directories read ahead so far (for tests).
+  static unsigned numDirsReadAhead();
+
   // Stops the job and gives its files back (see above).
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
@@ -147,6 +165,12 @@ namespace read_ahead_host {
 unsigned numProcessors();
 // False when helpers must not hold files open (a low limit on open files).
 bool mayHoldFiles();
+// Reads the listing of hostDir (a directory to be searched) and asks the
+// disk for the first numFiles regular files in it whose names match the
+// DOS pattern, holding nothing after; does nothing where that cannot be
+// done cheaply.
+void readDirAhead(const std::string& hostDir, const std::string& pattern,
+                  unsigned numFiles);
 // Runs start(arg), which starts threads, with the mask those threads must
 // be born with: only the asynchronous signals blocked, so that the main
 // thread takes them and a fault on a helper still reaches its handler.

@@ -4,9 +4,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/testing/scoped_temp_dir.h"
 
 namespace {
 
@@ -246,6 +251,45 @@ TEST(ReadAhead, WorkBesideIsDoneOnceAndDoneWhenFinished) {
     tasks[i]->finish();
     EXPECT_EQ(runs[i], 1) << i;
   }
+}
+
+// Waits up to five seconds for the count of directories read ahead to
+// reach `want`; the count then.
+unsigned awaitDirsReadAhead(unsigned want) {
+  for (int i = 0; i < 500 && ReadAhead::numDirsReadAhead() < want; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return ReadAhead::numDirsReadAhead();
+}
+
+// The directories a run will search are read ahead only once files come
+// from the disk, each once, and not those whose search has begun.
+TEST(ReadAhead, DirectoriesToComeAreReadAheadWhileColdOnce) {
+  ScopedTempDir temp;
+  std::vector<std::string> dirs;
+  for (const char* name : {"one", "two", "three", "four"}) {
+    dirs.push_back(temp.file(name));
+    ASSERT_TRUE(std::filesystem::create_directory(dirs.back()));
+    for (const char* song : {"a.mp3", "B.MP3", "notes.txt"}) {
+      std::ofstream(dirs.back() + "/" + song) << "ID3";
+    }
+  }
+  runWarmJob(200);  // the pool exists, and the page cache is warm
+  const unsigned before = ReadAhead::numDirsReadAhead();
+  ReadAhead::searchesToCome(dirs, "*.mp3");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(ReadAhead::numDirsReadAhead(), before) << "read ahead while warm";
+
+  ReadAhead::searchStarts(dirs[1]);  // "one" and "two" are no more ahead
+  ReadAhead::noteColdRead();
+  EXPECT_EQ(awaitDirsReadAhead(before + 2), before + 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(ReadAhead::numDirsReadAhead(), before + 2);
+
+  // A new list replaces what was left of the old one.
+  ReadAhead::searchesToCome({dirs[0]}, "*.mp3");
+  EXPECT_EQ(awaitDirsReadAhead(before + 3), before + 3);
+  runWarmJob(200);
 }
 
 }  // namespace

@@ -22,6 +22,10 @@ unsigned numProcessors() {
 // Handles are not scarce there as descriptors may be.
 bool mayHoldFiles() { return true; }
 
+// The read-ahead there cannot tell a cold file (nor is it asked to).
+void readDirAhead(const std::string& /*hostDir*/,
+                  const std::string& /*pattern*/, unsigned /*numFiles*/) {}
+
 // No signals to block: a console control event runs on a thread of its own.
 void startHelpers(void (*start)(void* arg), void* arg) { start(arg); }
 
