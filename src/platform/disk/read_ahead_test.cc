@@ -181,11 +181,14 @@ class ColdWork : public NumberWork {
     std::this_thread::sleep_for(std::chrono::microseconds(20));
     EXPECT_TRUE(alive_);
     ++(*asked_)[file];
+    ++numAsked_;
     return true;
   }
+  int numAsked() const { return numAsked_; }
 
  private:
   std::vector<std::atomic<int>>* asked_;
+  std::atomic<int> numAsked_{0};
   std::atomic<bool> alive_{true};
 };
 
@@ -210,7 +213,12 @@ TEST(ReadAhead, ColdFilesBeyondTheWindowAreAskedForOnce) {
     ASSERT_NE(ahead, nullptr);
     for (uint32_t i = 0; i < numTaken; ++i) {
       ASSERT_EQ(numbers->takeOut(ahead->take()), static_cast<int>(i));
-      // A search slower than its workers: the window fills.
+      // A search slower than its workers: the window fills, and at first
+      // the search waits (up to five seconds) for the asks to begin.
+      for (int wait = 0; i == 0 && wait < 500 && numbers->numAsked() == 0;
+           ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
       std::this_thread::sleep_for(std::chrono::microseconds(10));
     }
     ahead.reset();
