@@ -330,6 +330,23 @@ void DirCache::handOut(const std::string& hostDir, std::string_view host) {
   }
 }
 
+bool DirCache::handedOut(const std::string& hostDir, std::string_view host,
+                         bool* twin) const {
+  *twin = false;
+  auto given =
+      handedOut_.find(kHostFoldsAllCase ? dirCacheKey(hostDir) : hostDir);
+  if (given == handedOut_.end()) return false;
+  bool same = false;
+  for (const std::string& name : given->second) {
+    if (name == host) {
+      same = true;
+    } else if (sameName(name, host, true)) {
+      *twin = true;
+    }
+  }
+  return same;
+}
+
 std::shared_ptr<const DirTable> DirCache::cached(const std::string& hostDir,
                                                  bool* holds) const {
   *holds = false;

@@ -172,6 +172,10 @@ class DirCache {
   // its own host name, which it then keeps at the first listing, as names
   // handed out from a listing do.
   void handOut(const std::string& hostDir, std::string_view host);
+  // Whether host was handed out so in hostDir, not listed since; *twin
+  // whether another name equal to it without regard to case was.
+  bool handedOut(const std::string& hostDir, std::string_view host,
+                 bool* twin) const;
   // Lists a directory on a helper thread, for a get() soon (a run lists the
   // next directory it searches while it searches this one); get() waits
   // for that listing, then looks at the directory as for any table kept.

@@ -214,9 +214,13 @@ std::string PosixDisk::getCurDir() {
       table = cache_.get(hostDir, &error);
     } else if (table == nullptr) {
       // Never listed: a level that is its own 8.3 name there, as "tmp" is
-      // in "/", needs no listing either.
+      // in "/", needs no listing either; once handed out so, it keeps the
+      // name while it is there. (A twin handed out first would keep it.)
+      bool twin = false;
+      const bool given = cache_.handedOut(hostDir, cwd_[i], &twin);
       if (lookUp(cwd_[i], &isDir) == HostLook::kThere &&
-          keepsOwnNameAtFirstListing(cwd_[i], isDir, lookUp.function())) {
+          (given || (!twin && keepsOwnNameAtFirstListing(cwd_[i], isDir,
+                                                         lookUp.function())))) {
         cache_.handOut(hostDir, cwd_[i]);
         dos += cwd_[i];
         continue;

@@ -162,8 +162,13 @@ TEST(PosixDiskPaths, ALevelNamedBeforeItsDirectoryIsListedKeepsItsName) {
   const std::string start = disk.getCurDir();
   const std::string tmpDos = start.substr(0, start.size() - 6);
   ASSERT_EQ(start, tmpDos + "\\pq\\in");
+  EXPECT_EQ(disk.getCurDir(), start);
   // A twin that sorts first, which a first listing would give "PQ".
   ASSERT_EQ(mkdir(tmp.file("PQ").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(tmp.file("PQ/in").c_str(), 0755), 0);
+  ASSERT_TRUE(disk.changeDir(("\\" + tmpDos + "\\PQ\\in").c_str()));
+  EXPECT_EQ(disk.getCurDir(), tmpDos + "\\PQ~1\\in");
+  ASSERT_TRUE(disk.changeDir(("\\" + start).c_str()));
   EXPECT_EQ(listAll(disk, ("\\" + tmpDos).c_str()),
             (std::vector<std::string>{".", "..", "PQ~1", "pq"}));
   EXPECT_EQ(disk.getCurDir(), start);
