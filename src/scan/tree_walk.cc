@@ -182,29 +182,40 @@ class ParallelWalk {
     bool handed = false;  // a task handed over, not yet counted off
     while (!pending.empty()) {
       Task* task = pending.back().get();
-      // A helper's task is mostly near its end: waiting for it awake spares
-      // the helper waking this thread, which costs it more than the wait.
-      for (int spin = 0; spin < kSpins && task->started.load() &&
-                         !task->done.load(std::memory_order_acquire);
-           ++spin) {
-        yieldToOthers();
-      }
       std::unique_lock<std::mutex> lock(mutex_);
       if (handed) countOff();
-      if (!task->started) {
-        // Not begun: this thread's to run, whatever the look-ahead.
-        waiting_.erase(task);
-        task->started = true;
-        ++numAhead_;
+      while (!task->done) {
+        // Not begun: this thread's to run, whatever the look-ahead; begun
+        // on a helper: this thread runs the next task meanwhile, if any.
+        Task* run = !task->started ? task
+                    : !waiting_.empty() && numAhead_ < kTreeLookAhead
+                        ? *waiting_.begin()
+                        : nullptr;
+        if (run != nullptr) {
+          waiting_.erase(run);
+          run->started = true;
+          ++numAhead_;
+          lock.unlock();
+          runTask(run);
+          lock.lock();
+          finish(run);
+          continue;
+        }
+        // A helper's task is mostly near its end: waiting for it awake
+        // spares the helper waking this thread, which costs it more than
+        // the wait.
         lock.unlock();
-        runTask(task);
+        for (int spin = 0;
+             spin < kSpins && !task->done.load(std::memory_order_acquire);
+             ++spin) {
+          yieldToOthers();
+        }
         lock.lock();
-        finish(task);
-      }
-      if (!task->done) {
-        awaited_ = task;
-        doneCv_.wait(lock, [task] { return task->done.load(); });
-        awaited_ = nullptr;
+        if (!task->done) {
+          awaited_ = task;
+          doneCv_.wait(lock, [task] { return task->done.load(); });
+          awaited_ = nullptr;
+        }
       }
       lock.unlock();
       if (!handOver(*task)) {
