@@ -144,7 +144,7 @@ constexpr size_t kWakeAfter = 8;
 // probes its first songs, a big directory's further songs tasks of their
 // own, run on helper threads in walk order as far as the look-ahead allows,
 // while this thread hands what they found to the walk's callbacks strictly
-// in walk order.
+// in walk order, and runs tasks itself rather than wait for one.
 //
 // The tasks form a tree whose preorder is the walk's order: a listing task's
 // followers are its directory's further song tasks, then one listing task
