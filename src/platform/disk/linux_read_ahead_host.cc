@@ -2,7 +2,6 @@
 // process's affinity (sched_getaffinity), which taskset and cgroups narrow.
 #include <dirent.h>
 #include <fcntl.h>
-#include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -72,14 +71,6 @@ void readDirAhead(const std::string& hostDir, const std::string& pattern,
 void startHelpers(void (*start)(void* arg), void* arg) {
   ScopedSignalMask forHelpers(SIG_BLOCK, asyncSignals());
   start(arg);
-}
-
-void afterBeside() {
-  // A listing on a helper frees its working memory in the helper's own
-  // arena, where the next table (made on another thread) cannot use it:
-  // given back at once, the peak stays as it was with listings on the
-  // search's thread (at 30,000 files some 600 KiB more without).
-  malloc_trim(0);
 }
 
 }  // namespace read_ahead_host

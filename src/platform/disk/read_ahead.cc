@@ -33,6 +33,12 @@ constexpr unsigned kMostWarmWorkers = 3;
 constexpr unsigned kColdWorkers = ReadAhead::kMostThreads - 1;
 // Fills in a row from the page cache before the run counts as warm again.
 constexpr unsigned kWarmAgain = 64;
+// The worker that does the work beside the searches: one, so that what a
+// listing frees in that thread's heap (glibc keeps one per thread) serves
+// the next listing, not the peak (at 30,000 files 5,790 KiB against 5,150
+// with any worker; trimming the heaps after each listing faulted the pages
+// in again, twice the page faults).
+constexpr unsigned kBesideWorker = 0;
 // Files a worker claims at once.
 constexpr uint32_t kBatch = 8;
 // While files come from the disk, the files beyond the window asked for
@@ -217,15 +223,13 @@ class Pool {
   void run(unsigned index) {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-      if (!besides.empty() && index < numServing()) {
+      if (!besides.empty() && index == kBesideWorker) {
         std::shared_ptr<ReadAhead::Beside> task = std::move(besides.front());
         besides.pop_front();
         if (task->state_ == ReadAhead::Beside::State::kQueued) {
           task->state_ = ReadAhead::Beside::State::kRunning;
           lock.unlock();
           task->run();
-          task.reset();
-          read_ahead_host::afterBeside();
           lock.lock();
         }
         continue;

@@ -34,7 +34,7 @@
 // destroyed on the search's thread: no worker ever holds a job that is
 // gone, or destroys one.
 // Work beside the search (the listing of the next directory a run searches)
-// goes to the same workers, before any file: queued under the lock; the
+// goes to the first worker, before any file: queued under the lock; the
 // thread that moves it from queued to running (a worker, or the one that
 // needs it done and finds it still queued) owns it until it marks it done,
 // under the lock again, and whoever waits for it sees that mark.
@@ -175,9 +175,6 @@ void readDirAhead(const std::string& hostDir, const std::string& pattern,
 // be born with: only the asynchronous signals blocked, so that the main
 // thread takes them and a fault on a helper still reaches its handler.
 void startHelpers(void (*start)(void* arg), void* arg);
-// Called on a helper after work beside the search: gives back the memory
-// that work freed, where a helper's allocations are kept apart.
-void afterBeside();
 }  // namespace read_ahead_host
 
 #endif  // QUAVRIX_PLATFORM_DISK_READ_AHEAD_H_

@@ -29,6 +29,4 @@ void readDirAhead(const std::string& /*hostDir*/,
 // No signals to block: a console control event runs on a thread of its own.
 void startHelpers(void (*start)(void* arg), void* arg) { start(arg); }
 
-void afterBeside() {}  // one heap for every thread
-
 }  // namespace read_ahead_host
