@@ -50,22 +50,28 @@ void readDirAhead(const std::string& hostDir, const std::string& pattern,
   if (fd < 0) return;
   // A search reads nothing of a kernel view, nor does this.
   struct stat st;
-  DIR* dir = nullptr;
-  if (fstat(fd, &st) != 0 || onPseudoFs(fd) ||
-      (dir = fdopendir(fd)) == nullptr) {
+  if (fstat(fd, &st) != 0 || onPseudoFs(fd)) {
     ::close(fd);
     return;
   }
   const DosPattern match = compileDosPattern(pattern);
   unsigned numAsked = 0;
-  while (dirent* entry = readdir(dir)) {
-    if (numAsked < numFiles && entry->d_type == DT_REG &&
-        entry->d_name[0] != '.' && matchDosPattern(match, entry->d_name)) {
-      PosixFile::prefetch(fd, st.st_dev, entry->d_name);
-      ++numAsked;
+  // A small buffer on the stack, not a DIR's: every worker may be reading
+  // a directory at once.
+  alignas(dirent64) char buf[4096];
+  ssize_t got;
+  while ((got = getdents64(fd, buf, sizeof buf)) > 0) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buf + at);
+      at += entry->d_reclen;
+      if (numAsked < numFiles && entry->d_type == DT_REG &&
+          entry->d_name[0] != '.' && matchDosPattern(match, entry->d_name)) {
+        PosixFile::prefetch(fd, st.st_dev, entry->d_name);
+        ++numAsked;
+      }
     }
   }
-  closedir(dir);
+  ::close(fd);
 }
 
 void startHelpers(void (*start)(void* arg), void* arg) {
