@@ -210,11 +210,21 @@ rounds $((rounds * 3)) "" "quavrix=$(q '' "$quavrix" empty)" \
     v["quavrix"] * 1000, v["floor"] * 1000, (v["quavrix"] - v["floor"]) * 1000 }' "$work/start"
 } >>"$report"
 
+# Peak memory: the median of 9 warm runs of each, in turn (the cold rows
+# above leave the corpus out of the page cache, and a cold run starts more
+# readers; single runs spread by some 400 KiB).
 rss() { (cd "$2" && /usr/bin/time -f %M -o "$work/rss" $1 <"$work/in.c30k" >/dev/null) && cat "$work/rss"; }
-rssNow=$(rss "$quavrix" "$work/home")
+(cd "$work/home" && "$quavrix" <"$work/in.c30k" >/dev/null)
+: >"$work/rss.now"
+: >"$work/rss.old"
+for _r in 1 2 3 4 5 6 7 8 9; do
+  rss "$quavrix" "$work/home" >>"$work/rss.now"
+  [ -z "$before" ] || rss "$before" "$work/old" >>"$work/rss.old"
+done
+rssNow=$(median <"$work/rss.now")
 rssOld=-
-[ -z "$before" ] || rssOld=$(rss "$before" "$work/old")
-echo "Peak memory at 30,000 files (20 subdirectories): $rssNow KiB; the older build $rssOld KiB." >>"$report"
+[ -z "$before" ] || rssOld=$(median <"$work/rss.old")
+echo "Peak memory at 30,000 files (20 subdirectories; medians of 9 warm runs in turn): $rssNow KiB; the older build $rssOld KiB." >>"$report"
 
 # Catalogues: with workers and without (a low open-file limit starts none),
 # against each other and the older build.
