@@ -35,6 +35,7 @@ void buildCatalogue(const char* target, const char* part, int16_t searchBit,
   // As in the menus' run: once the base cannot be entered (or re-entered),
   // no subdirectory name is tried, lest a namesake elsewhere be searched.
   bool inBase = disk().changeDir(baseDir);
+  if (inBase) announceSearches(plan, subsDir);
   // Each directory is listed while the one before it is searched.
   if (inBase && plan.numDirs > 0) disk().listAhead(subsDir[plan.dirs[0] - 1]);
   if (!inBase) {

@@ -25,16 +25,6 @@ constexpr int kNamesShown = 3;  // unread files named in a directory's line
 
 bool stopped(const BuildRun& run) { return run.writeFailed || run.full; }
 
-// The subdirectories a plan searches, in its order.
-std::vector<std::string> plannedDirs(const SearchPlan& plan,
-                                     const char (*subsDir)[kSubNameSize]) {
-  std::vector<std::string> dirs;
-  for (int i = 0; i < plan.numDirs; ++i) {
-    dirs.emplace_back(subsDir[plan.dirs[i] - 1]);
-  }
-  return dirs;
-}
-
 // The messages of a run are cleared by the menu as soon as it returns, so a
 // run that went wrong waits until its words have been read.
 constexpr const char* kPressAnyKey = "\nPress any key to continue...\n";
@@ -136,6 +126,15 @@ RunOutcome finishCatalogue(BuildRun* run, File* outFile,
   return outcome;
 }
 
+void announceSearches(const SearchPlan& plan,
+                      const char (*subsDir)[kSubNameSize]) {
+  std::vector<std::string> dirs;
+  for (int i = 0; i < plan.numDirs; ++i) {
+    dirs.emplace_back(subsDir[plan.dirs[i] - 1]);
+  }
+  disk().willSearch(dirs, kPattern);
+}
+
 namespace {
 
 // Makes the part file with the catalogue's header, and shows the run's first
@@ -166,7 +165,7 @@ bool searchPlanned(BuildRun* run, const SearchPlan& plan, const char* baseDir,
   // searched in its place.
   bool inBase = disk().changeDir(baseDir);
   bool trouble = !inBase;
-  if (inBase) disk().willSearch(plannedDirs(plan, subsDir), kPattern);
+  if (inBase) announceSearches(plan, subsDir);
   int16_t baseSongs = 0;
   // Each directory is listed while the one before it is searched.
   if (inBase && plan.numDirs > 0) disk().listAhead(subsDir[plan.dirs[0] - 1]);

@@ -10,6 +10,7 @@
 #include "catalogue/record.h"
 #include "platform/disk/file.h"
 #include "scan/run_outcome.h"
+#include "scan/search_plan.h"
 
 // What one run carries from directory to directory.
 struct BuildRun {
@@ -31,6 +32,11 @@ struct BuildRun {
 // be listed, are noted in run->unread. Returns the number of records
 // written. Stops early when the catalogue is full or a write fails.
 int16_t scanDirectory(BuildRun* run, int16_t dirNumber, const char* dirName);
+
+// Tells the disk, from the base directory, which subdirectories the plan
+// will search, so that while files come from the disk it reads them ahead.
+void announceSearches(const SearchPlan& plan,
+                      const char (*subsDir)[kSubNameSize]);
 
 // Closes the part file and renames it into the catalogue's place (backup)
 // when it is whole and still this run's; removes it when it is this run's

@@ -17,6 +17,7 @@
 #include "platform/testing/fault_disk.h"
 #include "platform/testing/forwarding_disk.h"
 #include "platform/testing/scoped_temp_dir.h"
+#include "scan/build_catalogue.h"
 #include "support/files.h"
 
 namespace {
@@ -285,6 +286,46 @@ TEST_F(LoadDataTest, SongsAreOnlyEverOpenedForReading) {
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
   EXPECT_EQ(readFile(home_.file("music/A.MP3")), song('A'));
+}
+
+// Both runs tell the disk, once in the base directory, which subdirectories
+// they will search and in what order, so that a cold disk reads them ahead.
+TEST_F(LoadDataTest, TheDirectoriesToComeAreAnnouncedFromTheBase) {
+  class Announced : public ForwardingDisk {
+   public:
+    using ForwardingDisk::ForwardingDisk;
+    void willSearch(const std::vector<std::string>& dirs,
+                    const char* pattern) override {
+      calls.push_back({getCurDir(), dirs, pattern});
+    }
+    struct Call {
+      std::string curDir;
+      std::vector<std::string> dirs;
+      std::string pattern;
+    };
+    std::vector<Call> calls;
+  } announced(&real_);
+  ScopedDisk useAnnounced(&announced);
+  mkdir(home_.file("music/TWO").c_str(), 0755);
+  setSubs({"ONE", "TWO"});
+  const std::vector<std::string> both{"ONE", "TWO"};
+  for (const bool menu : {true, false}) {
+    SCOPED_TRACE(menu ? "menu run" : "command-line build");
+    announced.calls.clear();
+    ASSERT_TRUE(announced.changeDir(homeDir_.c_str()));
+    if (menu) {
+      run(1);
+    } else {
+      BuildResult result;
+      buildCatalogue("built.qvx", "built.$$$", 1, numSubs_, baseDir_.c_str(),
+                     subs_, &result);
+      EXPECT_EQ(result.numRecords, 4);
+    }
+    ASSERT_EQ(announced.calls.size(), 1u);
+    EXPECT_EQ(announced.calls[0].curDir, baseCurDir_);
+    EXPECT_EQ(announced.calls[0].dirs, both);
+    EXPECT_EQ(announced.calls[0].pattern, "*.mp3");
+  }
 }
 
 TEST_F(LoadDataTest, LeavesTheBaseDirectoryCurrent) {
