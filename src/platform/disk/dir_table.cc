@@ -218,6 +218,21 @@ const DirEntry* DirTable::findHost(std::string_view name) const {
 }
 
 const DirEntry* DirTable::find(std::string_view level) const {
+  {
+    std::lock_guard<std::mutex> hold(finding_);
+    for (size_t i = 0; i < std::min(numFound_, kFoundKept); ++i) {
+      if (found_[i].level == level) return found_[i].entry;
+    }
+  }
+  const DirEntry* entry = look(level);
+  std::lock_guard<std::mutex> hold(finding_);
+  Found& kept = found_[numFound_++ % kFoundKept];
+  kept.level.assign(level);
+  kept.entry = entry;
+  return entry;
+}
+
+const DirEntry* DirTable::look(std::string_view level) const {
   // The first in order of each kind, as the indexes find it.
   if (!kHostFoldsAllCase && scanNext()) {
     for (NameIndex::Key key :

@@ -139,6 +139,19 @@ class DirTable {
   // True while lookups are still answered by reading the entries in order.
   bool scanNext() const;
   const DirEntry* scan(std::string_view name, NameIndex::Key key) const;
+  const DirEntry* look(std::string_view level) const;
+  // The last few levels found (or not): a run asks a big directory such as
+  // /tmp about the same alias at every resolve of a path through it, which
+  // would otherwise read the entries again or, past a few lookups, make its
+  // indexes.
+  struct Found {
+    std::string level;
+    const DirEntry* entry = nullptr;
+  };
+  static constexpr size_t kFoundKept = 4;
+  mutable std::mutex finding_;
+  mutable Found found_[kFoundKept];
+  mutable size_t numFound_ = 0;
   mutable std::atomic<uint32_t> numLookUps_{0};
   mutable std::mutex building_;
   mutable std::atomic<bool> byHostReady_{false};

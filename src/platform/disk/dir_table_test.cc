@@ -89,21 +89,35 @@ TEST(DirTable, FindsExactThenWithoutCaseThenByDosName) {
       {"Twin", nullptr},
       {"", nullptr},
   };
+  const auto expect = [](const DirEntry* entry, const Case& c, int how) {
+    if (c.host == nullptr) {
+      EXPECT_EQ(entry, nullptr) << how;
+    } else {
+      ASSERT_NE(entry, nullptr) << how;
+      EXPECT_EQ(entry->host(), c.host) << how;
+    }
+  };
   // Each as a new table's first lookup, which reads the entries in order,
-  // and as one of many, which the table's indexes answer.
-  for (int i = 0; i < 100; ++i) table->find("none");
+  // and as one of many, which the table's indexes answer (levels that
+  // differ, as the same level asked again is answered as it was before).
+  for (int i = 0; i < 100; ++i) table->find("none " + std::to_string(i));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
-    for (bool first : {true, false}) {
+    for (int first : {1, 0}) {
       std::shared_ptr<const DirTable> asked =
           first ? DirTable::build(tmp.path()) : table;
-      const DirEntry* entry = asked->find(c.level);
-      if (c.host == nullptr) {
-        EXPECT_EQ(entry, nullptr) << first;
-      } else {
-        ASSERT_NE(entry, nullptr) << first;
-        EXPECT_EQ(entry->host(), c.host) << first;
-      }
+      expect(asked->find(c.level), c, first);
+    }
+  }
+  // The same levels asked again and again, in turn, of one table: the
+  // answers kept for the last few levels are the answers for those levels.
+  std::shared_ptr<const DirTable> again = DirTable::build(tmp.path());
+  for (int round = 0; round < 3; ++round) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(cases[i].level);
+      expect(again->find(cases[i].level), cases[i], round);
+      expect(again->find(cases[i].level), cases[i], round);
+      if (i > 0) expect(again->find(cases[i - 1].level), cases[i - 1], round);
     }
   }
   EXPECT_TRUE(table->find("sub dir")->isDir);
