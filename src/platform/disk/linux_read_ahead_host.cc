@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/disk/linux_pseudo_fs.h"
+#include "platform/disk/posix_dir_entry.h"
 #include "platform/disk/posix_file.h"
 #include "platform/disk/read_ahead.h"
 #include "platform/dos/dos_path.h"
@@ -43,10 +44,7 @@ bool mayHoldFiles() {
 
 void readDirAhead(const std::string& hostDir, const std::string& pattern,
                   unsigned numFiles) {
-  int fd;
-  do {
-    fd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = openHostDir(hostDir);
   if (fd < 0) return;
   // A search reads nothing of a kernel view, nor does this.
   struct stat st;

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/disk/linux_pseudo_fs.h"
+#include "platform/disk/posix_dir_entry.h"
 #include "platform/disk/posix_disk.h"
 #include "platform/disk/posix_error.h"
 #include "platform/disk/posix_file.h"
@@ -51,10 +52,9 @@ bool onPseudoFsOf(int fd, dev_t dev) {
   return knownPseudo;
 }
 
-// Every entry of the open directory but "." and "..", in the host's order;
-// an entry of unknown kind is looked at, and a link followed to tell whether
-// it is a directory, as the disk's lister does. False (errno set) when
-// reading failed.
+// Every entry of the open directory but "." and "..", in the host's order,
+// each kind as entryKind tells it, as the disk's lister does. False (errno set)
+// when reading failed.
 bool listEntries(int fd, std::vector<Listed>* entries,
                  std::vector<char>* names) {
   thread_local std::vector<char> buffer(32 << 10);
@@ -68,23 +68,9 @@ bool listEntries(int fd, std::vector<Listed>* entries,
       at += entry->d_reclen;
       const std::string_view name = entry->d_name;
       if (name == "." || name == "..") continue;
-      bool isDir = entry->d_type == DT_DIR;
-      bool isLink = entry->d_type == DT_LNK;
-      const bool isFile = entry->d_type == DT_REG;
-      if (entry->d_type == DT_UNKNOWN) {
-        struct stat own;
-        if (fstatat(fd, entry->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0) {
-          isLink = S_ISLNK(own.st_mode);
-          isDir = S_ISDIR(own.st_mode);
-        }
-      }
-      if (isLink) {
-        struct stat target;
-        isDir = fstatat(fd, entry->d_name, &target, 0) == 0 &&
-                S_ISDIR(target.st_mode);
-      }
-      entries->push_back(
-          {static_cast<uint32_t>(names->size()), isDir, isFile, isLink});
+      const EntryKind kind = entryKind(fd, entry->d_name, entry->d_type);
+      entries->push_back({static_cast<uint32_t>(names->size()), kind.isDir,
+                          kind.isFile, kind.isLink});
       names->insert(names->end(), name.begin(), name.end());
       names->push_back('\0');
     }
@@ -188,10 +174,7 @@ class PosixTreeReader : public TreeReader {
       *why = errorFromErrno(errno);
       return nullptr;
     }
-    int fd;
-    do {
-      fd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openHostDir(hostDir);
     struct stat st;
     std::vector<Listed> listed;
     std::vector<char> names;

@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "platform/disk/dir_lister.h"
+#include "platform/disk/posix_dir_entry.h"
 #include "platform/disk/posix_error.h"
 
 namespace {
@@ -30,10 +31,7 @@ DirStamp stampOf(const struct stat& st) {
 // Opens a directory for listing and tells what it is; nullptr (errno set)
 // when it cannot be read.
 DIR* openListing(const std::string& hostDir, struct stat* st) {
-  int fd;
-  do {
-    fd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = openHostDir(hostDir);
   if (fd < 0) return nullptr;
   DIR* dir = nullptr;
   if (fstat(fd, st) != 0 || (dir = fdopendir(fd)) == nullptr) {
@@ -45,9 +43,9 @@ DIR* openListing(const std::string& hostDir, struct stat* st) {
   return dir;
 }
 
-// Every entry but "." and "..", in the host's order; an entry of unknown
-// kind is looked at, and a link followed to tell whether it is a directory.
-// Closes the listing; false (errno set) when reading it failed.
+// Every entry but "." and "..", in the host's order, each kind as
+// entryKind tells it. Closes the listing; false (errno set) when reading it
+// failed.
 bool readListing(DIR* dir, HostListing* listing) {
   for (;;) {
     errno = 0;
@@ -55,22 +53,8 @@ bool readListing(DIR* dir, HostListing* listing) {
     if (entry == nullptr) break;
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    bool isDir = entry->d_type == DT_DIR;
-    bool isLink = entry->d_type == DT_LNK;
-    bool isFile = entry->d_type == DT_REG;
-    if (entry->d_type == DT_UNKNOWN) {
-      struct stat own;
-      if (fstatat(dirfd(dir), entry->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0) {
-        isLink = S_ISLNK(own.st_mode);
-        isDir = S_ISDIR(own.st_mode);
-      }
-    }
-    if (isLink) {
-      struct stat target;
-      isDir = fstatat(dirfd(dir), entry->d_name, &target, 0) == 0 &&
-              S_ISDIR(target.st_mode);
-    }
-    listing->add(name, isDir, isFile, isLink, false);
+    const EntryKind kind = entryKind(dirfd(dir), entry->d_name, entry->d_type);
+    listing->add(name, kind.isDir, kind.isFile, kind.isLink, false);
   }
   int readError = errno;
   closedir(dir);
@@ -79,6 +63,34 @@ bool readListing(DIR* dir, HostListing* listing) {
 }
 
 }  // namespace
+
+int openHostDir(const std::string& hostDir) {
+  int fd;
+  do {
+    fd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+EntryKind entryKind(int dirFd, const char* name, unsigned char type) {
+  EntryKind kind;
+  kind.isDir = type == DT_DIR;
+  kind.isLink = type == DT_LNK;
+  kind.isFile = type == DT_REG;
+  if (type == DT_UNKNOWN) {
+    struct stat own;
+    if (fstatat(dirFd, name, &own, AT_SYMLINK_NOFOLLOW) == 0) {
+      kind.isLink = S_ISLNK(own.st_mode);
+      kind.isDir = S_ISDIR(own.st_mode);
+    }
+  }
+  if (kind.isLink) {
+    struct stat target;
+    kind.isDir =
+        fstatat(dirFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+  }
+  return kind;
+}
 
 PlatformError listHostDir(const std::string& hostDir, HostListing* listing,
                           DirStamp* stamp) {
