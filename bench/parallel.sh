@@ -12,7 +12,7 @@
 #   BROWSE_BEFORE: the older quavrix for the browser's keys (default BEFORE)
 #   ROUNDS=15 paired warm rounds, COLD_ROUNDS=3, SHARED_BENCH=dir of floor.c,
 #   floor_mt.c, gen_corpus.py and mk_heavy.sh (default ../shared/bench),
-#   WORKERS="2 3 5" warm worker counts to build and time beside (empty: none)
+#   WORKERS="3 7" warm worker counts to build and time beside (empty: none)
 #
 # Each round runs every program once, in turn, so that they meet the same
 # load; ratios are taken round by round and their medians quoted.
@@ -25,7 +25,7 @@ before=${1:-}
 rounds=${ROUNDS:-15}
 coldRounds=${COLD_ROUNDS:-3}
 shared=${SHARED_BENCH:-$repo/../shared/bench}
-workerCounts=${WORKERS-2 3 5}
+workerCounts=${WORKERS-3 7}
 for tool in cmake g++ gcc python3 hyperfine taskset strip /usr/bin/time; do
   command -v "$tool" >/dev/null 2>&1 || { echo "missing: $tool" >&2; exit 1; }
 done

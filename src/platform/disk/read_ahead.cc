@@ -16,16 +16,17 @@ namespace {
 
 // Fewer files than this are opened by the search itself.
 constexpr uint32_t kLeast = 4;
-// The search gives its taken slots back this many at a time, and idle
+// The search gives its taken slots back this many at a time, and sleeping
 // workers are woken then: waking one costs more than a file.
 constexpr uint32_t kWakeEvery = ReadAhead::kWindow / 2;
 // Helpers beside the search's thread while the files are in the page cache:
 // the opens and reads of one directory scale to about this many, as the
-// search's own thread (which takes in every file) is the limit beyond.
+// search's own thread (which takes in every file) and the kernel's locks
+// shared by the opens and closes are the limit beyond.
 #ifdef QUAVRIX_WARM_WORKERS
 constexpr unsigned kMostWarmWorkers = QUAVRIX_WARM_WORKERS;
 #else
-constexpr unsigned kMostWarmWorkers = 3;
+constexpr unsigned kMostWarmWorkers = 5;
 #endif
 // Helpers while files come from the disk: they wait rather than compute, so
 // their number follows how many reads the disk takes at once, not the
@@ -55,6 +56,12 @@ constexpr unsigned kLeastToAsk = 4;  // processors
 // file takes microseconds, a sleep and its wake-up far more, and on a busy
 // machine the wait for a processor after it more still.
 constexpr int kSpins = 4000;
+// Polls of the pool's work count (about 90 us) by a warm worker with nothing
+// to claim before it sleeps: the search gives slots back every few tens of
+// microseconds, and a wake-up costs the search a futex call and the worker
+// far longer; with more than three workers the wake-ups were a quarter of
+// the search's thread.
+constexpr int kIdleSpins = 3000;
 
 inline void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -161,6 +168,18 @@ class Pool {
   std::deque<std::shared_ptr<ReadAhead::Beside>> besides;
   unsigned numWarm = 0;  // workers a warm run uses
   unsigned numIdle = 0;  // workers waiting on workCv
+  // Counts the changes that may give a worker something to do (slots given
+  // back, a job started, work beside queued): changed under the mutex, read
+  // without it by a warm worker polling before it sleeps.
+  std::atomic<uint64_t> workGen{0};
+
+  // Wakes the workers after a change that may give them something to do
+  // (called with the mutex held): the pollers see the count move, and only
+  // those asleep cost a wake-up.
+  void workChanged() {
+    workGen.fetch_add(1, std::memory_order_relaxed);
+    if (numIdle > 0) workCv.notify_all();
+  }
 
   // Notes how many of numFilled fills had to wait for the disk; true when
   // the pool has just turned cold.
@@ -251,16 +270,12 @@ class Pool {
         continue;
       }
       if (job == nullptr) {
-        ++numIdle;
-        workCv.wait(lock);
-        --numIdle;
+        idle(&lock);
         continue;
       }
       if (!job->claimable()) {
         if (!cold_ || !mayAsk_ || job->askFrom() >= job->askEnd()) {
-          ++numIdle;
-          workCv.wait(lock);
-          --numIdle;
+          idle(&lock);
           continue;
         }
         askAhead(job, index, &lock);
@@ -291,6 +306,25 @@ class Pool {
       // A stopped search waits for its last worker to leave.
       if (--job->numInside == 0 && job->stopped) leftCv.notify_all();
     }
+  }
+
+  // Waits for something to do (under the lock, which it lets go
+  // meanwhile): warm, it first polls the work count without the lock.
+  void idle(std::unique_lock<std::mutex>* lock) {
+    if (!cold_) {
+      const uint64_t seen = workGen.load(std::memory_order_relaxed);
+      lock->unlock();
+      int spins = 0;
+      while (++spins < kIdleSpins &&
+             workGen.load(std::memory_order_relaxed) == seen) {
+        relax();
+      }
+      lock->lock();
+      if (workGen.load(std::memory_order_relaxed) != seen) return;
+    }
+    ++numIdle;
+    workCv.wait(*lock);
+    --numIdle;
   }
 
   // Reads the next directory of the run ahead (called without the lock):
@@ -340,8 +374,8 @@ std::shared_ptr<ReadAhead::Beside> ReadAhead::beside(
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
     pool.besides.push_back(task);
+    pool.workChanged();
   }
-  pool.workCv.notify_all();
   return task;
 }
 
@@ -386,8 +420,8 @@ void ReadAhead::searchesToCome(std::vector<std::string> hostDirs,
   if (!poolMade.load() || !any) return;
   // Workers that found nothing to do are waiting: a cold pool's take them.
   Pool& pool = Pool::get();
-  { std::lock_guard<std::mutex> lock(pool.mutex); }
-  pool.workCv.notify_all();
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  pool.workChanged();
 }
 
 void ReadAhead::searchStarts(const std::string& hostDir) {
@@ -426,8 +460,8 @@ std::unique_ptr<ReadAhead> ReadAhead::start(std::unique_ptr<AheadWork> work,
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
     pool.current = job;
+    pool.workChanged();
   }
-  pool.workCv.notify_all();
   return std::unique_ptr<ReadAhead>(new ReadAhead(job));
 }
 
@@ -463,7 +497,7 @@ uint32_t ReadAhead::take() {
   bool turnedCold = false;
   std::unique_lock<std::mutex> lock(pool.mutex);
   job.numFreed = numGivenBack_ = c;
-  if (pool.numIdle > 0 && job.claimable()) pool.workCv.notify_all();
+  if (job.claimable()) pool.workChanged();
   int spins = 0;
   for (;;) {
     const uint32_t seen = mark.load(std::memory_order_acquire);

@@ -21,7 +21,11 @@
 //     file out, and touches nobody else's slot.
 //   - giving back: every few files, and whenever it must wait, the search
 //     tells the queue (under the lock) how far it has taken: those slots
-//     are free again for the files kWindow further on.
+//     are free again for the files kWindow further on. A warm worker with
+//     nothing to claim polls a count of such changes (bumped under the
+//     lock) a little while before it sleeps; the search wakes only the
+//     sleepers, and a poller that sees the count move takes the lock again
+//     and looks. The poller holds nothing of any job meanwhile.
 //   - asking ahead: while files come from the disk, a worker with no file
 //     to claim may claim, under the lock, the next files beyond the window
 //     for prefetch() alone: it asks the disk for them and holds nothing
