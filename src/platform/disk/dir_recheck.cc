@@ -32,9 +32,7 @@ bool fitsKind(std::string_view dos, bool isDir) {
 // Lookups worth making instead of a listing, which reads every entry and
 // names them all: a lookup of a missing name costs about what a few
 // entries of a listing do.
-size_t mostLookUps(const DirTable& table) {
-  return 8 + table.entries().size() / 4;
-}
+size_t mostLookUps(const DirTable& table) { return 8 + table.size() / 4; }
 
 // True when no host name spells name in other cases (nor name itself, with
 // withSelf; only those that sort before it, with onlyBefore); false when

@@ -124,7 +124,6 @@ std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
                                                 PlatformError* error) {
   auto table = std::make_shared<DirTable>();
   table->listedNs_ = wallClockNs();
-  std::vector<HostEntry> hosts;
   {
     HostListing listing;
     const PlatformError listError =
@@ -137,7 +136,6 @@ std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
     // The names stay where the listing put them: the table takes its store.
     table->names_ = std::move(listing.names_);
     const char* names = table->names_.data();
-    hosts.reserve(listing.entries_.size());
     table->entries_.reserve(listing.entries_.size());
     for (const HostListing::Listed& listed : listing.entries_) {
       DirEntry entry;
@@ -148,21 +146,90 @@ std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
       entry.isLink = listed.isLink;
       entry.hidden = listed.hidden;
       table->entries_.push_back(entry);
-      hosts.push_back({entry.host(), listed.isDir, {}});
     }
   }
   if (previous != nullptr) {
-    for (HostEntry& host : hosts) {
-      if (const DirEntry* old = previous->findHost(host.name)) {
-        host.previous = old->dos();
+    // Every name the old table would have made is carried, whether it was
+    // made yet or not, as when tables were named whole.
+    previous->entries();
+    table->previous_.resize(table->entries_.size());
+    for (size_t i = 0; i < table->entries_.size(); ++i) {
+      if (const DirEntry* old = previous->findHost(table->entries_[i].host())) {
+        table->previous_[i] = old->dosName;
       }
     }
   }
-  std::vector<DosName> dosNames = makeDosNames(hosts);
-  for (size_t i = 0; i < dosNames.size(); ++i) {
-    table->entries_[i].dosName = dosNames[i];
-  }
+  // Where the host folds case beyond ASCII, a name's head says nothing of
+  // which names it equals.
+  if (kHostFoldsAllCase) table->nameRest();
   return table;
+}
+
+void DirTable::nameMembers(const std::vector<bool>& members) const {
+  std::vector<HostEntry> hosts;
+  std::vector<size_t> at;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (!members[i]) continue;
+    const DirEntry& entry = entries_[i];
+    hosts.push_back(
+        {entry.host(), entry.isDir,
+         previous_.empty() ? std::string_view() : previous_[i].view()});
+    at.push_back(i);
+  }
+  const std::vector<DosName> dosNames = makeDosNames(hosts);
+  for (size_t k = 0; k < at.size(); ++k) entries_[at[k]].dosName = dosNames[k];
+}
+
+void DirTable::nameRest() const {
+  std::lock_guard<std::mutex> hold(naming_);
+  if (allNamed_.load(std::memory_order_relaxed)) return;
+  // What is left is a union of sets closed under heads, so closed too.
+  std::vector<bool> members(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    members[i] = entries_[i].dosName.empty();
+  }
+  nameMembers(members);
+  allNamed_.store(true, std::memory_order_release);
+}
+
+void DirTable::nameKin(char head) const {
+  if (allNamed_.load(std::memory_order_acquire)) return;
+  const size_t numEntries = entries_.size();
+  if (numEntries >= kMostNamedApart) {
+    nameRest();
+    return;
+  }
+  std::lock_guard<std::mutex> hold(naming_);
+  const auto first = static_cast<unsigned char>(head);
+  if (allNamed_.load(std::memory_order_relaxed) || headNamed_[first]) return;
+  if (hostHeads_.empty()) {
+    hostHeads_.resize(numEntries);
+    previousHeads_.resize(numEntries);
+    for (size_t i = 0; i < numEntries; ++i) {
+      hostHeads_[i] = dosNameHead(entries_[i].host());
+      previousHeads_[i] = previous_.empty() || previous_[i].empty()
+                              ? hostHeads_[i]
+                              : dosNameHead(previous_[i].view());
+    }
+  }
+  // The entries whose heads meet, from this one on, until no new head
+  // joins them.
+  bool kin[256] = {};
+  kin[first] = true;
+  std::vector<bool> members(numEntries);
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (size_t i = 0; i < numEntries; ++i) {
+      const auto host = static_cast<unsigned char>(hostHeads_[i]);
+      const auto previous = static_cast<unsigned char>(previousHeads_[i]);
+      if (members[i] || !(kin[host] || kin[previous])) continue;
+      members[i] = true;
+      grew |= !kin[host] || !kin[previous];
+      kin[host] = kin[previous] = true;
+    }
+  }
+  nameMembers(members);
+  for (size_t c = 0; c < 256; ++c) headNamed_[c] |= kin[c];
 }
 
 std::shared_ptr<const DirTable> DirTable::ofOwnNames(
@@ -181,6 +248,7 @@ std::shared_ptr<const DirTable> DirTable::ofOwnNames(
     table->entries_.push_back(entry);
     name += host.size() + 1;
   }
+  table->allNamed_.store(true, std::memory_order_relaxed);
   return table;
 }
 
@@ -204,13 +272,25 @@ bool DirTable::scanNext() const {
 const DirEntry* DirTable::scan(std::string_view name,
                                NameIndex::Key key) const {
   const bool folded = key != NameIndex::Key::kHost;
+  if (key != NameIndex::Key::kFoldedDos) {
+    for (const DirEntry& entry : entries_) {
+      if (sameName(entry.host(), name, folded)) return &entry;
+    }
+    return nullptr;
+  }
+  // 8.3 names may be made meanwhile for other lookups. One not made yet is
+  // empty, and belongs to no entry the name can be (nameKin).
+  std::lock_guard<std::mutex> hold(naming_);
   for (const DirEntry& entry : entries_) {
-    if (sameName(keyOf(entry, key), name, folded)) return &entry;
+    if (!entry.dosName.empty() && sameName(entry.dos(), name, true)) {
+      return &entry;
+    }
   }
   return nullptr;
 }
 
 const DirEntry* DirTable::findHost(std::string_view name) const {
+  nameKin(dosNameHead(name));
   if (scanNext()) return scan(name, NameIndex::Key::kHost);
   buildOnce(&byHostReady_,
             [this] { byHost_.build(entries_, NameIndex::Key::kHost); });
@@ -233,6 +313,8 @@ const DirEntry* DirTable::find(std::string_view level) const {
 }
 
 const DirEntry* DirTable::look(std::string_view level) const {
+  // Every entry the level can name, by any of its names, has its head.
+  nameKin(dosNameHead(level));
   // The first in order of each kind, as the indexes find it.
   if (!kHostFoldsAllCase && scanNext()) {
     for (NameIndex::Key key :
@@ -263,7 +345,7 @@ const DirEntry* DirTable::look(std::string_view level) const {
     }
   }
   buildOnce(&byDosReady_,
-            [this] { byDos_.build(entries_, NameIndex::Key::kFoldedDos); });
+            [this] { byDos_.build(entries(), NameIndex::Key::kFoldedDos); });
   return byDos_.find(entries_, level);
 }
 

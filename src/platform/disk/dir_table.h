@@ -114,7 +114,12 @@ class DirTable {
   static std::shared_ptr<const DirTable> ofOwnNames(
       const std::vector<std::string>& hosts);
 
-  const std::vector<DirEntry>& entries() const { return entries_; }
+  // Every entry with its 8.3 name.
+  const std::vector<DirEntry>& entries() const {
+    if (!allNamed_.load(std::memory_order_acquire)) nameRest();
+    return entries_;
+  }
+  size_t size() const { return entries_.size(); }
   // One level's entry: the exact host name first, then a host name equal
   // without regard to case as the host ignores it (the first in order),
   // then an 8.3 name. Safe from any thread.
@@ -129,8 +134,26 @@ class DirTable {
   bool stillHolds(const DirStamp& now) const;
 
  private:
-  std::vector<DirEntry> entries_;
+  // The 8.3 names are made when first needed, and then only those that
+  // bear on the names asked about (those of one head, dos_name.h): a run
+  // asks a busy directory such as /tmp about one of its hundreds of entries.
+  // Names a lookup of something with this head may meet.
+  void nameKin(char head) const;
+  // Names every entry not named yet.
+  void nameRest() const;
+  // Names the entries marked in `members` (a set closed under heads).
+  void nameMembers(const std::vector<bool>& members) const;
+
+  mutable std::vector<DirEntry> entries_;  // names written under naming_
   std::vector<char> names_;  // the host names, each ended by a NUL
+  // Each entry's name in the table this one was listed after, if any.
+  std::vector<DosName> previous_;
+  mutable std::mutex naming_;
+  mutable std::atomic<bool> allNamed_{false};
+  mutable bool headNamed_[256] = {};  // under naming_
+  // Under naming_: each entry's heads, host name's and previous name's.
+  mutable std::vector<char> hostHeads_;
+  mutable std::vector<char> previousHeads_;
   // Made at the first lookup that needs them, once, whichever thread asks:
   // a flag read with acquire says an index is whole; the lock is taken only
   // until then.

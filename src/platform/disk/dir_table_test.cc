@@ -125,6 +125,78 @@ TEST(DirTable, FindsExactThenWithoutCaseThenByDosName) {
   EXPECT_TRUE(table->find("Twin.mp3")->isFile);
 }
 
+// A table makes the 8.3 names a lookup needs, those whose names can meet
+// the level's, and no others: a busy directory such as /tmp is asked about
+// one entry. Every answer, and every name made later, is that of a table
+// named whole, and so is every name a later listing carries over from it.
+TEST(DirTable, NamesMadeForOneLookupAreThoseOfTheWholeTable) {
+  ScopedTempDir tmp;
+  std::vector<std::string> dirs = {"qxp.ETGhDz", "qxp.abcdef", "qxp~2",
+                                   "tmp",        "TMP",        "s2h8dot3",
+                                   ".qxp.hidden"};
+  for (int i = 0; i < 12; ++i) dirs.push_back("qxp.run" + std::to_string(i));
+  std::vector<std::string> files = {"QXP~1", "+plus", "_under", "longna~1.mp3",
+                                    "Qxp.etgh"};
+  for (int i = 1; i <= 11; ++i) {
+    files.push_back("Long Name " + std::to_string(i) + ".mp3");
+  }
+  for (const std::string& dir : dirs) {
+    ASSERT_EQ(mkdir(tmp.file(dir).c_str(), 0755), 0);
+  }
+  for (const std::string& file : files) std::ofstream(tmp.file(file)) << "x";
+  std::shared_ptr<const DirTable> whole = DirTable::build(tmp.path());
+  ASSERT_NE(whole, nullptr);
+  std::vector<std::string> levels = {"QXP~99", "nothere", "LONGNA~12.MP3"};
+  for (const DirEntry& entry : whole->entries()) {
+    std::string upper(entry.host());
+    for (char& c : upper) c = static_cast<char>(toupper(c));
+    std::string lower(entry.dos());
+    for (char& c : lower) c = static_cast<char>(tolower(c));
+    levels.insert(levels.end(), {std::string(entry.host()), upper,
+                                 std::string(entry.dos()), lower});
+  }
+  const auto same = [](const DirEntry* a, const DirEntry* b) {
+    if (a == nullptr || b == nullptr) return a == b;
+    return a->host() == b->host() && a->dos() == b->dos();
+  };
+  // Each as a fresh table's first lookup, then all in turn of one table.
+  std::shared_ptr<const DirTable> asked = DirTable::build(tmp.path());
+  for (const std::string& level : levels) {
+    SCOPED_TRACE(level);
+    std::shared_ptr<const DirTable> fresh = DirTable::build(tmp.path());
+    EXPECT_TRUE(same(fresh->find(level), whole->find(level)));
+    fresh = DirTable::build(tmp.path());
+    EXPECT_TRUE(same(fresh->findHost(level), whole->findHost(level)));
+    EXPECT_TRUE(same(asked->find(level), whole->find(level)));
+  }
+  const auto namesOf = [](const DirTable& table) {
+    std::vector<std::string> names;
+    for (const DirEntry& entry : table.entries()) {
+      names.push_back(std::string(entry.host()) + " " +
+                      std::string(entry.dos()));
+    }
+    return names;
+  };
+  std::shared_ptr<const DirTable> once = DirTable::build(tmp.path());
+  EXPECT_NE(once->find("QXP~1"), nullptr);
+  std::shared_ptr<const DirTable> partly = DirTable::build(tmp.path());
+  EXPECT_NE(partly->find("QXP~1"), nullptr);
+  EXPECT_EQ(namesOf(*once), namesOf(*whole));
+  // Changed: names that sort first, one gone. Names handed out stay, made
+  // or not when the directory changed.
+  ASSERT_EQ(mkdir(tmp.file("qxp.AAA").c_str(), 0755), 0);
+  std::ofstream(tmp.file("Long Name 0.mp3")) << "x";
+  ASSERT_EQ(rmdir(tmp.file("qxp.abcdef").c_str()), 0);
+  std::shared_ptr<const DirTable> fresh = DirTable::build(tmp.path());
+  std::shared_ptr<const DirTable> afterPart =
+      DirTable::build(tmp.path(), partly.get());
+  std::shared_ptr<const DirTable> afterWhole =
+      DirTable::build(tmp.path(), whole.get());
+  EXPECT_TRUE(same(afterPart->find("qxp.AAA"), afterWhole->find("qxp.AAA")));
+  EXPECT_EQ(namesOf(*afterPart), namesOf(*afterWhole));
+  EXPECT_NE(namesOf(*afterWhole), namesOf(*fresh));
+}
+
 }  // namespace
 
 // The cache's one rule: a table is kept while its directory looks as it did
@@ -213,13 +285,16 @@ TEST(DirCache, AListingAheadKeepsTheNamesHandedOut) {
   EXPECT_EQ(dosOf(*table, "RS"), "RS~1");
 }
 
-// Lookups build the table's indexes at first use: from several threads at
-// once (a search's read-ahead holds the table too), each finds its entries.
+// Lookups make the 8.3 names they need and build the table's indexes at
+// first use: from several threads at once (a search's read-ahead holds the
+// table too), each finds its entries, and one that takes all the entries
+// finds each named.
 TEST(DirTable, LookupsFromSeveralThreadsAtOnceAgree) {
   ScopedTempDir tmp;
   std::vector<std::string> names;
   for (int i = 0; i < 300; ++i) {
-    names.push_back("Song Number " + std::to_string(i) + ".mp3");
+    names.push_back(std::string(1, static_cast<char>('A' + i % 26)) +
+                    "ong Number " + std::to_string(i) + ".mp3");
     std::ofstream(tmp.file(names.back())) << "x";
   }
   for (int round = 0; round < 20; ++round) {
@@ -241,6 +316,11 @@ TEST(DirTable, LookupsFromSeveralThreadsAtOnceAgree) {
         }
       });
     }
+    threads.emplace_back([&] {
+      for (const DirEntry& entry : table->entries()) {
+        if (entry.dos().find('~') == std::string_view::npos) ++wrong;
+      }
+    });
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(wrong.load(), 0);
   }

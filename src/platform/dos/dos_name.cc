@@ -303,6 +303,17 @@ void giveAliases(const std::vector<HostEntry>& entries, NameSet* taken,
 
 }  // namespace
 
+// Every alias begins with its basis's first character while its tail has
+// seven characters or fewer, and no tail passes ~999999 unless a directory
+// holds a quarter of a million names: each tail tried is either given or
+// taken by one of at most three names per entry. A valid name, a folded
+// host name that could equal any 8.3 name and a previous name all begin
+// with a legal character, which is its basis's first.
+char dosNameHead(std::string_view name) {
+  static_assert(4 * kMostNamedApart + 1 <= 999999);
+  return splitForAlias(name).basis[0];
+}
+
 std::vector<DosName> makeDosNames(const std::vector<HostEntry>& entries) {
   // Only names that could be 8.3 names are folded and kept: the others stay
   // empty here.

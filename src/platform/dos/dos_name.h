@@ -63,4 +63,15 @@ struct HostEntry {
 // program runs, though names appear beside it.
 std::vector<DosName> makeDosNames(const std::vector<HostEntry>& entries);
 
+// The first character, upper case, of every 8.3 name an entry of this host
+// name can be given (its own, its aliases) and of any other entry's name its
+// host name can stand in the way of; for an 8.3 name, its own first
+// character folded. Entries whose host and previous names have no head in
+// common never meet in makeDosNames: over a set of entries that holds every
+// entry sharing a head with one of its members, it gives each member the
+// name it gets among all, in a directory of fewer than kMostNamedApart
+// entries (where no alias tail reaches the basis's first character).
+char dosNameHead(std::string_view name);
+constexpr size_t kMostNamedApart = 200000;
+
 #endif  // QUAVRIX_PLATFORM_DOS_DOS_NAME_H_
