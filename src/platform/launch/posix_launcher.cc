@@ -147,9 +147,13 @@ int spawnAndWait(const std::string& exe, std::vector<std::string>& argv,
 }  // namespace
 
 PosixLauncher::PosixLauncher(Disk* disk, std::string standInDir)
-    : disk_(disk),
-      standInDir_(standInDir.empty() ? executableDir()
-                                     : std::move(standInDir)) {}
+    : disk_(disk), standInDir_(std::move(standInDir)) {}
+
+const std::string& PosixLauncher::standInDir() {
+  // Asked of the system when a run first plays: most runs play nothing.
+  if (standInDir_.empty()) standInDir_ = executableDir();
+  return standInDir_;
+}
 
 int PosixLauncher::spawnWait(const char* program, const LaunchArg* args,
                              int numArgs) {
@@ -166,7 +170,7 @@ bool PosixLauncher::findProgram(const char* program, std::string* hostPath) {
   hostPath->clear();
   if (program == nullptr) return false;
   if (strcasecmp(program, kPlayerPath) == 0) {
-    *hostPath = standInDir_ + "/" + kStandInName;
+    *hostPath = standInDir() + "/" + kStandInName;
   } else if (!disk_->hostPath(program, hostPath)) {
     return false;
   }
@@ -183,7 +187,7 @@ int PosixLauncher::launch(const char* program, const LaunchArg* args,
   // missing but broken: it cannot be started.
   int missing = kLaunchFailed;
   if (strcasecmp(program, kPlayerPath) == 0) {
-    exe = standInDir_ + "/" + kStandInName;
+    exe = standInDir() + "/" + kStandInName;
     argv.emplace_back(kPlayerPath);
   } else {
     if (!disk_->hostPath(program, &exe)) return kLaunchNoProgram;

@@ -32,8 +32,12 @@ class PosixLauncher : public Launcher {
   int launch(const char* program, const LaunchArg* args, int numArgs,
              std::string* reply);
 
+  // The stand-in's directory; that of the running executable when none
+  // was given.
+  const std::string& standInDir();
+
   Disk* disk_;
-  std::string standInDir_;
+  std::string standInDir_;  // empty until standInDir() is first asked
 };
 
 #endif  // QUAVRIX_PLATFORM_LAUNCH_POSIX_LAUNCHER_H_
