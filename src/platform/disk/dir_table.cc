@@ -513,6 +513,8 @@ void DirCache::listAhead(const std::string& hostDir) {
       ReadAhead::beside([hostDir, previous, listed] {
         listed->table =
             DirTable::build(hostDir, previous.get(), &listed->error);
+        // Named here, off the search's thread, which will search it.
+        if (listed->table) listed->table->entries();
       });
   if (task) {
     ahead_.push_back({std::move(key), std::move(task), listed, numGiven});
