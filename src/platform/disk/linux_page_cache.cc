@@ -12,9 +12,6 @@ namespace {
 // at once, where the tags live, so that their I/O runs beside the head's.
 constexpr off_t kColdWhole = 64 * 1024;
 constexpr off_t kTailHint = 4 * 1024;
-// What the kernel reads for a cold read of kColdReadSize bytes at a file's
-// start: four times the read.
-constexpr off_t kColdReadAhead = 4 * static_cast<off_t>(kColdReadSize);
 
 // Whether the host can tell that a read would have to wait for the disk;
 // cleared for good the first time it says it cannot. Streams on other

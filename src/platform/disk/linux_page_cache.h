@@ -31,6 +31,10 @@ constexpr size_t kColdReadSize = 16 * 1024;
 ssize_t readFirst(int fd, off_t at, off_t fileSize, unsigned char* buf,
                   size_t size, unsigned char* coldBuf, bool* cold);
 
+// What the kernel reads for a cold read of kColdReadSize bytes at a file's
+// start: four times the read.
+constexpr off_t kColdReadAhead = 4 * static_cast<off_t>(kColdReadSize);
+
 // Asks the disk, without waiting, for what readFirst reads of a cold file
 // of fileSize bytes (its first block, with the kernel's read-ahead of it,
 // and the end of a large file); true when the head was not in the page

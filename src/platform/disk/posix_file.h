@@ -103,6 +103,9 @@ class PosixFile : public File {
   // for it; holds nothing after. True when its head was not in the page
   // cache.
   static bool prefetch(int dirFd, dev_t listedDev, const char* name);
+  // The same for a file listed as regular, more cheaply: only the head is
+  // asked for, whatever the size, and whether it was there is not told.
+  static void prefetchHead(int dirFd, const char* name);
   // The stream of a pre-read file, its reads kept: nullptr when the open
   // failed. The descriptor is the stream's from here on.
   static std::unique_ptr<PosixFile> fromPreRead(PreRead* from);

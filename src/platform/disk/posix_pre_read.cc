@@ -79,6 +79,18 @@ bool PosixFile::prefetch(int dirFd, dev_t listedDev, const char* name) {
   return cold;
 }
 
+void PosixFile::prefetchHead(int dirFd, const char* name) {
+  int fd;
+  do {
+    fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return;
+  // Past the end of a smaller file the kernel asks for nothing; anything
+  // but a regular file refuses the advice.
+  posix_fadvise(fd, 0, kColdReadAhead, POSIX_FADV_WILLNEED);
+  ::close(fd);
+}
+
 std::unique_ptr<PosixFile> PosixFile::fromPreRead(PreRead* from) {
   if (from->fd < 0) return nullptr;
   std::unique_ptr<PosixFile> file(

@@ -1,17 +1,23 @@
 #include "platform/disk/posix_read_ahead.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/disk/posix_disk.h"
+#include "platform/dos/dos_name.h"
 #include "platform/testing/scoped_temp_dir.h"
 #include "support/files.h"
 
@@ -164,6 +170,79 @@ TEST(PosixDiskSearch, AnAbandonedSearchClosesWhatWasReadAhead) {
     EXPECT_GT(openDescriptors(), before);
   }
   EXPECT_EQ(settles(), before) << "after a search given up";
+}
+
+// Whether the first page of a file is in the page cache, asked without
+// reading it (a read that must not wait would still start the disk's read);
+// after evict(), a file system that keeps its pages regardless (tmpfs) says
+// yes at once.
+bool headCached(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  void* map = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0);
+  close(fd);
+  if (map == MAP_FAILED) return false;
+  unsigned char page = 0;
+  const bool cached = mincore(map, 4096, &page) == 0 && (page & 1) != 0;
+  munmap(map, 4096);
+  return cached;
+}
+
+void evict(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  fdatasync(fd);
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+}
+
+// A directory to come is asked for ahead by the first songs its search will
+// take, in host-name order (capitals folded), whatever order the host lists
+// them in: those come into the page cache, and no other file does, neither
+// a later song nor one the pattern does not match.
+TEST(ReadDirAhead, AsksForTheFirstSongsTheSearchTakes) {
+  ScopedTempDir tmp;
+  std::vector<std::string> songs;
+  for (int i = 0; i < 40; ++i) {
+    char name[16];
+    // Capitals on every third, so that byte order is not the search's.
+    std::snprintf(name, sizeof name, i % 3 == 0 ? "S%02d.MP3" : "s%02d.mp3",
+                  39 - i);
+    songs.push_back(name);
+  }
+  const std::vector<std::string> others = {"a-notes.txt", ".hidden.mp3"};
+  for (const std::string& name : songs) {
+    writeFile(tmp.file(name), numbered(1, 8192));
+  }
+  for (const std::string& name : others) {
+    writeFile(tmp.file(name), numbered(2, 8192));
+  }
+  for (const std::string& name : songs) evict(tmp.file(name));
+  for (const std::string& name : others) evict(tmp.file(name));
+  if (headCached(tmp.file(songs[0]))) {
+    GTEST_SKIP() << "this file system keeps the pages of evicted files";
+  }
+
+  read_ahead_host::readDirAhead(tmp.path(), "*.MP3", 6);
+  std::sort(songs.begin(), songs.end(),
+            [](const std::string& a, const std::string& b) {
+              return hostNameLess(a, b);
+            });
+  // The advice is acted on beside this thread: wait for the six.
+  const auto asked = [&] {
+    return std::all_of(
+        songs.begin(), songs.begin() + 6,
+        [&](const std::string& s) { return headCached(tmp.file(s)); });
+  };
+  for (int i = 0; i < 200 && !asked(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  for (size_t i = 0; i < songs.size(); ++i) {
+    EXPECT_EQ(headCached(tmp.file(songs[i])), i < 6) << songs[i];
+  }
+  for (const std::string& name : others) {
+    EXPECT_FALSE(headCached(tmp.file(name))) << name;
+  }
 }
 
 }  // namespace

@@ -51,6 +51,12 @@ constexpr uint32_t kBatch = 8;
 constexpr uint32_t kAskAhead = 3 * ReadAhead::kWindow;
 constexpr uint32_t kAskBatch = 8;
 constexpr unsigned kLeastToAsk = 4;  // processors
+// The first songs of the directories to come are asked for with two
+// processors or more: a directory of a few dozen songs is searched in a few
+// of the disk's waits, and without them the disk would stand idle from one
+// directory's last song to the next one's first. With one processor every
+// ask is time taken from the search.
+constexpr unsigned kLeastToAskDirs = 2;  // processors
 
 // Polls of a file in a worker's hands before the search sleeps on it: a
 // file takes microseconds, a sleep and its wake-up far more, and on a busy
@@ -233,6 +239,7 @@ class Pool {
     const unsigned cpus = read_ahead_host::numProcessors();
     numWarm = cpus > 1 ? std::min(kMostWarmWorkers, cpus - 1) : 0;
     mayAsk_ = cpus >= kLeastToAsk;
+    mayAskDirs_ = cpus >= kLeastToAskDirs;
     startWorkers(numWarm);
   }
 
@@ -333,7 +340,7 @@ class Pool {
     std::string dir, pattern;
     if (!dirsAhead().take(&dir, &pattern)) return;
     read_ahead_host::readDirAhead(dir, pattern,
-                                  mayAsk_ ? ReadAhead::kWindow : 0);
+                                  mayAskDirs_ ? ReadAhead::kWindow : 0);
     ++numDirsRead;
   }
 
@@ -355,7 +362,8 @@ class Pool {
     if (--job->numInside == 0 && job->stopped) leftCv.notify_all();
   }
 
-  bool mayAsk_ = false;  // set at the start
+  bool mayAsk_ = false;      // set at the start
+  bool mayAskDirs_ = false;  // the same
   bool cold_ = false;
   unsigned warmStreak_ = 0;
   std::atomic<unsigned> numThreads_{0};  // changed under the mutex

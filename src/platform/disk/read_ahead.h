@@ -170,8 +170,9 @@ unsigned numProcessors();
 // False when helpers must not hold files open (a low limit on open files).
 bool mayHoldFiles();
 // Reads the listing of hostDir (a directory to be searched) and asks the
-// disk for the first numFiles regular files in it whose names match the
-// DOS pattern, holding nothing after; does nothing where that cannot be
+// disk for the heads of the first numFiles regular files (at most kWindow)
+// its search will take, those whose names match the DOS pattern, in the
+// search's order; holds nothing after. Does nothing where that cannot be
 // done cheaply.
 void readDirAhead(const std::string& hostDir, const std::string& pattern,
                   unsigned numFiles);
