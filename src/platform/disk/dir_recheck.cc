@@ -70,8 +70,10 @@ bool keepsDosName(const DirTable& table, const DirEntry& entry, bool isDirNow,
   // Its own host name: no other entry held it, and none can take it now.
   if (entry.dos() == entry.host()) return true;
   // An alias, kept while it is the first entry to hold it and no host name
-  // claims it.
-  return table.find(entry.dos()) == &entry &&
+  // claims it. The entry is told by its name's place in the table's store:
+  // a table may hand out copies of an entry (dir_table.h).
+  const DirEntry* holder = table.find(entry.dos());
+  return holder != nullptr && holder->hostName == entry.hostName &&
          noOtherSpelling(entry.dos(), true, mostLookUps(table), lookUp);
 }
 

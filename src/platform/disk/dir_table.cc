@@ -108,15 +108,17 @@ void HostListing::add(std::string_view name, bool isDir, bool isFile,
                       hidden});
 }
 
+bool HostListing::less(const Listed& a, const Listed& b) const {
+  constexpr size_t kKeyBytes = 16;
+  if (a.high != b.high) return a.high < b.high;
+  if (a.low != b.low) return a.low < b.low;
+  return hostNameLessFrom(nameOf(a), nameOf(b), kKeyBytes);
+}
+
 // The entries in hostNameLess order, sorted where they lie.
 void HostListing::sortByHostName() {
-  constexpr size_t kKeyBytes = 16;
   std::sort(entries_.begin(), entries_.end(),
-            [this](const Listed& a, const Listed& b) {
-              if (a.high != b.high) return a.high < b.high;
-              if (a.low != b.low) return a.low < b.low;
-              return hostNameLessFrom(nameOf(a), nameOf(b), kKeyBytes);
-            });
+            [this](const Listed& a, const Listed& b) { return less(a, b); });
 }
 
 std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
@@ -124,112 +126,133 @@ std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
                                                 PlatformError* error) {
   auto table = std::make_shared<DirTable>();
   table->listedNs_ = wallClockNs();
-  {
-    HostListing listing;
-    const PlatformError listError =
-        listHostDir(hostDir, &listing, &table->stamp_);
-    if (listError != PlatformError::kNone) {
-      if (error != nullptr) *error = listError;
-      return nullptr;
-    }
-    listing.sortByHostName();
-    // The names stay where the listing put them: the table takes its store.
-    table->names_ = std::move(listing.names_);
-    const char* names = table->names_.data();
-    table->entries_.reserve(listing.entries_.size());
-    for (const HostListing::Listed& listed : listing.entries_) {
-      DirEntry entry;
-      entry.hostName = names + listed.offset;
-      entry.hostSize = listed.size;
-      entry.isDir = listed.isDir;
-      entry.isFile = listed.isFile;
-      entry.isLink = listed.isLink;
-      entry.hidden = listed.hidden;
-      table->entries_.push_back(entry);
-    }
+  const PlatformError listError =
+      listHostDir(hostDir, &table->listed_, &table->stamp_);
+  if (listError != PlatformError::kNone) {
+    if (error != nullptr) *error = listError;
+    return nullptr;
   }
-  if (previous != nullptr) {
-    // Every name the old table would have made is carried, whether it was
-    // made yet or not, as when tables were named whole.
-    previous->entries();
-    table->previous_.resize(table->entries_.size());
-    for (size_t i = 0; i < table->entries_.size(); ++i) {
-      if (const DirEntry* old = previous->findHost(table->entries_[i].host())) {
-        table->previous_[i] = old->dosName;
-      }
-    }
+  table->numEntries_ = table->listed_.entries_.size();
+  // Names handed out from the previous table stay: they are carried as the
+  // table is made whole. Where the host folds case beyond ASCII, a name's
+  // head says nothing of which names it equals.
+  if (previous != nullptr || kHostFoldsAllCase) {
+    std::lock_guard<std::mutex> hold(table->naming_);
+    table->makeWhole(previous);
   }
-  // Where the host folds case beyond ASCII, a name's head says nothing of
-  // which names it equals.
-  if (kHostFoldsAllCase) table->nameRest();
   return table;
 }
 
-void DirTable::nameMembers(const std::vector<bool>& members) const {
+void DirTable::makeWhole(const DirTable* previous) const {
+  listed_.sortByHostName();
+  // The names stay where the listing put them (the kin point there too):
+  // the table takes its store.
+  names_ = std::move(listed_.names_);
+  const char* names = names_.data();
   std::vector<HostEntry> hosts;
-  std::vector<size_t> at;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    if (!members[i]) continue;
-    const DirEntry& entry = entries_[i];
-    hosts.push_back(
-        {entry.host(), entry.isDir,
-         previous_.empty() ? std::string_view() : previous_[i].view()});
-    at.push_back(i);
+  hosts.reserve(listed_.entries_.size());
+  entries_.reserve(listed_.entries_.size());
+  for (const HostListing::Listed& listed : listed_.entries_) {
+    DirEntry entry;
+    entry.hostName = names + listed.offset;
+    entry.hostSize = listed.size;
+    entry.isDir = listed.isDir;
+    entry.isFile = listed.isFile;
+    entry.isLink = listed.isLink;
+    entry.hidden = listed.hidden;
+    entries_.push_back(entry);
+    hosts.push_back({entry.host(), listed.isDir, {}});
+  }
+  std::vector<HostListing::Listed>().swap(listed_.entries_);
+  if (previous != nullptr) {
+    for (HostEntry& host : hosts) {
+      if (const DirEntry* old = previous->findHost(host.name)) {
+        host.previous = old->dos();
+      }
+    }
+  }
+  std::vector<DosName> dosNames = makeDosNames(hosts);
+  for (size_t i = 0; i < dosNames.size(); ++i) {
+    entries_[i].dosName = dosNames[i];
+  }
+  whole_.store(true, std::memory_order_release);
+}
+
+void DirTable::makeWholeNow() const {
+  std::lock_guard<std::mutex> hold(naming_);
+  if (!whole_.load(std::memory_order_relaxed)) makeWhole(nullptr);
+}
+
+const DirTable::Kin* DirTable::kinFor(char head) const {
+  if (whole_.load(std::memory_order_acquire) &&
+      !anyKin_.load(std::memory_order_acquire)) {
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> hold(naming_);
+  const auto at = static_cast<unsigned char>(head);
+  if (kinOfHead_[at] != nullptr) return kinOfHead_[at];
+  if (whole_.load(std::memory_order_relaxed)) return nullptr;
+  const std::vector<HostListing::Listed>& listed = listed_.entries_;
+  if (listed.size() >= kMostNamedApart) {
+    makeWhole(nullptr);
+    return nullptr;
+  }
+  if (heads_.empty()) {
+    heads_.resize(listed.size());
+    for (size_t i = 0; i < listed.size(); ++i) {
+      heads_[i] = dosNameHead(listed_.nameOf(listed[i]));
+    }
+  }
+  // As listed, an entry has no earlier name: its head alone says which
+  // names it can meet, and its kin are the entries of that head.
+  std::vector<uint32_t> members;
+  for (uint32_t i = 0; i < listed.size(); ++i) {
+    if (heads_[i] == head) members.push_back(i);
+  }
+  if (members.size() > kMostKin) {
+    makeWhole(nullptr);
+    return nullptr;
+  }
+  std::sort(members.begin(), members.end(), [&](uint32_t a, uint32_t b) {
+    return listed_.less(listed[a], listed[b]);
+  });
+  auto kin = std::make_unique<Kin>();
+  std::vector<HostEntry> hosts;
+  for (uint32_t i : members) {
+    DirEntry entry;
+    entry.hostName = listed_.names_.data() + listed[i].offset;
+    entry.hostSize = listed[i].size;
+    entry.isDir = listed[i].isDir;
+    entry.isFile = listed[i].isFile;
+    entry.isLink = listed[i].isLink;
+    entry.hidden = listed[i].hidden;
+    kin->entries.push_back(entry);
+    hosts.push_back({kin->entries.back().host(), entry.isDir, {}});
   }
   const std::vector<DosName> dosNames = makeDosNames(hosts);
-  for (size_t k = 0; k < at.size(); ++k) entries_[at[k]].dosName = dosNames[k];
+  for (size_t i = 0; i < dosNames.size(); ++i) {
+    kin->entries[i].dosName = dosNames[i];
+  }
+  kinOfHead_[at] = kin.get();
+  kins_.push_back(std::move(kin));
+  anyKin_.store(true, std::memory_order_release);
+  return kinOfHead_[at];
 }
 
-void DirTable::nameRest() const {
-  std::lock_guard<std::mutex> hold(naming_);
-  if (allNamed_.load(std::memory_order_relaxed)) return;
-  // What is left is a union of sets closed under heads, so closed too.
-  std::vector<bool> members(entries_.size());
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    members[i] = entries_[i].dosName.empty();
+const DirEntry* DirTable::findInKin(const Kin& kin, std::string_view level,
+                                    bool hostOnly) {
+  // The first in order of each kind, as the whole table finds it.
+  for (const DirEntry& entry : kin.entries) {
+    if (entry.host() == level) return &entry;
   }
-  nameMembers(members);
-  allNamed_.store(true, std::memory_order_release);
-}
-
-void DirTable::nameKin(char head) const {
-  if (allNamed_.load(std::memory_order_acquire)) return;
-  const size_t numEntries = entries_.size();
-  if (numEntries >= kMostNamedApart) {
-    nameRest();
-    return;
+  if (hostOnly) return nullptr;
+  for (const DirEntry& entry : kin.entries) {
+    if (sameName(entry.host(), level, true)) return &entry;
   }
-  std::lock_guard<std::mutex> hold(naming_);
-  const auto first = static_cast<unsigned char>(head);
-  if (allNamed_.load(std::memory_order_relaxed) || headNamed_[first]) return;
-  if (hostHeads_.empty()) {
-    hostHeads_.resize(numEntries);
-    previousHeads_.resize(numEntries);
-    for (size_t i = 0; i < numEntries; ++i) {
-      hostHeads_[i] = dosNameHead(entries_[i].host());
-      previousHeads_[i] = previous_.empty() || previous_[i].empty()
-                              ? hostHeads_[i]
-                              : dosNameHead(previous_[i].view());
-    }
+  for (const DirEntry& entry : kin.entries) {
+    if (sameName(entry.dos(), level, true)) return &entry;
   }
-  // The entries whose heads meet, from this one on, until no new head
-  // joins them.
-  bool kin[256] = {};
-  kin[first] = true;
-  std::vector<bool> members(numEntries);
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (size_t i = 0; i < numEntries; ++i) {
-      const auto host = static_cast<unsigned char>(hostHeads_[i]);
-      const auto previous = static_cast<unsigned char>(previousHeads_[i]);
-      if (members[i] || !(kin[host] || kin[previous])) continue;
-      members[i] = true;
-      grew |= !kin[host] || !kin[previous];
-      kin[host] = kin[previous] = true;
-    }
-  }
-  nameMembers(members);
-  for (size_t c = 0; c < 256; ++c) headNamed_[c] |= kin[c];
+  return nullptr;
 }
 
 std::shared_ptr<const DirTable> DirTable::ofOwnNames(
@@ -248,7 +271,8 @@ std::shared_ptr<const DirTable> DirTable::ofOwnNames(
     table->entries_.push_back(entry);
     name += host.size() + 1;
   }
-  table->allNamed_.store(true, std::memory_order_relaxed);
+  table->numEntries_ = table->entries_.size();
+  table->whole_.store(true, std::memory_order_relaxed);
   return table;
 }
 
@@ -272,25 +296,16 @@ bool DirTable::scanNext() const {
 const DirEntry* DirTable::scan(std::string_view name,
                                NameIndex::Key key) const {
   const bool folded = key != NameIndex::Key::kHost;
-  if (key != NameIndex::Key::kFoldedDos) {
-    for (const DirEntry& entry : entries_) {
-      if (sameName(entry.host(), name, folded)) return &entry;
-    }
-    return nullptr;
-  }
-  // 8.3 names may be made meanwhile for other lookups. One not made yet is
-  // empty, and belongs to no entry the name can be (nameKin).
-  std::lock_guard<std::mutex> hold(naming_);
   for (const DirEntry& entry : entries_) {
-    if (!entry.dosName.empty() && sameName(entry.dos(), name, true)) {
-      return &entry;
-    }
+    if (sameName(keyOf(entry, key), name, folded)) return &entry;
   }
   return nullptr;
 }
 
 const DirEntry* DirTable::findHost(std::string_view name) const {
-  nameKin(dosNameHead(name));
+  if (const Kin* kin = kinFor(dosNameHead(name))) {
+    return findInKin(*kin, name, true);
+  }
   if (scanNext()) return scan(name, NameIndex::Key::kHost);
   buildOnce(&byHostReady_,
             [this] { byHost_.build(entries_, NameIndex::Key::kHost); });
@@ -314,7 +329,9 @@ const DirEntry* DirTable::find(std::string_view level) const {
 
 const DirEntry* DirTable::look(std::string_view level) const {
   // Every entry the level can name, by any of its names, has its head.
-  nameKin(dosNameHead(level));
+  if (const Kin* kin = kinFor(dosNameHead(level))) {
+    return findInKin(*kin, level, false);
+  }
   // The first in order of each kind, as the indexes find it.
   if (!kHostFoldsAllCase && scanNext()) {
     for (NameIndex::Key key :
@@ -345,7 +362,7 @@ const DirEntry* DirTable::look(std::string_view level) const {
     }
   }
   buildOnce(&byDosReady_,
-            [this] { byDos_.build(entries(), NameIndex::Key::kFoldedDos); });
+            [this] { byDos_.build(entries_, NameIndex::Key::kFoldedDos); });
   return byDos_.find(entries_, level);
 }
 

@@ -74,6 +74,8 @@ class HostListing {
   std::string_view nameOf(const Listed& entry) const {
     return {names_.data() + entry.offset, entry.size};
   }
+  // hostNameLess, mostly from the keys.
+  bool less(const Listed& a, const Listed& b) const;
   void sortByHostName();
 
   std::vector<char> names_;  // back to back, each ended by a NUL
@@ -114,12 +116,12 @@ class DirTable {
   static std::shared_ptr<const DirTable> ofOwnNames(
       const std::vector<std::string>& hosts);
 
-  // Every entry with its 8.3 name.
+  // Every entry with its 8.3 name, in host-name order.
   const std::vector<DirEntry>& entries() const {
-    if (!allNamed_.load(std::memory_order_acquire)) nameRest();
+    if (!whole_.load(std::memory_order_acquire)) makeWholeNow();
     return entries_;
   }
-  size_t size() const { return entries_.size(); }
+  size_t size() const { return numEntries_; }
   // One level's entry: the exact host name first, then a host name equal
   // without regard to case as the host ignores it (the first in order),
   // then an 8.3 name. Safe from any thread.
@@ -134,26 +136,37 @@ class DirTable {
   bool stillHolds(const DirStamp& now) const;
 
  private:
-  // The 8.3 names are made when first needed, and then only those that
-  // bear on the names asked about (those of one head, dos_name.h): a run
-  // asks a busy directory such as /tmp about one of its hundreds of entries.
-  // Names a lookup of something with this head may meet.
-  void nameKin(char head) const;
-  // Names every entry not named yet.
-  void nameRest() const;
-  // Names the entries marked in `members` (a set closed under heads).
-  void nameMembers(const std::vector<bool>& members) const;
+  // Until a listing or a search needs every entry, the table keeps them as
+  // listed, neither sorted nor named, and answers a lookup from the entries
+  // of the level's head (dos_name.h), sorted and named apart: their names
+  // are those of the whole table. A run asks a busy directory such as /tmp
+  // about one of its hundreds of entries. An entry found so is a copy of the
+  // one entries() holds: the two share their host name's place in the store.
+  struct Kin {
+    std::vector<DirEntry> entries;  // in host-name order, named
+  };
+  // Kin of more entries than this make the table whole instead.
+  static constexpr size_t kMostKin = 128;
+  // Where lookups of names of this head are answered from, always the same
+  // for one head: its kin, or nullptr once the table is whole (made so now
+  // when the kin would be too many).
+  const Kin* kinFor(char head) const;
+  static const DirEntry* findInKin(const Kin& kin, std::string_view level,
+                                   bool hostOnly);
+  void makeWholeNow() const;
+  // Sorts and names every entry; under naming_.
+  void makeWhole(const DirTable* previous) const;
 
-  mutable std::vector<DirEntry> entries_;  // names written under naming_
-  std::vector<char> names_;  // the host names, each ended by a NUL
-  // Each entry's name in the table this one was listed after, if any.
-  std::vector<DosName> previous_;
+  mutable HostListing listed_;             // as listed, until whole
+  mutable std::vector<DirEntry> entries_;  // once whole
+  mutable std::vector<char> names_;  // the host names, each ended by a NUL
+  size_t numEntries_ = 0;
   mutable std::mutex naming_;
-  mutable std::atomic<bool> allNamed_{false};
-  mutable bool headNamed_[256] = {};  // under naming_
-  // Under naming_: each entry's heads, host name's and previous name's.
-  mutable std::vector<char> hostHeads_;
-  mutable std::vector<char> previousHeads_;
+  mutable std::atomic<bool> whole_{false};
+  mutable std::atomic<bool> anyKin_{false};
+  mutable const Kin* kinOfHead_[256] = {};  // under naming_
+  mutable std::vector<std::unique_ptr<Kin>> kins_;
+  mutable std::vector<char> heads_;  // of the entries as listed
   // Made at the first lookup that needs them, once, whichever thread asks:
   // a flag read with acquire says an index is whole; the lock is taken only
   // until then.

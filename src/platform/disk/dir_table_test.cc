@@ -290,38 +290,44 @@ TEST(DirCache, AListingAheadKeepsTheNamesHandedOut) {
 // table too), each finds its entries, and one that takes all the entries
 // finds each named.
 TEST(DirTable, LookupsFromSeveralThreadsAtOnceAgree) {
-  ScopedTempDir tmp;
-  std::vector<std::string> names;
-  for (int i = 0; i < 300; ++i) {
-    names.push_back(std::string(1, static_cast<char>('A' + i % 26)) +
-                    "ong Number " + std::to_string(i) + ".mp3");
-    std::ofstream(tmp.file(names.back())) << "x";
-  }
-  for (int round = 0; round < 20; ++round) {
-    std::shared_ptr<const DirTable> table = DirTable::build(tmp.path());
-    ASSERT_NE(table, nullptr);
-    std::atomic<int> wrong{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-      threads.emplace_back([&, t] {
-        for (size_t i = t; i < names.size(); i += 2) {
-          std::string upper = names[i];
-          for (char& c : upper) c = static_cast<char>(toupper(c));
-          const DirEntry* byCase = table->find(upper);
-          const DirEntry* byDos = byCase ? table->find(byCase->dos()) : nullptr;
-          if (byCase == nullptr || byCase->host() != names[i] ||
-              byDos != byCase) {
-            ++wrong;
+  // Names of many heads, whose kin are named apart, and of one head, too
+  // many to be: that table is made whole at its first lookup.
+  for (const int numHeads : {26, 1}) {
+    SCOPED_TRACE(numHeads);
+    ScopedTempDir tmp;
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) {
+      names.push_back(std::string(1, static_cast<char>('A' + i % numHeads)) +
+                      "ong Number " + std::to_string(i) + ".mp3");
+      std::ofstream(tmp.file(names.back())) << "x";
+    }
+    for (int round = 0; round < 20; ++round) {
+      std::shared_ptr<const DirTable> table = DirTable::build(tmp.path());
+      ASSERT_NE(table, nullptr);
+      std::atomic<int> wrong{0};
+      std::vector<std::thread> threads;
+      for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+          for (size_t i = t; i < names.size(); i += 2) {
+            std::string upper = names[i];
+            for (char& c : upper) c = static_cast<char>(toupper(c));
+            const DirEntry* byCase = table->find(upper);
+            const DirEntry* byDos =
+                byCase ? table->find(byCase->dos()) : nullptr;
+            if (byCase == nullptr || byCase->host() != names[i] ||
+                byDos != byCase) {
+              ++wrong;
+            }
           }
+        });
+      }
+      threads.emplace_back([&] {
+        for (const DirEntry& entry : table->entries()) {
+          if (entry.dos().find('~') == std::string_view::npos) ++wrong;
         }
       });
+      for (std::thread& thread : threads) thread.join();
+      EXPECT_EQ(wrong.load(), 0);
     }
-    threads.emplace_back([&] {
-      for (const DirEntry& entry : table->entries()) {
-        if (entry.dos().find('~') == std::string_view::npos) ++wrong;
-      }
-    });
-    for (std::thread& thread : threads) thread.join();
-    EXPECT_EQ(wrong.load(), 0);
   }
 }
