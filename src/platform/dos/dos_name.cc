@@ -311,7 +311,13 @@ void giveAliases(const std::vector<HostEntry>& entries, NameSet* taken,
 // with a legal character, which is its basis's first.
 char dosNameHead(std::string_view name) {
   static_assert(4 * kMostNamedApart + 1 <= 999999);
-  return splitForAlias(name).basis[0];
+  // The basis's first character, as splitForAlias finds it: the first byte
+  // that is neither a blank nor a dot always lies in the basis, and maps to
+  // a character.
+  const size_t start = name.find_first_not_of(". ");
+  return start == std::string_view::npos
+             ? '_'
+             : kAliasChar[static_cast<unsigned char>(name[start])];
 }
 
 std::vector<DosName> makeDosNames(const std::vector<HostEntry>& entries) {
