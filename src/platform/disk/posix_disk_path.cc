@@ -117,10 +117,13 @@ bool PosixDisk::resolve(const char* path, bool mayCreate, Levels* levels,
   }
   // A path whose every level is a host name as it stands, as the run's own
   // changes of directory mostly are, is that path: one stat for the whole
-  // of it, where the walk would stat each level's path in turn.
+  // of it, where the walk would stat each level's path in turn. A level
+  // with a '~' is mostly an alias (the run's home under /tmp), which the
+  // walk looks up anyway.
   if (std::none_of(
-          dos.levels.begin(), dos.levels.end(),
-          [](const std::string& l) { return l == "." || l == ".."; })) {
+          dos.levels.begin(), dos.levels.end(), [](const std::string& l) {
+            return l == "." || l == ".." || l.find('~') != std::string::npos;
+          })) {
     Levels whole = dos.absolute ? Levels() : cwd_;
     whole.insert(whole.end(), dos.levels.begin(), dos.levels.end());
     struct stat st;
