@@ -532,10 +532,21 @@ void DirCache::listAhead(const std::string& hostDir) {
             DirTable::build(hostDir, previous.get(), &listed->error);
         // Named here, off the search's thread, which will search it.
         if (listed->table) listed->table->entries();
+        listed->done.store(true, std::memory_order_release);
       });
   if (task) {
-    ahead_.push_back({std::move(key), std::move(task), listed, numGiven});
+    ahead_.push_back(
+        {std::move(key), hostDir, std::move(task), listed, numGiven});
   }
+}
+
+std::shared_ptr<const DirTable> DirCache::listedAhead(
+    std::string* hostDir) const {
+  if (ahead_.empty()) return nullptr;
+  const Ahead& newest = ahead_.back();
+  if (!newest.listed->done.load(std::memory_order_acquire)) return nullptr;
+  *hostDir = newest.hostDir;
+  return newest.listed->table;
 }
 
 void DirCache::forget(const std::string& hostDir) {

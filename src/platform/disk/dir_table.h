@@ -230,6 +230,9 @@ class DirCache {
   // for that listing, then looks at the directory as for any table kept.
   // Nothing happens without helpers, or when the table kept still holds.
   void listAhead(const std::string& hostDir);
+  // The newest listing ahead that is done, and its host directory; nullptr
+  // when none is. Waits for nothing, and leaves it for get() to take.
+  std::shared_ptr<const DirTable> listedAhead(std::string* hostDir) const;
 
  private:
   struct Slot {
@@ -239,9 +242,12 @@ class DirCache {
   struct Listed {  // a listing ahead's result, written by its helper
     std::shared_ptr<const DirTable> table;
     PlatformError error = PlatformError::kNone;
+    // Set (release) once the two above are written, by the helper.
+    std::atomic<bool> done{false};
   };
   struct Ahead {
     std::string key;
+    std::string hostDir;
     std::shared_ptr<ReadAhead::Beside> task;
     std::shared_ptr<Listed> listed;
     size_t numHandedOut;  // the names handed out it keeps

@@ -68,17 +68,70 @@ class PosixDirListing : public DirListing {
 
 }  // namespace
 
+// A read-ahead of the files of a directory a run searches next, started
+// before its search (PosixDisk::startNextAhead): what its search needs to
+// take it up.
+struct PosixDisk::NextAhead {
+  std::string hostDir;  // with a trailing '/'
+  std::shared_ptr<const DirTable> table;
+  std::string pattern;
+  PosixFile::NextRead nextRead = nullptr;
+  PiecesCover cover = nullptr;
+  int dirFd = -1;
+  dev_t dirDev = 0;
+  std::unique_ptr<ReadAhead> ahead;
+  PosixAheadWork* aheadWork = nullptr;  // owned by `ahead`
+  ~NextAhead() {
+    ahead.reset();  // its files given back, then the directory closed
+    if (dirFd >= 0) ::close(dirFd);
+  }
+};
+
+namespace {
+
+bool searchMatches(const DirEntry& entry, const DosPattern& pattern) {
+  return !entry.isDir && entry.hostName[0] != '.' &&
+         matchDosPattern(pattern, entry.dos());
+}
+
+// The entries of a table a search of `pattern` opens as it finds them, in
+// its order: the matches listed as regular files.
+std::vector<uint32_t> filesOpened(const DirTable& table,
+                                  const DosPattern& pattern) {
+  std::vector<uint32_t> opened;
+  const std::vector<DirEntry>& entries = table.entries();
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].isFile && searchMatches(entries[i], pattern)) {
+      opened.push_back(i);
+    }
+  }
+  return opened;
+}
+
+}  // namespace
+
 // What a FindBlock carries between findFirst and findNext. The directory is
 // held open so that each file is looked at relative to it, without walking
 // its full path again; a file found is opened at once (listed as regular,
 // so never a FIFO), and its open tells its size and kind in one go.
 struct PosixDisk::Search {
+  // With `next` (a read-ahead of this very search), that one is taken up.
   Search(std::shared_ptr<const DirTable> t, std::string dir, std::string pat,
-         uint64_t changes, PosixFile::NextRead nextRead, PiecesCover cover)
+         uint64_t changes, PosixFile::NextRead nextRead, PiecesCover cover,
+         std::shared_ptr<NextAhead> next)
       : table(std::move(t)),
         hostDir(std::move(dir)),
-        pattern(compileDosPattern(pat)),
+        patternText(std::move(pat)),
+        pattern(compileDosPattern(patternText)),
         cwdChanges(changes) {
+    if (next) {
+      dirFd = std::exchange(next->dirFd, -1);
+      dirDev = next->dirDev;
+      ahead = std::move(next->ahead);
+      aheadWork = next->aheadWork;
+      numOpened = static_cast<uint32_t>(aheadWork->indexes().size());
+      return;
+    }
     dirFd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // Checked once here, not for every file the search opens.
     struct stat dirSt;
@@ -86,18 +139,17 @@ struct PosixDisk::Search {
     if (dirFd < 0 || pseudoFs) return;
     dirDev = dirSt.st_dev;
     // The files the search will open, in its order, opened ahead.
-    std::vector<uint32_t> opened;
-    const std::vector<DirEntry>& entries = table->entries();
-    for (uint32_t i = 0; i < entries.size(); ++i) {
-      if (opensAt(entries[i])) opened.push_back(i);
-    }
-    const auto numOpened = static_cast<uint32_t>(opened.size());
-    if (opened.size() != numOpened || !ReadAhead::worthIt(numOpened)) return;
+    std::vector<uint32_t> opened = filesOpened(*table, pattern);
+    const auto count = static_cast<uint32_t>(opened.size());
+    if (opened.size() != count || !ReadAhead::worthIt(count)) return;
     std::unique_ptr<PosixAheadWork> work = PosixAheadWork::make(
         table, dirFd, dirDev, std::move(opened), nextRead, cover);
     PosixAheadWork* held = work.get();
-    if (work) ahead = ReadAhead::start(std::move(work), numOpened);
-    if (ahead) aheadWork = held;
+    if (work) ahead = ReadAhead::start(std::move(work), count);
+    if (ahead) {
+      aheadWork = held;
+      numOpened = count;
+    }
   }
   ~Search() {
     found.reset();  // closed with the rest the read-ahead hands over
@@ -114,12 +166,7 @@ struct PosixDisk::Search {
   }
 
   bool matches(const DirEntry& entry) const {
-    return !entry.isDir && entry.hostName[0] != '.' &&
-           matchDosPattern(pattern, entry.dos());
-  }
-  // A match listed as a regular file is opened as the search finds it.
-  bool opensAt(const DirEntry& entry) const {
-    return entry.isFile && matches(entry);
+    return searchMatches(entry, pattern);
   }
   Search(const Search&) = delete;
   Search& operator=(const Search&) = delete;
@@ -133,6 +180,7 @@ struct PosixDisk::Search {
 
   std::shared_ptr<const DirTable> table;
   std::string hostDir;  // with a trailing '/'
+  std::string patternText;
   DosPattern pattern;
   uint64_t cwdChanges;
   int dirFd = -1;
@@ -140,6 +188,8 @@ struct PosixDisk::Search {
   dev_t dirDev = 0;
   std::unique_ptr<ReadAhead> ahead;
   PosixAheadWork* aheadWork = nullptr;  // the files ahead, owned by `ahead`
+  uint32_t numOpened = 0;               // files read ahead
+  bool nextTried = false;               // startNextAhead() was called
   // The file found last, while nobody has taken it; or why its open failed.
   std::unique_ptr<File> found;
   PlatformError foundError = PlatformError::kNone;
@@ -189,9 +239,18 @@ int PosixDisk::findFirst(const char* pattern, FindBlock* block) {
   std::string hostDir = joinHost(cwd_);
   ReadAhead::searchStarts(hostDir);
   if (hostDir.back() != '/') hostDir += '/';
+  // The read-ahead started for this search, if it is one; any other is
+  // given up, its files closed.
+  std::shared_ptr<NextAhead> next = std::move(nextAhead_);
+  const std::string patternText = pattern ? pattern : "";
+  if (next && !(next->hostDir == hostDir && next->table == table &&
+                next->pattern == patternText && next->nextRead == nextRead_ &&
+                next->cover == cover_ && !next->ahead->followsAJob())) {
+    next.reset();
+  }
   block->search_ = std::make_shared<Search>(
-      std::move(table), std::move(hostDir), pattern ? pattern : "", cwdChanges_,
-      nextRead_, cover_);
+      std::move(table), std::move(hostDir), patternText, cwdChanges_, nextRead_,
+      cover_, std::move(next));
   return findNext(block);
 }
 
@@ -212,6 +271,10 @@ int PosixDisk::findNext(FindBlock* block) {
     if (search->ahead && search->nextAhead() == index) {
       PosixFile::PreRead& opened =
           search->aheadWork->slot(search->ahead->take());
+      if (!search->nextTried &&
+          search->ahead->numTaken() + ReadAhead::kWindow >= search->numOpened) {
+        search->nextTried = startNextAhead(*search);
+      }
       st = opened.st;
       err = opened.err;
       if (opened.detached) {
@@ -250,6 +313,43 @@ int PosixDisk::findNext(FindBlock* block) {
   }
   block->search_.reset();
   return -1;
+}
+
+bool PosixDisk::startNextAhead(const Search& search) {
+  if (nextAhead_ || !ReadAhead::warm()) return true;
+  std::string listedDir;
+  std::shared_ptr<const DirTable> table = cache_.listedAhead(&listedDir);
+  if (!table) return false;  // not listed yet: asked again at the next file
+  // Only the directory the run announced it searches next.
+  if (listedDir.empty() || listedDir != ReadAhead::nextSearch()) return true;
+  auto next = std::make_shared<NextAhead>();
+  next->hostDir = listedDir;
+  if (next->hostDir.back() != '/') next->hostDir += '/';
+  if (next->hostDir == search.hostDir) return true;
+  next->dirFd =
+      ::open(next->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat dirSt;
+  if (next->dirFd < 0 || fstat(next->dirFd, &dirSt) != 0 ||
+      onPseudoFs(next->dirFd)) {
+    return true;
+  }
+  next->dirDev = dirSt.st_dev;
+  std::vector<uint32_t> opened = filesOpened(*table, search.pattern);
+  const auto count = static_cast<uint32_t>(opened.size());
+  if (opened.size() != count || !ReadAhead::worthIt(count)) return true;
+  std::unique_ptr<PosixAheadWork> work =
+      PosixAheadWork::make(table, next->dirFd, next->dirDev, std::move(opened),
+                           nextRead_, cover_, search.aheadWork);
+  if (!work) return true;
+  next->aheadWork = work.get();
+  next->ahead = ReadAhead::startAfter(*search.ahead, std::move(work), count);
+  if (!next->ahead) return true;
+  next->table = std::move(table);
+  next->pattern = search.patternText;
+  next->nextRead = nextRead_;
+  next->cover = cover_;
+  nextAhead_ = std::move(next);
+  return true;
 }
 
 PosixDisk::Search* PosixDisk::lastFound(const char* path) {

@@ -48,6 +48,7 @@ class PosixDisk : public Disk {
  private:
   using Levels = std::vector<std::string>;
   struct Search;
+  struct NextAhead;
 
   // Turns a DOS path into host levels from the root. Every level must exist,
   // except that with mayCreate the last may be new (it keeps the name as
@@ -63,6 +64,13 @@ class PosixDisk : public Disk {
   // the current directory is still the one it searched; else nullptr.
   Search* lastFound(const char* path);
   bool failWith(PlatformError error);
+  // Near the end of a search read ahead, starts reading ahead the next
+  // directory the run searches, once its listing ahead is done, in the
+  // slots the search gives back: the workers go on to its files while
+  // this search takes in its last ones, and its own search takes that
+  // read-ahead up if it finds the same listing. False when that listing is
+  // not done yet (asked again at the next file).
+  bool startNextAhead(const Search& search);
 
   static std::string joinHost(const Levels& levels, size_t count);
   static std::string joinHost(const Levels& levels) {
@@ -81,6 +89,9 @@ class PosixDisk : public Disk {
   PlatformError error_ = PlatformError::kNone;
   NextRead nextRead_ = nullptr;  // for the files a search reads ahead
   PiecesCover cover_ = nullptr;  // for those too
+  // The read-ahead started by startNextAhead(), until a search takes it up
+  // or the next search of any other directory ends it.
+  std::shared_ptr<NextAhead> nextAhead_;  // one owner: shared for its deleter
 };
 
 #endif  // QUAVRIX_PLATFORM_DISK_POSIX_DISK_H_

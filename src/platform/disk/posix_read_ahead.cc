@@ -68,39 +68,48 @@ class PosixPiecesFile : public PiecesFile {
 };
 
 // The slots of the last search, kept for the next: a run's directories use
-// the same few pages. Touched on the search's thread only.
-std::unique_ptr<PosixFile::PreRead[]> spareSlots;
+// the same few pages. Touched on the search's thread only; taken only when
+// no work shares them still.
+std::shared_ptr<PosixFile::PreRead[]> spareSlots;
+
+std::shared_ptr<PosixFile::PreRead[]> slotsFor(
+    const std::shared_ptr<PosixFile::PreRead[]>* shared) {
+  if (shared != nullptr) return *shared;
+  if (spareSlots && spareSlots.use_count() == 1) return std::move(spareSlots);
+  return std::make_unique<PosixFile::PreRead[]>(ReadAhead::kWindow);
+}
 
 }  // namespace
 
 std::unique_ptr<PosixAheadWork> PosixAheadWork::make(
     std::shared_ptr<const DirTable> table, int dirFd, dev_t dirDev,
     std::vector<uint32_t> indexes, PosixFile::NextRead nextRead,
-    PiecesCover cover) {
+    PiecesCover cover, const PosixAheadWork* sharing) {
   const int fd = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return nullptr;
-  return std::unique_ptr<PosixAheadWork>(new PosixAheadWork(
-      std::move(table), fd, dirDev, std::move(indexes), nextRead, cover));
+  return std::unique_ptr<PosixAheadWork>(
+      new PosixAheadWork(std::move(table), fd, dirDev, std::move(indexes),
+                         nextRead, cover, sharing));
 }
 
 PosixAheadWork::PosixAheadWork(std::shared_ptr<const DirTable> table, int dirFd,
                                dev_t dirDev, std::vector<uint32_t> indexes,
-                               PosixFile::NextRead nextRead, PiecesCover cover)
+                               PosixFile::NextRead nextRead, PiecesCover cover,
+                               const PosixAheadWork* sharing)
     : table_(std::move(table)),
       dirFd_(dirFd),
       dirDev_(dirDev),
       indexes_(std::move(indexes)),
       nextRead_(nextRead),
       cover_(cover),
-      slots_(spareSlots
-                 ? std::move(spareSlots)
-                 : std::make_unique<PosixFile::PreRead[]>(ReadAhead::kWindow)) {
+      slots_(slotsFor(sharing != nullptr ? &sharing->slots_ : nullptr)) {
   for (int& fd : threadDirFds_) fd = -1;
   threadDirFds_[0] = dirFd_;
 }
 
 PosixAheadWork::~PosixAheadWork() {
-  // Every slot was taken or dropped: none holds a descriptor.
+  // Every slot of this work was taken or dropped: none holds a descriptor
+  // of it.
   spareSlots = std::move(slots_);
   for (int fd : threadDirFds_) {
     if (fd >= 0 && fd != dirFd_) ::close(fd);

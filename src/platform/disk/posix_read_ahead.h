@@ -21,11 +21,12 @@ class PosixAheadWork : public AheadWork {
   // to dirFd (which need only live until this returns), a directory of
   // device dirDev on a real file system. nullptr when dirFd cannot be held.
   // A file whose first reads `cover` says are all its reader needs is
-  // closed by its filler (PreRead::detached).
+  // closed by its filler (PreRead::detached). With `sharing`, the slots
+  // are that work's (for ReadAhead::startAfter).
   static std::unique_ptr<PosixAheadWork> make(
       std::shared_ptr<const DirTable> table, int dirFd, dev_t dirDev,
       std::vector<uint32_t> indexes, PosixFile::NextRead nextRead,
-      PiecesCover cover);
+      PiecesCover cover, const PosixAheadWork* sharing = nullptr);
   // Made and destroyed on the search's thread.
   ~PosixAheadWork() override;
 
@@ -39,7 +40,7 @@ class PosixAheadWork : public AheadWork {
  private:
   PosixAheadWork(std::shared_ptr<const DirTable> table, int dirFd, dev_t dirDev,
                  std::vector<uint32_t> indexes, PosixFile::NextRead nextRead,
-                 PiecesCover cover);
+                 PiecesCover cover, const PosixAheadWork* sharing);
   // The directory as thread `thread` names files in it.
   int dirFdOf(unsigned thread);
 
@@ -52,7 +53,8 @@ class PosixAheadWork : public AheadWork {
   std::vector<uint32_t> indexes_;
   PosixFile::NextRead nextRead_;
   PiecesCover cover_;
-  std::unique_ptr<PosixFile::PreRead[]> slots_;  // ReadAhead::kWindow
+  // ReadAhead::kWindow, shared with the work started after this one.
+  std::shared_ptr<PosixFile::PreRead[]> slots_;
 };
 
 // The stream of a detached pre-read file (hostPath its whole host path):

@@ -245,4 +245,79 @@ TEST(ReadDirAhead, AsksForTheFirstSongsTheSearchTakes) {
   }
 }
 
+// Near the end of a search, the next directory the run announced and
+// listed ahead is read ahead too. Its search takes that up when the
+// directory is as listed, and finds the directory as it is when it was
+// changed meanwhile; either way each file is its own, in order, and what
+// was read ahead and not taken is closed.
+TEST(PosixDiskSearch, TheNextDirectoryReadAheadIsSearchedAsItIsThen) {
+  if (ReadAhead::warmWorkers() == 0) GTEST_SKIP() << "no workers here";
+  for (const bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "changed meanwhile" : "as listed");
+    ScopedTempDir tmp;
+    ASSERT_EQ(mkdir(tmp.file("a").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(tmp.file("b").c_str(), 0755), 0);
+    constexpr int kFiles = 200;
+    for (int i = 0; i < kFiles; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "f%03d.mp3", i);
+      writeFile(tmp.file(std::string("a/") + name), numbered(i, 1500));
+      writeFile(tmp.file(std::string("b/") + name), numbered(1000 + i, 1500));
+    }
+    PosixDisk disk(tmp.path());
+    const int before = openDescriptors();
+    // What b's read-ahead holds once started, its directory and files not
+    // yet taken, shows in the descriptors; on a loaded machine the listing
+    // of b may come too late for one search of a, and a is searched again.
+    bool readAhead = false;
+    for (int attempt = 0; attempt < 5 && !readAhead; ++attempt) {
+      disk.willSearch({"a", "b"}, "*.mp3");
+      disk.listAhead("b");
+      ASSERT_TRUE(disk.changeDir("a"));
+      FindBlock block;
+      ASSERT_EQ(disk.findFirst("*.mp3", &block), 0);
+      // Time for the listing of b before the search comes near its end.
+      usleep(50000 << attempt);
+      while (disk.findNext(&block) == 0) {
+      }
+      readAhead = openDescriptors() > before + 10;
+      ASSERT_TRUE(disk.changeDir(".."));
+    }
+    EXPECT_TRUE(readAhead);
+    std::vector<int> want;
+    for (int i = 0; i < kFiles; ++i) want.push_back(1000 + i);
+    if (changed) {
+      // A file gone, one new, one rewritten: b lists anew.
+      ASSERT_EQ(unlink(tmp.file("b/f010.mp3").c_str()), 0);
+      writeFile(tmp.file("b/f200.mp3"), numbered(5000, 1500));
+      writeFile(tmp.file("b/f020.mp3"), numbered(6000, 1500));
+      want.erase(want.begin() + 10);
+      want[19] = 6000;
+      want.push_back(5000);
+    }
+    ASSERT_TRUE(disk.changeDir("b"));
+    std::vector<int> found;
+    FindBlock block;
+    for (int done = disk.findFirst("*.mp3", &block); done == 0;
+         done = disk.findNext(&block)) {
+      std::unique_ptr<File> file = disk.open(block.ff_name, OpenMode::kRead);
+      ASSERT_NE(file, nullptr) << block.ff_name;
+      std::string bytes(1500, '\0');
+      bytes.resize(file->read(bytes.data(), bytes.size()));
+      const size_t at = found.size();
+      found.push_back(at < want.size() && bytes == numbered(want[at], 1500)
+                          ? want[at]
+                          : -1);
+    }
+    EXPECT_EQ(found, want);
+    // A worker still leaving the search may hold its directory a moment.
+    int now = openDescriptors();
+    for (int i = 0; i < 200 && now != before; ++i) {
+      usleep(10000);
+      now = openDescriptors();
+    }
+    EXPECT_EQ(now, before);
+  }
+}
+
 }  // namespace

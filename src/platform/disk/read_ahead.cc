@@ -86,10 +86,24 @@ struct ReadAhead::Job {
       : work(std::move(w)), numFiles(n) {}
 
   // True when a file may be claimed: one not claimed yet, within the window
-  // of the slots given back.
+  // of the slots given back, whose slot the job before (if still on) has
+  // given back too.
   bool claimable() const {
-    return !stopped && numClaimed < numFiles && numClaimed < numFreed + kWindow;
+    return !stopped && numClaimed < numFiles &&
+           numClaimed < numFreed + kWindow &&
+           (before == nullptr ||
+            before->numFiles + numClaimed < before->numFreed + kWindow);
   }
+  // The end of the files that may be claimed now (claimable() true).
+  uint32_t claimEnd() const {
+    uint32_t end = std::min(numFiles, numFreed + kWindow);
+    if (before != nullptr) {
+      end = std::min(end, before->numFreed + kWindow - before->numFiles);
+    }
+    return end;
+  }
+  // The slot of file c.
+  uint32_t slotOf(uint32_t c) const { return (base + c) % kWindow; }
   // The first file that may be asked for ahead; askEnd() when none.
   uint32_t askFrom() const { return std::max(numAsked, numClaimed); }
   uint32_t askEnd() const {
@@ -98,6 +112,13 @@ struct ReadAhead::Job {
 
   std::unique_ptr<AheadWork> work;
   const uint32_t numFiles;
+  // A job started after another (ReadAhead::startAfter) shares its slots:
+  // its files take the slots after the other's last, once the other has
+  // given them back. base is its first file's slot; before and after link
+  // the two while both are on.
+  uint32_t base = 0;
+  Job* before = nullptr;
+  Job* after = nullptr;
   uint32_t numClaimed = 0;  // files 0 .. numClaimed-1 are claimed
   uint32_t numFreed = 0;    // and 0 .. numFreed-1 are done with
   uint32_t numAsked = 0;    // files before it were asked for ahead, if
@@ -169,6 +190,9 @@ class Pool {
   std::condition_variable markCv;    // for a search asleep on a slot's mark
   std::condition_variable besideCv;  // for one waiting on work beside
   ReadAhead::Job* current = nullptr;
+  // A job started after the current one, served when the current one has
+  // nothing to claim.
+  ReadAhead::Job* next = nullptr;
   // Work beside the searches, taken before any file; what is no longer
   // queued when a worker comes to it (its caller took it up) is dropped.
   std::deque<std::shared_ptr<ReadAhead::Beside>> besides;
@@ -261,6 +285,10 @@ class Pool {
         continue;
       }
       ReadAhead::Job* job = current;
+      if (next != nullptr && (job == nullptr || !job->claimable()) &&
+          next->claimable()) {
+        job = next;
+      }
       if (index >= numServing()) {
         ++numIdle;
         workCv.wait(lock);
@@ -293,15 +321,15 @@ class Pool {
       // for its reads and the others should not wait behind it.
       const uint32_t first = job->numClaimed;
       const uint32_t end =
-          std::min({first + (cold_ ? 1 : kBatch), job->numFiles,
-                    job->numFreed + ReadAhead::kWindow});
+          std::min(first + (cold_ ? 1 : kBatch), job->claimEnd());
       job->numClaimed = end;
       ++job->numInside;
       lock.unlock();
       unsigned numCold = 0;
       for (uint32_t c = first; c < end; ++c) {
-        std::atomic<uint32_t>& mark = job->marks[c % ReadAhead::kWindow];
-        numCold += job->work->fill(c, c % ReadAhead::kWindow, index + 1);
+        const uint32_t slot = job->slotOf(c);
+        std::atomic<uint32_t>& mark = job->marks[slot];
+        numCold += job->work->fill(c, slot, index + 1);
         mark.store(c + 1);
         if (job->searchAsleep.load()) {
           { std::lock_guard<std::mutex> wake(mutex); }
@@ -409,6 +437,14 @@ void ReadAhead::Beside::finish() {
   pool.besideCv.wait(lock, [this] { return state_ == State::kDone; });
 }
 
+bool ReadAhead::warm() { return !coldHint.load(std::memory_order_relaxed); }
+
+bool ReadAhead::followsAJob() const {
+  Pool& pool = Pool::get();
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  return job_->before != nullptr;
+}
+
 bool ReadAhead::worthIt(uint32_t numFiles) {
   if (numFiles < kLeast) return false;
   return numFiles >= kLeastWarm || coldHint.load(std::memory_order_relaxed);
@@ -445,6 +481,13 @@ void ReadAhead::searchStarts(const std::string& hostDir) {
   }
 }
 
+std::string ReadAhead::nextSearch() {
+  DirsAhead& ahead = dirsAhead();
+  std::lock_guard<std::mutex> lock(ahead.mutex);
+  return ahead.next < ahead.dirs.size() ? ahead.dirs[ahead.next]
+                                        : std::string();
+}
+
 unsigned ReadAhead::numDirsReadAhead() { return numDirsRead.load(); }
 
 void ReadAhead::noteColdRead() {
@@ -468,8 +511,29 @@ std::unique_ptr<ReadAhead> ReadAhead::start(std::unique_ptr<AheadWork> work,
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
     pool.current = job;
+    pool.next = nullptr;  // its search fills its files itself
     pool.workChanged();
   }
+  return std::unique_ptr<ReadAhead>(new ReadAhead(job));
+}
+
+std::unique_ptr<ReadAhead> ReadAhead::startAfter(
+    const ReadAhead& before, std::unique_ptr<AheadWork> work,
+    uint32_t numFiles) {
+  if (!worthIt(numFiles) || !read_ahead_host::mayHoldFiles()) return nullptr;
+  Pool& pool = Pool::get();
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  Job* first = before.job_;
+  if (pool.current != first || first->after != nullptr ||
+      pool.next != nullptr) {
+    return nullptr;
+  }
+  auto* job = new Job(std::move(work), numFiles);
+  job->base = first->slotOf(first->numFiles);
+  job->before = first;
+  first->after = job;
+  pool.next = job;
+  pool.workChanged();
   return std::unique_ptr<ReadAhead>(new ReadAhead(job));
 }
 
@@ -478,7 +542,17 @@ ReadAhead::~ReadAhead() {
   {
     std::unique_lock<std::mutex> lock(pool.mutex);
     job_->stopped = true;
-    if (pool.current == job_) pool.current = nullptr;
+    if (pool.current == job_) {
+      // The job after it, if any, has all its slots now.
+      pool.current = pool.next != nullptr && pool.next->before == job_
+                         ? std::exchange(pool.next, nullptr)
+                         : nullptr;
+    } else if (pool.next == job_) {
+      pool.next = nullptr;
+    }
+    if (job_->after != nullptr) job_->after->before = nullptr;
+    if (job_->before != nullptr) job_->before->after = nullptr;
+    if (pool.current != nullptr) pool.workChanged();
     pool.leftCv.wait(lock, [this] { return job_->numInside == 0; });
   }
   // No worker is inside the job now, nor can one come: every file marked
@@ -493,7 +567,7 @@ ReadAhead::~ReadAhead() {
 uint32_t ReadAhead::take() {
   Job& job = *job_;
   const uint32_t c = numTaken_++;
-  const uint32_t slot = c % kWindow;
+  const uint32_t slot = job.slotOf(c);
   std::atomic<uint32_t>& mark = job.marks[slot];
   // Every kWakeEvery files (and whenever its file is not there yet) the
   // search gives back the slots it has taken since.
@@ -505,7 +579,9 @@ uint32_t ReadAhead::take() {
   bool turnedCold = false;
   std::unique_lock<std::mutex> lock(pool.mutex);
   job.numFreed = numGivenBack_ = c;
-  if (job.claimable()) pool.workChanged();
+  if (job.claimable() || (job.after != nullptr && job.after->claimable())) {
+    pool.workChanged();
+  }
   int spins = 0;
   for (;;) {
     const uint32_t seen = mark.load(std::memory_order_acquire);
@@ -516,8 +592,8 @@ uint32_t ReadAhead::take() {
     if (job.numClaimed == c || job.claimable()) {
       const uint32_t fill = job.numClaimed++;
       lock.unlock();
-      const bool wasCold = job.work->fill(fill, fill % kWindow, 0);
-      job.marks[fill % kWindow].store(fill + 1, std::memory_order_release);
+      const bool wasCold = job.work->fill(fill, job.slotOf(fill), 0);
+      job.marks[job.slotOf(fill)].store(fill + 1, std::memory_order_release);
       lock.lock();
       turnedCold = pool.noteCache(wasCold ? 1 : 0, 1) || turnedCold;
       continue;

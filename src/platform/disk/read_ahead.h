@@ -30,6 +30,14 @@
 //     to claim may claim, under the lock, the next files beyond the window
 //     for prefetch() alone: it asks the disk for them and holds nothing
 //     after, so no slot is touched; their fills come later, as above.
+// A job started after another (startAfter: the next directory of a run,
+// begun while the search before takes in its last files) numbers its files
+// on from the other's last slot, and a file of it may be claimed only once
+// the other's search has given back the slot it takes (checked under the
+// lock with the other's counters, which it may read while both are on);
+// workers come to it when the other has nothing left to claim. When the
+// other ends, it becomes the job served, its whole window its own. Its
+// search takes its first file only after the other has ended.
 // A stopped search gives its files back: the end of a job (~ReadAhead)
 // marks it stopped, so that nothing more is claimed and the workers leave
 // it, and waits until no worker is inside it (between a claim and the last
@@ -101,6 +109,18 @@ class ReadAhead {
   // worth it, or the host allows no helpers (a low limit on open files).
   static std::unique_ptr<ReadAhead> start(std::unique_ptr<AheadWork> work,
                                           uint32_t numFiles);
+  // Reads ahead numFiles files of `work` after those of `before` (the
+  // newest job, not yet stopped), in the same slots: its files take the
+  // slots after before's last, each once before's search has given it
+  // back, and the workers come to them when before has none left to claim.
+  // The two works must share their slots (the AheadWork's own affair).
+  // nullptr when not worth it, or before is not the newest job or already
+  // has one after it.
+  static std::unique_ptr<ReadAhead> startAfter(const ReadAhead& before,
+                                               std::unique_ptr<AheadWork> work,
+                                               uint32_t numFiles);
+  // Whether files lately came from the page cache.
+  static bool warm();
   // A stream opened without the read-ahead found its head not in the page
   // cache: from now on small searches are read ahead too, until the
   // workers' fills find the page cache warm again.
@@ -115,6 +135,9 @@ class ReadAhead {
   // A search of hostDir begins: it and the directories before it in the
   // list are no more worth reading ahead.
   static void searchStarts(const std::string& hostDir);
+  // The directory of that list searched after the one begun last; empty
+  // when none is left.
+  static std::string nextSearch();
   // The directories read ahead so far (for tests).
   static unsigned numDirsReadAhead();
 
@@ -122,6 +145,10 @@ class ReadAhead {
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // Whether the job this one was started after is still on: its search
+  // must not take a file until it is not (it would wait on that job's).
+  bool followsAJob() const;
 
   // The number of the file take() gives next; numFiles after the last.
   uint32_t numTaken() const { return numTaken_; }

@@ -27,11 +27,22 @@ struct Counts {
   std::thread::id searchThread = std::this_thread::get_id();
 };
 
+// The slots of a work, or of two that share them (ReadAhead::startAfter).
+struct NumberSlots {
+  NumberSlots() {
+    for (auto& slot : files) slot = -1;
+  }
+  std::atomic<int> files[ReadAhead::kWindow];
+};
+
 class NumberWork : public AheadWork {
  public:
-  explicit NumberWork(Counts* counts) : counts_(counts) {
-    for (auto& slot : slots_) slot = -1;
-  }
+  explicit NumberWork(Counts* counts,
+                      std::shared_ptr<NumberSlots> slots = nullptr)
+      : counts_(counts),
+        shared_(slots ? std::move(slots) : std::make_shared<NumberSlots>()),
+        slots_(shared_->files) {}
+  std::shared_ptr<NumberSlots> slots() const { return shared_; }
   ~NumberWork() override {
     counts_->destroyedOnSearchThread =
         std::this_thread::get_id() == counts_->searchThread;
@@ -54,15 +65,12 @@ class NumberWork : public AheadWork {
     slots_[slot] = -1;
   }
 
-  int takeOut(uint32_t slot) {
-    const int file = slots_[slot];
-    slots_[slot] = -1;
-    return file;
-  }
+  int takeOut(uint32_t slot) { return slots_[slot].exchange(-1); }
 
  private:
   Counts* counts_;
-  int slots_[ReadAhead::kWindow];
+  std::shared_ptr<NumberSlots> shared_;
+  std::atomic<int>* slots_;
 };
 
 // Each file is filled once and given to the search once, in order, whether
@@ -104,6 +112,73 @@ TEST(ReadAhead, EveryFileOnceInOrderAndTheUntakenGivenBack) {
         // Filled ahead and given back, or never filled.
         ASSERT_EQ(filled, dropped) << "file " << i;
         ASSERT_LE(filled, 1) << "file " << i;
+      }
+    }
+  }
+}
+
+// A job started after another takes the slots after the other's last, each
+// only once the other's search has given it back: no fill finds a slot of
+// the first job's still full (NumberWork checks), every file of both comes
+// once and in order, and one given up before its search takes it up gives
+// its files back, the first job untouched.
+TEST(ReadAhead, AJobStartedAfterAnotherTakesOnlyTheSlotsGivenBack) {
+  struct Case {
+    uint32_t numFirst;
+    uint32_t takenBefore;  // of the first's files, before the second starts
+    uint32_t numSecond;
+    bool secondTaken;
+  } cases[] = {{40, 0, 40, true},      {64, 10, 200, true},
+               {100, 60, 33, true},    {1000, 950, 1000, true},
+               {300, 290, 100, false}, {1000, 500, 64, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.numFirst << " then " << c.numSecond << " files");
+    Counts first(c.numFirst);
+    Counts second(c.numSecond);
+    auto work = std::make_unique<NumberWork>(&first);
+    NumberWork* numbers = work.get();
+    std::unique_ptr<ReadAhead> ahead =
+        ReadAhead::start(std::move(work), c.numFirst);
+    ASSERT_NE(ahead, nullptr);
+    for (uint32_t i = 0; i < c.takenBefore; ++i) {
+      ASSERT_EQ(numbers->takeOut(ahead->take()), static_cast<int>(i));
+    }
+    auto afterWork = std::make_unique<NumberWork>(&second, numbers->slots());
+    NumberWork* afterNumbers = afterWork.get();
+    std::unique_ptr<ReadAhead> after =
+        ReadAhead::startAfter(*ahead, std::move(afterWork), c.numSecond);
+    ASSERT_NE(after, nullptr);
+    EXPECT_TRUE(after->followsAJob());
+    // Only one job may wait after another.
+    EXPECT_EQ(ReadAhead::startAfter(
+                  *ahead, std::make_unique<NumberWork>(&second), c.numSecond),
+              nullptr);
+    // Let the workers run ahead into the second job meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (uint32_t i = c.takenBefore; i < c.numFirst; ++i) {
+      ASSERT_EQ(numbers->takeOut(ahead->take()), static_cast<int>(i));
+    }
+    if (!c.secondTaken) after.reset();
+    ahead.reset();
+    for (uint32_t i = 0; i < c.numFirst; ++i) {
+      ASSERT_EQ(first.filled[i], 1) << "first's file " << i;
+      ASSERT_EQ(first.dropped[i], 0) << "first's file " << i;
+    }
+    if (c.secondTaken) {
+      EXPECT_FALSE(after->followsAJob());
+      for (uint32_t i = 0; i < c.numSecond; ++i) {
+        ASSERT_EQ(afterNumbers->takeOut(after->take()), static_cast<int>(i));
+      }
+      after.reset();
+    }
+    for (uint32_t i = 0; i < c.numSecond; ++i) {
+      if (c.secondTaken) {
+        ASSERT_EQ(second.filled[i], 1) << "second's file " << i;
+        ASSERT_EQ(second.dropped[i], 0) << "second's file " << i;
+      } else {
+        ASSERT_EQ(second.filled[i], second.dropped[i]) << "second's " << i;
+        ASSERT_LE(second.filled[i], 1) << "second's file " << i;
       }
     }
   }
