@@ -1,5 +1,4 @@
-// The directory lister on Linux: getdents64 through a descriptor, with none
-// of a DIR stream's own calls (its fstat, fcntls and buffer), the
+// The directory lister over POSIX: readdir through a descriptor, the
 // directory's identity and times from fstat.
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,24 +28,38 @@ DirStamp stampOf(const struct stat& st) {
   return stamp;
 }
 
-// Every entry of the open directory but "." and "..", in the host's order,
-// each kind as entryKind tells it. False (errno set) when reading failed.
-bool readListing(int fd, HostListing* listing) {
-  alignas(dirent64) char buffer[16 << 10];
-  for (;;) {
-    const ssize_t got = getdents64(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) return true;
-    for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-      at += entry->d_reclen;
-      const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      const EntryKind kind = entryKind(fd, entry->d_name, entry->d_type);
-      listing->add(name, kind.isDir, kind.isFile, kind.isLink, false);
-    }
+// Opens a directory for listing and tells what it is; nullptr (errno set)
+// when it cannot be read.
+DIR* openListing(const std::string& hostDir, struct stat* st) {
+  const int fd = openHostDir(hostDir);
+  if (fd < 0) return nullptr;
+  DIR* dir = nullptr;
+  if (fstat(fd, st) != 0 || (dir = fdopendir(fd)) == nullptr) {
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return nullptr;
   }
+  return dir;
+}
+
+// Every entry but "." and "..", in the host's order, each kind as
+// entryKind tells it. Closes the listing; false (errno set) when reading it
+// failed.
+bool readListing(DIR* dir, HostListing* listing) {
+  for (;;) {
+    errno = 0;
+    dirent* entry = readdir(dir);
+    if (entry == nullptr) break;
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const EntryKind kind = entryKind(dirfd(dir), entry->d_name, entry->d_type);
+    listing->add(name, kind.isDir, kind.isFile, kind.isLink, false);
+  }
+  int readError = errno;
+  closedir(dir);
+  errno = readError;
+  return readError == 0;
 }
 
 }  // namespace
@@ -81,21 +94,15 @@ EntryKind entryKind(int dirFd, const char* name, unsigned char type) {
 
 PlatformError listHostDir(const std::string& hostDir, HostListing* listing,
                           DirStamp* stamp) {
-  const int fd = openHostDir(hostDir);
-  if (fd < 0) return errorFromErrno(errno);
   struct stat st;
-  bool read = fstat(fd, &st) == 0;
-  if (read) {
-    *stamp = stampOf(st);
-    // A directory's size is about the bytes of its entries on most file
-    // systems: room for the names at once, rather than copies as they grow.
-    listing->reserve(static_cast<size_t>(
-        std::clamp<off_t>(st.st_size, 4096, off_t{4} << 20)));
-    read = readListing(fd, listing);
-  }
-  const int readError = errno;
-  ::close(fd);
-  if (!read) return errorFromErrno(readError);
+  DIR* dir = openListing(hostDir, &st);
+  if (dir == nullptr) return errorFromErrno(errno);
+  *stamp = stampOf(st);
+  // A directory's size is about the bytes of its entries on most file
+  // systems: room for the names at once, rather than copies as they grow.
+  listing->reserve(
+      static_cast<size_t>(std::clamp<off_t>(st.st_size, 4096, off_t{4} << 20)));
+  if (!readListing(dir, listing)) return errorFromErrno(errno);
   return PlatformError::kNone;
 }
 
