@@ -227,6 +227,7 @@ class Pool {
     return false;
   }
   bool cold() const { return cold_; }
+  bool onOneProcessor() const { return oneProcessor_; }
   unsigned numThreads() const {
     return numThreads_.load(std::memory_order_relaxed);
   }
@@ -264,6 +265,7 @@ class Pool {
     numWarm = cpus > 1 ? std::min(kMostWarmWorkers, cpus - 1) : 0;
     mayAsk_ = cpus >= kLeastToAsk;
     mayAskDirs_ = cpus >= kLeastToAskDirs;
+    oneProcessor_ = cpus == 1;
     startWorkers(numWarm);
   }
 
@@ -392,6 +394,7 @@ class Pool {
 
   bool mayAsk_ = false;      // set at the start
   bool mayAskDirs_ = false;  // the same
+  bool oneProcessor_ = false;
   bool cold_ = false;
   unsigned warmStreak_ = 0;
   std::atomic<unsigned> numThreads_{0};  // changed under the mutex
@@ -582,7 +585,11 @@ uint32_t ReadAhead::take() {
   if (job.claimable() || (job.after != nullptr && job.after->claimable())) {
     pool.workChanged();
   }
-  int spins = 0;
+  // Polls of the mark made so far. On one processor none are made: the
+  // worker can mark the file only once this thread gives the processor up
+  // (10,000 files from the disk: 44 ms of user time with the polls, 25
+  // without).
+  int spins = pool.onOneProcessor() ? kSpins : 0;
   for (;;) {
     const uint32_t seen = mark.load(std::memory_order_acquire);
     if (seen == c + 1) break;
