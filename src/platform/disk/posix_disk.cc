@@ -124,6 +124,7 @@ struct PosixDisk::Search {
         patternText(std::move(pat)),
         pattern(compileDosPattern(patternText)),
         cwdChanges(changes) {
+    PosixFile::searchBegins();
     if (next) {
       dirFd = std::exchange(next->dirFd, -1);
       dirDev = next->dirDev;
@@ -154,6 +155,7 @@ struct PosixDisk::Search {
   ~Search() {
     found.reset();  // closed with the rest the read-ahead hands over
     ahead.reset();
+    PosixFile::searchEnds();
     if (dirFd >= 0) ::close(dirFd);
   }
 

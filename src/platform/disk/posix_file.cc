@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <utility>
+#include <vector>
 
 #include "platform/disk/file_memory.h"
 #include "platform/disk/linux_page_cache.h"
@@ -111,11 +112,57 @@ void PosixFile::operator delete(void* memory, size_t size) {
   keepStreamMemory(memory, size);
 }
 
+namespace {
+
+// Descriptors of pre-read streams closed on this thread, for a helper.
+constexpr size_t kClosesAside = 16;
+struct ClosesAside {
+  int fds[kClosesAside];
+  size_t count = 0;
+  unsigned numSearches = 0;  // running on this thread
+  // Hands the batch to a helper, which drops the task once it is done;
+  // with no helpers it is closed here.
+  void handOver() {
+    if (count == 0) return;
+    std::vector<int> batch(fds, fds + count);
+    count = 0;
+    auto closeAll = [batch] {
+      for (int fd : batch) ::close(fd);
+    };
+    if (!ReadAhead::beside(closeAll)) closeAll();
+  }
+};
+thread_local ClosesAside closesAside;
+
+// Closes fd with the next batch on a helper, or here with no search on.
+void closeAsideOrHere(int fd) {
+  ClosesAside& aside = closesAside;
+  if (aside.numSearches == 0) {
+    ::close(fd);
+    return;
+  }
+  aside.fds[aside.count++] = fd;
+  if (aside.count == kClosesAside) aside.handOver();
+}
+
+}  // namespace
+
+void PosixFile::searchBegins() { ++closesAside.numSearches; }
+
+void PosixFile::searchEnds() {
+  ClosesAside& aside = closesAside;
+  if (--aside.numSearches == 0) aside.handOver();
+}
+
 PosixFile::~PosixFile() {
   keepBuffer(&buffer_);
   if (fd_ < 0) return;
   flushWrites();
-  ::close(fd_);
+  if (closeAside_) {
+    closeAsideOrHere(fd_);
+  } else {
+    ::close(fd_);
+  }
 }
 
 void PosixFile::fail(int err) {
@@ -361,6 +408,10 @@ bool PosixFile::isAt(const std::string& host) const {
 
 bool PosixFile::close() {
   if (fd_ < 0) return false;
+  if (closeAside_) {
+    closeAsideOrHere(std::exchange(fd_, -1));
+    return true;
+  }
   flushWrites();
   // Not retried on EINTR: on Linux the descriptor is gone either way.
   int rc = ::close(fd_);

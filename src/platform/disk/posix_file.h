@@ -107,8 +107,17 @@ class PosixFile : public File {
   // asked for, whatever the size, and whether it was there is not told.
   static void prefetchHead(int dirFd, const char* name);
   // The stream of a pre-read file, its reads kept: nullptr when the open
-  // failed. The descriptor is the stream's from here on.
+  // failed. The descriptor is the stream's from here on; its close is left
+  // to a helper (see closeAside).
   static std::unique_ptr<PosixFile> fromPreRead(PreRead* from);
+  // While a search runs on this thread (between these two calls), the
+  // pre-read streams closed here have their descriptors closed by a
+  // helper, a batch at a time: a close takes the descriptor table's lock,
+  // which every open of the helpers takes too. Such a close cannot fail
+  // for the caller (the file was only read). The batch not yet handed over
+  // goes when the last search ends; after it, closes are made at once.
+  static void searchBegins();
+  static void searchEnds();
 
  private:
   PosixFile(int fd, bool append, bool writable)
@@ -146,7 +155,8 @@ class PosixFile : public File {
   time_t mtime_ = 0;
   off_t openSize_ = 0;  // a read-only stream's size when it was opened
   bool readBefore_ = false;
-  bool cold_ = false;  // its head was not in the page cache
+  bool cold_ = false;        // its head was not in the page cache
+  bool closeAside_ = false;  // a pre-read stream: closed by a helper
   bool writeFailed_ = false;
   PlatformError error_ = PlatformError::kNone;
   std::unique_ptr<unsigned char[]> buffer_;

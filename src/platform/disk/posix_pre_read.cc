@@ -95,6 +95,7 @@ std::unique_ptr<PosixFile> PosixFile::fromPreRead(PreRead* from) {
   if (from->fd < 0) return nullptr;
   std::unique_ptr<PosixFile> file(
       new PosixFile(std::exchange(from->fd, -1), false, false));
+  file->closeAside_ = true;
   file->haveMtime_ = true;
   file->mtime_ = from->st.st_mtime;
   file->openSize_ = from->st.st_size;

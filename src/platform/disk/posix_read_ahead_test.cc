@@ -245,6 +245,45 @@ TEST(ReadDirAhead, AsksForTheFirstSongsTheSearchTakes) {
   }
 }
 
+// The files a search read ahead are closed on a helper, a batch at a time,
+// once the probe is done with them; the last batch when the search ends;
+// and a stream kept past the search's end is closed at its own close.
+TEST(PosixDiskSearch, ReadAheadFilesAreClosedOnceDoneWithWhenever) {
+  ScopedTempDir tmp;
+  for (int i = 0; i < 203; ++i) {
+    writeFile(tmp.file("s" + std::to_string(i) + ".mp3"), numbered(i, 2000));
+  }
+  PosixDisk disk(tmp.path());
+  const int before = openDescriptors();
+  auto settles = [before] {
+    int now = openDescriptors();
+    for (int i = 0; i < 200 && now != before; ++i) {
+      usleep(10000);
+      now = openDescriptors();
+    }
+    return now;
+  };
+  std::unique_ptr<File> kept;
+  {
+    FindBlock block;
+    for (int done = disk.findFirst("*.mp3", &block); done == 0;
+         done = disk.findNext(&block)) {
+      std::unique_ptr<File> file = disk.open(block.ff_name, OpenMode::kRead);
+      ASSERT_NE(file, nullptr);
+      char head[4];
+      ASSERT_EQ(file->read(head, sizeof head), sizeof head);
+      if (!kept) {
+        kept = std::move(file);
+      } else {
+        EXPECT_TRUE(file->close());
+      }
+    }
+  }
+  EXPECT_EQ(settles(), before + 1) << "the stream kept";
+  EXPECT_TRUE(kept->close());
+  EXPECT_EQ(openDescriptors(), before) << "closed at once";
+}
+
 // Near the end of a search, the next directory the run announced and
 // listed ahead is read ahead too. Its search takes that up when the
 // directory is as listed, and finds the directory as it is when it was
