@@ -121,7 +121,8 @@ struct ClosesAside {
   size_t count = 0;
   unsigned numSearches = 0;  // running on this thread
   // Hands the batch to a helper, which drops the task once it is done;
-  // with no helpers it is closed here.
+  // with fewer than two helpers it is closed here: on two processors the
+  // one helper has no time to spare for it (heavy tags: 1.5 times slower).
   void handOver() {
     if (count == 0) return;
     std::vector<int> batch(fds, fds + count);
@@ -129,7 +130,9 @@ struct ClosesAside {
     auto closeAll = [batch] {
       for (int fd : batch) ::close(fd);
     };
-    if (!ReadAhead::beside(closeAll)) closeAll();
+    if (ReadAhead::warmWorkers() < 2 || !ReadAhead::beside(closeAll)) {
+      closeAll();
+    }
   }
 };
 thread_local ClosesAside closesAside;
