@@ -23,7 +23,8 @@
 //     tells the queue (under the lock) how far it has taken: those slots
 //     are free again for the files kWindow further on. A warm worker with
 //     nothing to claim polls a count of such changes (bumped under the
-//     lock) a little while before it sleeps; the search wakes only the
+//     lock) a little while before it sleeps, when there are two workers or
+//     more; the search wakes only the
 //     sleepers, and a poller that sees the count move takes the lock again
 //     and looks. The poller holds nothing of any job meanwhile.
 //   - asking ahead: while files come from the disk, a worker with no file
