@@ -15,6 +15,11 @@
 static_assert(PosixFile::kBufferSize == kColdReadSize,
               "a cold head is read as a stream reads its first block");
 
+namespace {
+// How far before a large tag's end a cold file's next read asks for too.
+constexpr off_t kNearTagEnd = 4 * 1024;
+}  // namespace
+
 void PosixFile::preRead(int dirFd, dev_t listedDev, const char* name,
                         NextRead nextRead, PreRead* into) {
   static_assert(sizeof into->head == kHeadSize);
@@ -48,6 +53,15 @@ void PosixFile::preRead(int dirFd, dev_t listedDev, const char* name,
           std::min<off_t>(n - next, static_cast<off_t>(kHeadSize)));
       std::memcpy(into->next, coldHead.get() + next, into->nextLen);
     } else {
+      // A cold tag's last frames lie just before its end, and a reader of
+      // the tag (a song without a block at its end) reads there and on
+      // past it, a stream's buffer: asked for with this read, not after it
+      // on the reader's thread.
+      if (into->cold) {
+        const off_t from = std::max<off_t>(next - kNearTagEnd, n);
+        posix_fadvise(into->fd, from, next + kColdReadSize - from,
+                      POSIX_FADV_WILLNEED);
+      }
       ssize_t got = readAt(into->fd, into->next, kHeadSize, next);
       if (got > 0) into->nextLen = static_cast<uint32_t>(got);
     }
