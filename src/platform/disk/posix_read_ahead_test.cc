@@ -39,6 +39,18 @@ int openDescriptors() {
   return count;
 }
 
+// The descriptors open once they come to `want`, or after two seconds: a
+// worker still leaving a search may hold its directory or a last batch of
+// files for a moment.
+int descriptorsSettledAt(int want) {
+  int now = openDescriptors();
+  for (int i = 0; i < 200 && now != want; ++i) {
+    usleep(10000);
+    now = openDescriptors();
+  }
+  return now;
+}
+
 bool everyFileCovered(const FilePieces&) { return true; }
 bool noFileCovered(const FilePieces&) { return false; }
 
@@ -150,26 +162,18 @@ TEST(PosixDiskSearch, AnAbandonedSearchClosesWhatWasReadAhead) {
   // Idle workers hold nothing; one still finishing a search may hold its
   // directory or the last of its files for a moment.
   const int before = openDescriptors();
-  auto settles = [before] {
-    int now = openDescriptors();
-    for (int i = 0; i < 200 && now != before; ++i) {
-      usleep(10000);
-      now = openDescriptors();
-    }
-    return now;
-  };
   FindBlock warm;  // the workers are started by the first search
   ASSERT_EQ(disk.findFirst("*.mp3", &warm), 0);
   while (disk.findNext(&warm) == 0) {
   }
-  EXPECT_EQ(settles(), before) << "after a whole search";
+  EXPECT_EQ(descriptorsSettledAt(before), before) << "after a whole search";
   {
     FindBlock block;
     ASSERT_EQ(disk.findFirst("*.mp3", &block), 0);
     for (int i = 0; i < 10; ++i) ASSERT_EQ(disk.findNext(&block), 0);
     EXPECT_GT(openDescriptors(), before);
   }
-  EXPECT_EQ(settles(), before) << "after a search given up";
+  EXPECT_EQ(descriptorsSettledAt(before), before) << "after a search given up";
 }
 
 // Whether the first page of a file is in the page cache, asked without
@@ -255,14 +259,6 @@ TEST(PosixDiskSearch, ReadAheadFilesAreClosedOnceDoneWithWhenever) {
   }
   PosixDisk disk(tmp.path());
   const int before = openDescriptors();
-  auto settles = [before] {
-    int now = openDescriptors();
-    for (int i = 0; i < 200 && now != before; ++i) {
-      usleep(10000);
-      now = openDescriptors();
-    }
-    return now;
-  };
   std::unique_ptr<File> kept;
   {
     FindBlock block;
@@ -279,7 +275,7 @@ TEST(PosixDiskSearch, ReadAheadFilesAreClosedOnceDoneWithWhenever) {
       }
     }
   }
-  EXPECT_EQ(settles(), before + 1) << "the stream kept";
+  EXPECT_EQ(descriptorsSettledAt(before + 1), before + 1) << "the stream kept";
   EXPECT_TRUE(kept->close());
   EXPECT_EQ(openDescriptors(), before) << "closed at once";
 }
@@ -349,13 +345,7 @@ TEST(PosixDiskSearch, TheNextDirectoryReadAheadIsSearchedAsItIsThen) {
                           : -1);
     }
     EXPECT_EQ(found, want);
-    // A worker still leaving the search may hold its directory a moment.
-    int now = openDescriptors();
-    for (int i = 0; i < 200 && now != before; ++i) {
-      usleep(10000);
-      now = openDescriptors();
-    }
-    EXPECT_EQ(now, before);
+    EXPECT_EQ(descriptorsSettledAt(before), before);
   }
 }
 
