@@ -315,7 +315,12 @@ TEST(PosixDiskSearch, TheNextDirectoryReadAheadIsSearchedAsItIsThen) {
       usleep(50000 << attempt);
       while (disk.findNext(&block) == 0) {
       }
-      readAhead = openDescriptors() > before + 10;
+      // The fills of b's files may still be on their way: on two
+      // processors its one worker comes to them once a's search is done.
+      for (int i = 0; i < 200 && !readAhead; ++i) {
+        readAhead = openDescriptors() > before + 10;
+        if (!readAhead) usleep(10000);
+      }
       ASSERT_TRUE(disk.changeDir(".."));
     }
     EXPECT_TRUE(readAhead);

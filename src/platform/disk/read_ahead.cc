@@ -546,28 +546,30 @@ std::unique_ptr<ReadAhead> ReadAhead::startAfter(
 
 ReadAhead::~ReadAhead() {
   Pool& pool = Pool::get();
-  {
-    std::unique_lock<std::mutex> lock(pool.mutex);
-    job_->stopped = true;
-    if (pool.current == job_) {
-      // The job after it, if any, has all its slots now.
-      pool.current = pool.next != nullptr && pool.next->before == job_
-                         ? std::exchange(pool.next, nullptr)
-                         : nullptr;
-    } else if (pool.next == job_) {
-      pool.next = nullptr;
-    }
-    if (job_->after != nullptr) job_->after->before = nullptr;
-    if (job_->before != nullptr) job_->before->after = nullptr;
-    if (pool.current != nullptr) pool.workChanged();
-    pool.leftCv.wait(lock, [this] { return job_->numInside == 0; });
-  }
+  std::unique_lock<std::mutex> lock(pool.mutex);
+  job_->stopped = true;
+  pool.leftCv.wait(lock, [this] { return job_->numInside == 0; });
   // No worker is inside the job now, nor can one come: every file marked
-  // and not taken is this thread's to close.
+  // and not taken is this thread's to close. A job started after it stays
+  // behind it meanwhile, so that it fills none of the slots they are in.
+  lock.unlock();
   for (uint32_t slot = 0; slot < kWindow; ++slot) {
     const uint32_t mark = job_->marks[slot].load(std::memory_order_acquire);
     if (mark > numTaken_) job_->work->drop(slot);
   }
+  lock.lock();
+  if (pool.current == job_) {
+    // The job after it, if any, has all its slots now.
+    pool.current = pool.next != nullptr && pool.next->before == job_
+                       ? std::exchange(pool.next, nullptr)
+                       : nullptr;
+  } else if (pool.next == job_) {
+    pool.next = nullptr;
+  }
+  if (job_->after != nullptr) job_->after->before = nullptr;
+  if (job_->before != nullptr) job_->before->after = nullptr;
+  if (pool.current != nullptr) pool.workChanged();
+  lock.unlock();
   delete job_;
 }
 

@@ -37,15 +37,16 @@
 // the other's search has given back the slot it takes (checked under the
 // lock with the other's counters, which it may read while both are on);
 // workers come to it when the other has nothing left to claim. When the
-// other ends, it becomes the job served, its whole window its own. Its
+// other has ended, it becomes the job served, its whole window its own. Its
 // search takes its first file only after the other has ended.
 // A stopped search gives its files back: the end of a job (~ReadAhead)
 // marks it stopped, so that nothing more is claimed and the workers leave
 // it, and waits until no worker is inside it (between a claim and the last
 // mark of its run, or around its prefetches). Then every slot marked and
-// not taken is the search's to close (AheadWork::drop), and the job is
-// destroyed on the search's thread: no worker ever holds a job that is
-// gone, or destroys one.
+// not taken is the search's to close (AheadWork::drop); a job started after
+// it is handed the whole window only once those are closed, as its files
+// would take their slots. The job is destroyed on the search's thread: no
+// worker ever holds a job that is gone, or destroys one.
 // Work beside the search (the listing of the next directory a run searches)
 // goes to the first worker, before any file: queued under the lock; the
 // thread that moves it from queued to running (a worker, or the one that

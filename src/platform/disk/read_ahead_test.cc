@@ -185,6 +185,59 @@ TEST(ReadAhead, AJobStartedAfterAnotherTakesOnlyTheSlotsGivenBack) {
 }
 
 // A handful of files is not worth a worker's wake-up.
+// A job stopped before its search took all its files, while a job started
+// after it runs on: the files it leaves in their slots are closed before
+// the next job may fill those slots. The first drop is slow, so that the
+// workers have the time to run into them if they may.
+TEST(ReadAhead, AJobStoppedEarlyClosesItsFilesBeforeTheNextFillsTheirSlots) {
+  class SlowDropWork : public NumberWork {
+   public:
+    using NumberWork::NumberWork;
+    void drop(uint32_t slot) override {
+      if (!slept_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      slept_ = true;
+      NumberWork::drop(slot);
+    }
+
+   private:
+    bool slept_ = false;
+  };
+  constexpr uint32_t kFirst = 300, kTaken = 250, kSecond = 200;
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    Counts first(kFirst);
+    Counts second(kSecond);
+    auto work = std::make_unique<SlowDropWork>(&first);
+    NumberWork* numbers = work.get();
+    std::unique_ptr<ReadAhead> ahead =
+        ReadAhead::start(std::move(work), kFirst);
+    ASSERT_NE(ahead, nullptr);
+    for (uint32_t i = 0; i < kTaken; ++i) {
+      ASSERT_EQ(numbers->takeOut(ahead->take()), static_cast<int>(i));
+    }
+    auto afterWork = std::make_unique<NumberWork>(&second, numbers->slots());
+    NumberWork* afterNumbers = afterWork.get();
+    std::unique_ptr<ReadAhead> after =
+        ReadAhead::startAfter(*ahead, std::move(afterWork), kSecond);
+    ASSERT_NE(after, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ahead.reset();
+    for (uint32_t i = 0; i < kSecond; ++i) {
+      ASSERT_EQ(afterNumbers->takeOut(after->take()), static_cast<int>(i));
+    }
+    after.reset();
+    for (uint32_t i = 0; i < kFirst; ++i) {
+      ASSERT_LE(first.filled[i], 1) << "first's file " << i;
+      ASSERT_EQ(first.dropped[i], i < kTaken ? 0 : first.filled[i].load())
+          << "first's file " << i;
+    }
+    for (uint32_t i = 0; i < kSecond; ++i) {
+      ASSERT_EQ(second.filled[i], 1) << "second's file " << i;
+      ASSERT_EQ(second.dropped[i], 0) << "second's file " << i;
+    }
+  }
+}
+
 TEST(ReadAhead, TooFewFilesAreLeftToTheSearch) {
   Counts counts(3);
   EXPECT_EQ(ReadAhead::start(std::make_unique<NumberWork>(&counts), 3),
