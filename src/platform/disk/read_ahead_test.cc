@@ -401,6 +401,9 @@ unsigned awaitDirsReadAhead(unsigned want) {
 // The directories a run will search are read ahead only once files come
 // from the disk, each once, and not those whose search has begun.
 TEST(ReadAhead, DirectoriesToComeAreReadAheadWhileColdOnce) {
+  // On one processor no worker waits idle: the first cold search starts
+  // them, and only then are the directories to come read.
+  if (ReadAhead::warmWorkers() == 0) GTEST_SKIP() << "no idle workers here";
   ScopedTempDir temp;
   std::vector<std::string> dirs;
   for (const char* name : {"one", "two", "three", "four"}) {
