@@ -14,6 +14,7 @@
 
 #include "platform/disk/linux_pseudo_fs.h"
 #include "platform/disk/part_files.h"
+#include "platform/disk/posix_dir_entry.h"
 #include "platform/disk/posix_file.h"
 #include "platform/disk/posix_read_ahead.h"
 #include "platform/dos/dos_path.h"
@@ -108,6 +109,35 @@ std::vector<uint32_t> filesOpened(const DirTable& table,
   return opened;
 }
 
+// A directory a search opens its files relative to: its descriptor (-1
+// when it cannot be opened), checked once here, not for every file.
+struct SearchDir {
+  int fd = -1;
+  bool real = false;  // on a real file system (else, or unknown, a pseudo one)
+  dev_t dev = 0;      // when real
+};
+SearchDir openSearchDir(const std::string& hostDir) {
+  SearchDir dir;
+  dir.fd = openHostDir(hostDir);
+  struct stat st;
+  dir.real = dir.fd >= 0 && fstat(dir.fd, &st) == 0 && !onPseudoFs(dir.fd);
+  if (dir.real) dir.dev = st.st_dev;
+  return dir;
+}
+
+// The read-ahead work of the files a search of `pattern` opens in `table`
+// (*count of them), relative to `dir`; nullptr when too few are worth it.
+std::unique_ptr<PosixAheadWork> aheadWorkFor(
+    std::shared_ptr<const DirTable> table, const SearchDir& dir,
+    const DosPattern& pattern, PosixFile::NextRead nextRead, PiecesCover cover,
+    const PosixAheadWork* sharing, uint32_t* count) {
+  std::vector<uint32_t> opened = filesOpened(*table, pattern);
+  *count = static_cast<uint32_t>(opened.size());
+  if (opened.size() != *count || !ReadAhead::worthIt(*count)) return nullptr;
+  return PosixAheadWork::make(std::move(table), dir.fd, dir.dev,
+                              std::move(opened), nextRead, cover, sharing);
+}
+
 }  // namespace
 
 // What a FindBlock carries between findFirst and findNext. The directory is
@@ -133,18 +163,15 @@ struct PosixDisk::Search {
       numOpened = static_cast<uint32_t>(aheadWork->indexes().size());
       return;
     }
-    dirFd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    // Checked once here, not for every file the search opens.
-    struct stat dirSt;
-    pseudoFs = dirFd >= 0 && (fstat(dirFd, &dirSt) != 0 || onPseudoFs(dirFd));
-    if (dirFd < 0 || pseudoFs) return;
-    dirDev = dirSt.st_dev;
+    const SearchDir opened = openSearchDir(hostDir);
+    dirFd = opened.fd;
+    pseudoFs = dirFd >= 0 && !opened.real;
+    if (!opened.real) return;
+    dirDev = opened.dev;
     // The files the search will open, in its order, opened ahead.
-    std::vector<uint32_t> opened = filesOpened(*table, pattern);
-    const auto count = static_cast<uint32_t>(opened.size());
-    if (opened.size() != count || !ReadAhead::worthIt(count)) return;
-    std::unique_ptr<PosixAheadWork> work = PosixAheadWork::make(
-        table, dirFd, dirDev, std::move(opened), nextRead, cover);
+    uint32_t count;
+    std::unique_ptr<PosixAheadWork> work =
+        aheadWorkFor(table, opened, pattern, nextRead, cover, nullptr, &count);
     PosixAheadWork* held = work.get();
     if (work) ahead = ReadAhead::start(std::move(work), count);
     if (ahead) {
@@ -328,20 +355,13 @@ bool PosixDisk::startNextAhead(const Search& search) {
   next->hostDir = listedDir;
   if (next->hostDir.back() != '/') next->hostDir += '/';
   if (next->hostDir == search.hostDir) return true;
-  next->dirFd =
-      ::open(next->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  struct stat dirSt;
-  if (next->dirFd < 0 || fstat(next->dirFd, &dirSt) != 0 ||
-      onPseudoFs(next->dirFd)) {
-    return true;
-  }
-  next->dirDev = dirSt.st_dev;
-  std::vector<uint32_t> opened = filesOpened(*table, search.pattern);
-  const auto count = static_cast<uint32_t>(opened.size());
-  if (opened.size() != count || !ReadAhead::worthIt(count)) return true;
-  std::unique_ptr<PosixAheadWork> work =
-      PosixAheadWork::make(table, next->dirFd, next->dirDev, std::move(opened),
-                           nextRead_, cover_, search.aheadWork);
+  const SearchDir dir = openSearchDir(next->hostDir);
+  next->dirFd = dir.fd;
+  if (!dir.real) return true;
+  next->dirDev = dir.dev;
+  uint32_t count;
+  std::unique_ptr<PosixAheadWork> work = aheadWorkFor(
+      table, dir, search.pattern, nextRead_, cover_, search.aheadWork, &count);
   if (!work) return true;
   next->aheadWork = work.get();
   next->ahead = ReadAhead::startAfter(*search.ahead, std::move(work), count);

@@ -89,17 +89,14 @@ struct ReadAhead::Job {
   // True when a file may be claimed: one not claimed yet, within the window
   // of the slots given back, whose slot the job before (if still on) has
   // given back too.
-  bool claimable() const {
-    return !stopped && numClaimed < numFiles &&
-           numClaimed < numFreed + kWindow &&
-           (before == nullptr ||
-            before->numFiles + numClaimed < before->numFreed + kWindow);
-  }
-  // The end of the files that may be claimed now (claimable() true).
+  bool claimable() const { return !stopped && numClaimed < claimEnd(); }
+  // The end of the files that may be claimed now.
   uint32_t claimEnd() const {
     uint32_t end = std::min(numFiles, numFreed + kWindow);
     if (before != nullptr) {
-      end = std::min(end, before->numFreed + kWindow - before->numFiles);
+      const uint32_t freed = before->numFreed + kWindow;  // in its numbering
+      end = std::min(end,
+                     freed > before->numFiles ? freed - before->numFiles : 0);
     }
     return end;
   }

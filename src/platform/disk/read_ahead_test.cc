@@ -73,6 +73,18 @@ class NumberWork : public AheadWork {
   std::atomic<int>* slots_;
 };
 
+// Starts a job of numFiles files of `work` and takes its first numTaken,
+// each in order.
+void startTaking(std::unique_ptr<NumberWork> work, uint32_t numFiles,
+                 uint32_t numTaken, std::unique_ptr<ReadAhead>* ahead) {
+  NumberWork* numbers = work.get();
+  *ahead = ReadAhead::start(std::move(work), numFiles);
+  ASSERT_NE(*ahead, nullptr);
+  for (uint32_t i = 0; i < numTaken; ++i) {
+    ASSERT_EQ(numbers->takeOut((*ahead)->take()), static_cast<int>(i));
+  }
+}
+
 // Each file is filled once and given to the search once, in order, whether
 // the search takes them all or stops early; a file not taken is closed
 // once; and the work is destroyed on the search's thread, after the last
@@ -138,12 +150,9 @@ TEST(ReadAhead, AJobStartedAfterAnotherTakesOnlyTheSlotsGivenBack) {
     Counts second(c.numSecond);
     auto work = std::make_unique<NumberWork>(&first);
     NumberWork* numbers = work.get();
-    std::unique_ptr<ReadAhead> ahead =
-        ReadAhead::start(std::move(work), c.numFirst);
-    ASSERT_NE(ahead, nullptr);
-    for (uint32_t i = 0; i < c.takenBefore; ++i) {
-      ASSERT_EQ(numbers->takeOut(ahead->take()), static_cast<int>(i));
-    }
+    std::unique_ptr<ReadAhead> ahead;
+    ASSERT_NO_FATAL_FAILURE(
+        startTaking(std::move(work), c.numFirst, c.takenBefore, &ahead));
     auto afterWork = std::make_unique<NumberWork>(&second, numbers->slots());
     NumberWork* afterNumbers = afterWork.get();
     std::unique_ptr<ReadAhead> after =
@@ -209,12 +218,9 @@ TEST(ReadAhead, AJobStoppedEarlyClosesItsFilesBeforeTheNextFillsTheirSlots) {
     Counts second(kSecond);
     auto work = std::make_unique<SlowDropWork>(&first);
     NumberWork* numbers = work.get();
-    std::unique_ptr<ReadAhead> ahead =
-        ReadAhead::start(std::move(work), kFirst);
-    ASSERT_NE(ahead, nullptr);
-    for (uint32_t i = 0; i < kTaken; ++i) {
-      ASSERT_EQ(numbers->takeOut(ahead->take()), static_cast<int>(i));
-    }
+    std::unique_ptr<ReadAhead> ahead;
+    ASSERT_NO_FATAL_FAILURE(
+        startTaking(std::move(work), kFirst, kTaken, &ahead));
     auto afterWork = std::make_unique<NumberWork>(&second, numbers->slots());
     NumberWork* afterNumbers = afterWork.get();
     std::unique_ptr<ReadAhead> after =
@@ -247,14 +253,9 @@ TEST(ReadAhead, TooFewFilesAreLeftToTheSearch) {
 // Takes every file of a job of numFiles warm files.
 void runWarmJob(uint32_t numFiles) {
   Counts counts(numFiles);
-  auto work = std::make_unique<NumberWork>(&counts);
-  NumberWork* numbers = work.get();
-  std::unique_ptr<ReadAhead> ahead =
-      ReadAhead::start(std::move(work), numFiles);
-  ASSERT_NE(ahead, nullptr);
-  for (uint32_t i = 0; i < numFiles; ++i) {
-    ASSERT_EQ(numbers->takeOut(ahead->take()), static_cast<int>(i));
-  }
+  std::unique_ptr<ReadAhead> ahead;
+  startTaking(std::make_unique<NumberWork>(&counts), numFiles, numFiles,
+              &ahead);
 }
 
 // An album's few songs in the page cache are opened by the search itself;
