@@ -18,6 +18,16 @@ static_assert(PosixFile::kBufferSize == kColdReadSize,
 namespace {
 // How far before a large tag's end a cold file's next read asks for too.
 constexpr off_t kNearTagEnd = 4 * 1024;
+
+// Opens name in dirFd only to ask the disk for it: no FIFO waited on, no
+// link followed.
+int openToAsk(int dirFd, const char* name) {
+  int fd;
+  do {
+    fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
 }  // namespace
 
 void PosixFile::preRead(int dirFd, dev_t listedDev, const char* name,
@@ -79,10 +89,7 @@ void PosixFile::preRead(int dirFd, dev_t listedDev, const char* name,
 }
 
 bool PosixFile::prefetch(int dirFd, dev_t listedDev, const char* name) {
-  int fd;
-  do {
-    fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = openToAsk(dirFd, name);
   if (fd < 0) return false;
   struct stat st;
   // Only what the fill will read: a regular file of the listed file system.
@@ -94,10 +101,7 @@ bool PosixFile::prefetch(int dirFd, dev_t listedDev, const char* name) {
 }
 
 void PosixFile::prefetchHead(int dirFd, const char* name) {
-  int fd;
-  do {
-    fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = openToAsk(dirFd, name);
   if (fd < 0) return;
   // Past the end of a smaller file the kernel asks for nothing; anything
   // but a regular file refuses the advice.
