@@ -158,6 +158,7 @@ DirsAhead& dirsAhead() {
 // without it.
 std::atomic<bool> dirsPending{false};
 std::atomic<unsigned> numDirsRead{0};
+std::atomic<unsigned> numRestingWoken{0};
 
 bool DirsAhead::take(std::string* dir, std::string* pat) {
   std::lock_guard<std::mutex> lock(mutex);
@@ -183,7 +184,11 @@ class Pool {
   }
 
   std::mutex mutex;
-  std::condition_variable workCv;    // for workers: something to do
+  std::condition_variable workCv;  // for workers: something to do
+  // For the workers only a cold run uses, while it is warm: apart, so that
+  // the warm run's give-backs do not wake them (ten of them, woken at every
+  // give-back, made 10,000 futex calls in a warm search of 10,000 files).
+  std::condition_variable coldCv;
   std::condition_variable leftCv;    // for a stopped search: its workers gone
   std::condition_variable markCv;    // for a search asleep on a slot's mark
   std::condition_variable besideCv;  // for one waiting on work beside
@@ -207,6 +212,12 @@ class Pool {
   void workChanged() {
     workGen.fetch_add(1, std::memory_order_relaxed);
     if (numIdle > 0) workCv.notify_all();
+  }
+  // Wakes every worker once the pool has turned cold, or has more workers
+  // (called with the mutex held or not).
+  void turnedCold() {
+    workCv.notify_all();
+    coldCv.notify_all();
   }
 
   // Notes how many of numFilled fills had to wait for the disk; true when
@@ -290,9 +301,8 @@ class Pool {
         job = next;
       }
       if (index >= numServing()) {
-        ++numIdle;
-        workCv.wait(lock);
-        --numIdle;
+        coldCv.wait(lock);
+        numRestingWoken.fetch_add(1, std::memory_order_relaxed);
         continue;
       }
       // The directories to come are read before files are asked for ahead
@@ -337,7 +347,7 @@ class Pool {
         }
       }
       lock.lock();
-      if (noteCache(numCold, end - first)) workCv.notify_all();
+      if (noteCache(numCold, end - first)) turnedCold();
       // A stopped search waits for its last worker to leave.
       if (--job->numInside == 0 && job->stopped) leftCv.notify_all();
     }
@@ -494,6 +504,8 @@ std::string ReadAhead::nextSearch() {
 
 unsigned ReadAhead::numDirsReadAhead() { return numDirsRead.load(); }
 
+unsigned ReadAhead::numRestingWakeUps() { return numRestingWoken.load(); }
+
 void ReadAhead::noteColdRead() {
   // No pool is started for this: it starts cold when it comes.
   coldHint.store(true);
@@ -504,7 +516,7 @@ void ReadAhead::noteColdRead() {
     std::lock_guard<std::mutex> lock(pool.mutex);
     turnedCold = pool.noteCache(1, 1);
   }
-  if (turnedCold) pool.workCv.notify_all();
+  if (turnedCold) pool.turnedCold();
 }
 
 std::unique_ptr<ReadAhead> ReadAhead::start(std::unique_ptr<AheadWork> work,
@@ -627,6 +639,6 @@ uint32_t ReadAhead::take() {
   const bool moreWorkers = pool.cold() && pool.numThreads() < kColdWorkers;
   lock.unlock();
   if (moreWorkers) pool.startWorkers(kColdWorkers);
-  if (turnedCold || moreWorkers) pool.workCv.notify_all();
+  if (turnedCold || moreWorkers) pool.turnedCold();
   return slot;
 }

@@ -26,7 +26,9 @@
 //     lock) a little while before it sleeps, when there are two workers or
 //     more; the search wakes only the
 //     sleepers, and a poller that sees the count move takes the lock again
-//     and looks. The poller holds nothing of any job meanwhile.
+//     and looks. The poller holds nothing of any job meanwhile. The
+//     workers only a cold run uses rest apart while the run is warm: only
+//     its turning cold wakes them.
 //   - asking ahead: while files come from the disk, a worker with no file
 //     to claim may claim, under the lock, the next files beyond the window
 //     for prefetch() alone: it asks the disk for them and holds nothing
@@ -142,6 +144,9 @@ class ReadAhead {
   static std::string nextSearch();
   // The directories read ahead so far (for tests).
   static unsigned numDirsReadAhead();
+  // The times a worker that only a cold run uses woke while the run was
+  // warm, or to serve it once cold (for tests).
+  static unsigned numRestingWakeUps();
 
   // Stops the job and gives its files back (see above).
   ~ReadAhead();

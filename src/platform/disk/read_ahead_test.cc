@@ -363,6 +363,30 @@ TEST(ReadAhead, ColdFilesBeyondTheWindowAreAskedForOnce) {
   }
 }
 
+// Once a cold spell has started the workers only a cold run uses, a warm
+// run's give-backs leave them asleep: woken at each, they cost the search a
+// futex call apiece.
+TEST(ReadAhead, WorkersOnlyAColdRunUsesSleepThroughWarmRuns) {
+  {
+    const uint32_t kFiles = 300;
+    Counts counts(kFiles);
+    std::vector<std::atomic<int>> asked(kFiles);
+    ReadAhead::noteColdRead();
+    auto work = std::make_unique<ColdWork>(&counts, &asked);
+    ColdWork* numbers = work.get();
+    std::unique_ptr<ReadAhead> ahead =
+        ReadAhead::start(std::move(work), kFiles);
+    ASSERT_NE(ahead, nullptr);
+    for (uint32_t i = 0; i < kFiles; ++i) {
+      ASSERT_EQ(numbers->takeOut(ahead->take()), static_cast<int>(i));
+    }
+  }
+  runWarmJob(200);  // warm again
+  const unsigned before = ReadAhead::numRestingWakeUps();
+  runWarmJob(4000);  // about 125 give-backs
+  EXPECT_LE(ReadAhead::numRestingWakeUps() - before, 4u);
+}
+
 // Work beside the search is done once, by a helper or by the caller that
 // needs it, and is done when finish() returns, whether a helper had begun
 // it, finished it or not come to it at all.
