@@ -36,8 +36,8 @@ void buildCatalogue(const char* target, const char* part, int16_t searchBit,
   // no subdirectory name is tried, lest a namesake elsewhere be searched.
   bool inBase = disk().changeDir(baseDir);
   if (inBase) announceSearches(plan, subsDir);
-  // Each directory is listed while the one before it is searched.
-  if (inBase && plan.numDirs > 0) disk().listAhead(subsDir[plan.dirs[0] - 1]);
+  // Each directory is listed while the ones before it are searched.
+  if (inBase) listAheadAfter(plan, subsDir, -1);
   if (!inBase) {
     result->counts.push_back({baseDir, 0, false, disk().lastError()});
   } else if (plan.searchBase) {
@@ -47,7 +47,7 @@ void buildCatalogue(const char* target, const char* part, int16_t searchBit,
     if (run.writeFailed || run.full) break;
     const int16_t number = plan.dirs[i];
     const char* name = subsDir[number - 1];
-    if (i + 1 < plan.numDirs) disk().listAhead(subsDir[plan.dirs[i + 1] - 1]);
+    listAheadAfter(plan, subsDir, i);
     if (disk().changeDir(name)) {
       result->counts.push_back({name, scanDirectory(&run, number, name)});
       inBase = disk().changeDir(baseDir);

@@ -135,6 +135,15 @@ void announceSearches(const SearchPlan& plan,
   disk().willSearch(dirs, kPattern);
 }
 
+void listAheadAfter(const SearchPlan& plan, const char (*subsDir)[kSubNameSize],
+                    int searching) {
+  constexpr int kListedAhead = 2;
+  const int from = searching < 0 ? 0 : searching + kListedAhead;
+  for (int i = from; i <= searching + kListedAhead && i < plan.numDirs; ++i) {
+    disk().listAhead(subsDir[plan.dirs[i] - 1]);
+  }
+}
+
 namespace {
 
 // Makes the part file with the catalogue's header, and shows the run's first
@@ -167,8 +176,8 @@ bool searchPlanned(BuildRun* run, const SearchPlan& plan, const char* baseDir,
   bool trouble = !inBase;
   if (inBase) announceSearches(plan, subsDir);
   int16_t baseSongs = 0;
-  // Each directory is listed while the one before it is searched.
-  if (inBase && plan.numDirs > 0) disk().listAhead(subsDir[plan.dirs[0] - 1]);
+  // Each directory is listed while the ones before it are searched.
+  if (inBase) listAheadAfter(plan, subsDir, -1);
   if (inBase && plan.searchBase) {
     baseSongs = scanDirectory(run, 0, baseDir);
     cputs("\n");
@@ -189,7 +198,7 @@ bool searchPlanned(BuildRun* run, const SearchPlan& plan, const char* baseDir,
     const int16_t number = plan.dirs[i];
     const char* name = subsDir[number - 1];
     int16_t numSongs = 0;
-    if (i + 1 < plan.numDirs) disk().listAhead(subsDir[plan.dirs[i + 1] - 1]);
+    listAheadAfter(plan, subsDir, i);
     if (disk().changeDir(name)) {
       numSongs = scanDirectory(run, number, name);
       inBase = disk().changeDir(baseDir);

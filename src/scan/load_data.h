@@ -38,6 +38,13 @@ int16_t scanDirectory(BuildRun* run, int16_t dirNumber, const char* dirName);
 void announceSearches(const SearchPlan& plan,
                       const char (*subsDir)[kSubNameSize]);
 
+// Asks the disk, from the base directory, to list ahead the two
+// directories the plan searches after its `searching`-th (-1: before its
+// first), as a search of a few dozen songs is over before the listing of
+// the directory after it; each directory is asked for once.
+void listAheadAfter(const SearchPlan& plan, const char (*subsDir)[kSubNameSize],
+                    int searching);
+
 // Closes the part file and renames it into the catalogue's place (backup)
 // when it is whole and still this run's; removes it when it is this run's
 // and not put in place. *error: what failed.

@@ -328,6 +328,60 @@ TEST_F(LoadDataTest, TheDirectoriesToComeAreAnnouncedFromTheBase) {
   }
 }
 
+// Both runs ask the disk to list each directory ahead once, from the base,
+// while the two before it are searched: the first two before any search.
+TEST_F(LoadDataTest, EachDirectoryIsListedAheadTwoSearchesBefore) {
+  class Listed : public ForwardingDisk {
+   public:
+    Listed(Disk* disk, std::string base)
+        : ForwardingDisk(disk), base_(std::move(base)) {}
+    void listAhead(const char* path) override {
+      events.push_back(std::string("list ") + path +
+                       (getCurDir() == base_ ? "" : " away from the base"));
+    }
+    bool changeDir(const char* path) override {
+      const bool changed = ForwardingDisk::changeDir(path);
+      if (changed && getCurDir() != base_) {
+        events.push_back(std::string("enter ") + path);
+      }
+      return changed;
+    }
+    std::vector<std::string> events;
+
+   private:
+    std::string base_;
+  } listed(&real_, baseCurDir_);
+  ScopedDisk useListed(&listed);
+  for (const char* dir : {"music/TWO", "music/THREE", "music/FOUR"}) {
+    mkdir(home_.file(dir).c_str(), 0755);
+  }
+  setSubs({"ONE", "TWO", "THREE", "FOUR"});
+  const std::vector<std::string> want{"list ONE",    "list TWO",  "list THREE",
+                                      "enter ONE",   "list FOUR", "enter TWO",
+                                      "enter THREE", "enter FOUR"};
+  const std::vector<std::string> picked{"list FOUR", "list ONE", "enter FOUR",
+                                        "enter ONE"};
+  for (const bool menu : {true, false}) {
+    SCOPED_TRACE(menu ? "menu run" : "command-line build");
+    ASSERT_TRUE(listed.changeDir(homeDir_.c_str()));
+    listed.events.clear();
+    if (menu) {
+      run(1);
+    } else {
+      BuildResult result;
+      buildCatalogue("built.qvx", "built.$$$", 1, numSubs_, baseDir_.c_str(),
+                     subs_, &result);
+      EXPECT_EQ(result.numRecords, 4);
+    }
+    EXPECT_EQ(listed.events, want);
+  }
+  // The subdirectories picked, in the order of picking.
+  ASSERT_TRUE(listed.changeDir(homeDir_.c_str()));
+  listed.events.clear();
+  run(4, {4, 1});
+  EXPECT_EQ(listed.events, picked);
+}
+
 TEST_F(LoadDataTest, LeavesTheBaseDirectoryCurrent) {
   for (int16_t mode : {1, 2, 3, 4, 6, -1}) {
     SCOPED_TRACE(mode);

@@ -541,12 +541,15 @@ void DirCache::listAhead(const std::string& hostDir) {
 }
 
 std::shared_ptr<const DirTable> DirCache::listedAhead(
-    std::string* hostDir) const {
-  if (ahead_.empty()) return nullptr;
-  const Ahead& newest = ahead_.back();
-  if (!newest.listed->done.load(std::memory_order_acquire)) return nullptr;
-  *hostDir = newest.hostDir;
-  return newest.listed->table;
+    const std::string& hostDir, bool* pending) const {
+  *pending = false;
+  const std::string key = kHostFoldsAllCase ? dirCacheKey(hostDir) : hostDir;
+  for (const Ahead& a : ahead_) {
+    if (a.key != key) continue;
+    *pending = !a.listed->done.load(std::memory_order_acquire);
+    return *pending ? nullptr : a.listed->table;
+  }
+  return nullptr;
 }
 
 void DirCache::forget(const std::string& hostDir) {

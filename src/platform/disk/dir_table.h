@@ -230,9 +230,11 @@ class DirCache {
   // for that listing, then looks at the directory as for any table kept.
   // Nothing happens without helpers, or when the table kept still holds.
   void listAhead(const std::string& hostDir);
-  // The newest listing ahead that is done, and its host directory; nullptr
-  // when none is. Waits for nothing, and leaves it for get() to take.
-  std::shared_ptr<const DirTable> listedAhead(std::string* hostDir) const;
+  // The listing ahead of hostDir once it is done; nullptr until then
+  // (*pending true), or when it failed or none was started (false). Waits
+  // for nothing, and leaves it for get() to take.
+  std::shared_ptr<const DirTable> listedAhead(const std::string& hostDir,
+                                              bool* pending) const;
 
  private:
   struct Slot {

@@ -258,6 +258,45 @@ TEST(DirCache, AListingAheadIsTheDirectoryAsItIsWhenAskedFor) {
   EXPECT_EQ(error, PlatformError::kNotFound);
 }
 
+// A run lists a few directories ahead at once: each listing is found by its
+// own directory once it is done, whichever was asked for last; a directory
+// not listed ahead has none, and none on its way.
+TEST(DirCache, EachListingAheadIsFoundByItsDirectory) {
+  if (ReadAhead::warmWorkers() == 0) GTEST_SKIP() << "no helpers here";
+  ScopedTempDir tmp;
+  for (const char* dir : {"x", "y", "z"}) {
+    ASSERT_EQ(mkdir(tmp.file(dir).c_str(), 0755), 0);
+    std::ofstream(tmp.file(std::string(dir) + "/" + dir + ".mp3")) << "x";
+  }
+  // Past the tick in which a listing of a directory just changed is not
+  // trusted, so that get() takes the listing made ahead.
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  DirCache cache;
+  cache.listAhead(tmp.file("x"));
+  cache.listAhead(tmp.file("y"));
+  for (const char* dir : {"x", "y"}) {
+    SCOPED_TRACE(dir);
+    bool pending = true;
+    std::shared_ptr<const DirTable> table;
+    for (int i = 0; i < 200 && pending; ++i) {
+      table = cache.listedAhead(tmp.file(dir), &pending);
+      if (pending) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(table, nullptr);
+    EXPECT_NE(table->findHost(std::string(dir) + ".mp3"), nullptr);
+    EXPECT_EQ(table->entries().size(), 1u);
+  }
+  bool pending = true;
+  EXPECT_EQ(cache.listedAhead(tmp.file("z"), &pending), nullptr);
+  EXPECT_FALSE(pending);
+  // Left for get() to take: the same table.
+  std::shared_ptr<const DirTable> x =
+      cache.listedAhead(tmp.file("x"), &pending);
+  ASSERT_NE(x, nullptr);
+  PlatformError error = PlatformError::kNone;
+  EXPECT_EQ(cache.get(tmp.file("x"), &error), x);
+}
+
 // Names handed out before a directory's first listing are kept by a listing
 // made ahead too; one handed out while that listing was under way sends the
 // directory to be listed again, keeping it.

@@ -346,13 +346,14 @@ int PosixDisk::findNext(FindBlock* block) {
 
 bool PosixDisk::startNextAhead(const Search& search) {
   if (nextAhead_ || !ReadAhead::warm()) return true;
-  std::string listedDir;
-  std::shared_ptr<const DirTable> table = cache_.listedAhead(&listedDir);
-  if (!table) return false;  // not listed yet: asked again at the next file
   // Only the directory the run announced it searches next.
-  if (listedDir.empty() || listedDir != ReadAhead::nextSearch()) return true;
+  const std::string nextDir = ReadAhead::nextSearch();
+  if (nextDir.empty()) return true;
+  bool pending;
+  std::shared_ptr<const DirTable> table = cache_.listedAhead(nextDir, &pending);
+  if (!table) return !pending;  // not listed yet: asked again at the next file
   auto next = std::make_shared<NextAhead>();
-  next->hostDir = listedDir;
+  next->hostDir = nextDir;
   if (next->hostDir.back() != '/') next->hostDir += '/';
   if (next->hostDir == search.hostDir) return true;
   const SearchDir dir = openSearchDir(next->hostDir);

@@ -281,17 +281,27 @@ TEST(PosixDiskSearch, ReadAheadFilesAreClosedOnceDoneWithWhenever) {
 }
 
 // Near the end of a search, the next directory the run announced and
-// listed ahead is read ahead too. Its search takes that up when the
-// directory is as listed, and finds the directory as it is when it was
-// changed meanwhile; either way each file is its own, in order, and what
-// was read ahead and not taken is closed.
+// listed ahead is read ahead too, though a later one was listed ahead after
+// it. Its search takes that up when the directory is as listed, and finds
+// the directory as it is when it was changed meanwhile; either way each
+// file is its own, in order, and what was read ahead and not taken is
+// closed.
 TEST(PosixDiskSearch, TheNextDirectoryReadAheadIsSearchedAsItIsThen) {
   if (ReadAhead::warmWorkers() == 0) GTEST_SKIP() << "no workers here";
-  for (const bool changed : {false, true}) {
+  struct Case {
+    bool changed;
+    bool laterListed;  // the directory after b listed ahead too
+  };
+  for (const Case& c : {Case{false, false}, Case{true, false},
+                        Case{false, true}, Case{true, true}}) {
+    const bool changed = c.changed;
     SCOPED_TRACE(changed ? "changed meanwhile" : "as listed");
+    SCOPED_TRACE(c.laterListed ? "c listed ahead after b" : "b alone");
     ScopedTempDir tmp;
     ASSERT_EQ(mkdir(tmp.file("a").c_str(), 0755), 0);
     ASSERT_EQ(mkdir(tmp.file("b").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(tmp.file("c").c_str(), 0755), 0);
+    writeFile(tmp.file("c/c.mp3"), numbered(0, 1500));
     constexpr int kFiles = 200;
     for (int i = 0; i < kFiles; ++i) {
       char name[16];
@@ -306,8 +316,9 @@ TEST(PosixDiskSearch, TheNextDirectoryReadAheadIsSearchedAsItIsThen) {
     // of b may come too late for one search of a, and a is searched again.
     bool readAhead = false;
     for (int attempt = 0; attempt < 5 && !readAhead; ++attempt) {
-      disk.willSearch({"a", "b"}, "*.mp3");
+      disk.willSearch({"a", "b", "c"}, "*.mp3");
       disk.listAhead("b");
+      if (c.laterListed) disk.listAhead("c");
       ASSERT_TRUE(disk.changeDir("a"));
       FindBlock block;
       ASSERT_EQ(disk.findFirst("*.mp3", &block), 0);
@@ -317,8 +328,10 @@ TEST(PosixDiskSearch, TheNextDirectoryReadAheadIsSearchedAsItIsThen) {
       }
       // The fills of b's files may still be on their way: on two
       // processors its one worker comes to them once a's search is done.
+      // A window of them is open once they are in; fewer may be a's last
+      // files, still on their way to a worker's close.
       for (int i = 0; i < 200 && !readAhead; ++i) {
-        readAhead = openDescriptors() > before + 10;
+        readAhead = openDescriptors() >= before + int{ReadAhead::kWindow};
         if (!readAhead) usleep(10000);
       }
       ASSERT_TRUE(disk.changeDir(".."));
