@@ -47,7 +47,7 @@ int16_t scanDirectory(BuildRun* run, int16_t dirNumber, const char* dirName) {
   disk().setNextRead(&probeNextRead);
   // The probe's rule holds for the probe's reads alone: other readers of a
   // search's files (a listing reads small ones whole) keep them open.
-  disk().setPiecesCover(&probeCoveredBy);
+  disk().setPiecesCover(&probeMissAt);
   struct CoverGuard {
     ~CoverGuard() { disk().setPiecesCover(nullptr); }
   } coverGuard;

@@ -77,19 +77,30 @@ uint32_t probeNextRead(const uint8_t* head, size_t size) {
   return static_cast<uint32_t>(id3v2TagSize(head));
 }
 
-bool probeCoveredBy(const FilePieces& pieces) {
-  // The probe itself, over the pieces alone: whatever it reads beyond them
-  // shows as a miss.
+int64_t probeMissAt(const FilePieces& pieces) {
+  // The probe itself, over the pieces alone, up to its first read beyond
+  // them: what it reads after that is read from a short read, and tells
+  // nothing.
   PiecesFile file(pieces);
   const int32_t size =
       pieces.size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(pieces.size);
-  if (size <= 0) return size == 0;
+  if (size <= 0) return size == 0 ? kPiecesCover : pieces.size;
   FrameData frame;
   int32_t tagsEnd = 0;
   uint8_t tag[kId3Size];
   findFrameSync(&file, size, &frame, &tagsEnd);
-  return readTagBlock(&file, size, tag) && !file.missed() &&
-         (hasId3v1(tag) || tagsEnd == 0);
+  if (file.missed()) return file.missedAt();
+  if (!readTagBlock(&file, size, tag)) {
+    return file.missed() ? file.missedAt() : pieces.size;
+  }
+  if (!file.missed() && !hasId3v1(tag) && tagsEnd > 0) {
+    // The tag's frames run on past a large one (a picture): where to is
+    // worth finding only for a disk that will read there.
+    if (!pieces.readOn) return pieces.size;
+    Mp3Info block;
+    readLeadingTag(&file, size, &block);
+  }
+  return file.missedAt();
 }
 
 bool readTagBlock(File* file, int32_t size, uint8_t tag[kId3Size]) {

@@ -77,10 +77,10 @@ ProbeResult probeOpenSong(File* file, const FindBlock& myFile,
 // threads (Disk::setNextRead).
 uint32_t probeNextRead(const uint8_t* head, size_t size);
 
-// Whether probeFile reads nothing of a file beyond these pieces of it: its
-// frame search and tag block fall in them, and its tag block is an ID3v1
-// tag (else the ID3v2 tag is read for one). Pure, for the disk's helper
-// threads (Disk::setPiecesCover).
-bool probeCoveredBy(const FilePieces& pieces);
+// Where probeFile first reads a byte of a file in none of these pieces of
+// it, in its frame search, its tag block and, for a song without an ID3v1
+// tag, its ID3v2 tag; kPiecesCover when it reads nothing beyond them. Pure,
+// for the disk's helper threads (Disk::setPiecesCover).
+int64_t probeMissAt(const FilePieces& pieces);
 
 #endif  // QUAVRIX_SCAN_PROBE_FILE_H_

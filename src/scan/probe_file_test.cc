@@ -12,9 +12,12 @@
 #include "platform/platform.h"
 #include "platform/testing/counting_disk.h"
 #include "platform/testing/memory_disk.h"
+#include "scan/tag_block.h"
 #include "support/mpeg_frames.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 std::string bytes(std::initializer_list<int> list) {
   std::string s;
@@ -151,78 +154,175 @@ TEST(ReadTagBlock, TakesTheLast128BytesOrTheBytesThenZeros) {
   }
 }
 
-// The pieces a disk's helper reads of a file before the probe: its first
-// KiB, the KiB where probeNextRead says the probe goes on, its last 128
-// bytes (when they lie past the first block).
-FilePieces piecesOf(const std::string& file) {
-  const auto* at = reinterpret_cast<const uint8_t*>(file.data());
-  const auto size = static_cast<int64_t>(file.size());
-  FilePieces p;
-  p.size = size;
-  p.head = at;
-  p.headLen = std::min<size_t>(file.size(), 1024);
-  const int64_t next = probeNextRead(at, p.headLen);
-  if (next > static_cast<int64_t>(p.headLen) && next < size - 128) {
-    p.next = at + next;
-    p.nextStart = next;
-    p.nextLen = static_cast<size_t>(std::min<int64_t>(1024, size - next));
-  }
-  if (size - 128 >= static_cast<int64_t>(p.headLen)) {
-    p.tail = at + size - 128;
-    p.tailStart = size - 128;
-    p.tailLen = 128;
-  }
-  return p;
+std::string id3v1(const char* title) {
+  std::string tag = "TAG" + std::string(title);
+  tag.resize(127, '\0');
+  return tag + '\x0C';
 }
 
-// Covered means the probe reads the same from the pieces as from the file;
-// not covered is the probe reading further (a sync past the first KiB, the
-// ID3v2 tag read for a missing ID3v1 one).
-TEST(ProbeCoveredBy, OnlyWhereThePiecesHoldAllTheProbeReads) {
+// An ID3v2.3 frame, and a tag of such frames followed by `padding` zeros.
+std::string frame23(const std::string& id, const std::string& body) {
+  const auto n = static_cast<uint32_t>(body.size());
+  return id +
+         bytes({static_cast<int>(n >> 24), static_cast<int>(n >> 16 & 0xFF),
+                static_cast<int>(n >> 8 & 0xFF), static_cast<int>(n & 0xFF), 0,
+                0}) +
+         body;
+}
+std::string tag23(const std::string& frames, size_t padding, int flags = 0) {
+  return id3Header(3, flags, static_cast<uint32_t>(frames.size() + padding)) +
+         frames + std::string(padding, '\0');
+}
+
+// What the build run's probe makes of a file: its frame capture and its
+// tag block (made from the ID3v2 tag or the name without an ID3v1 one).
+std::string probeOf(File* file, int32_t size) {
+  FrameData frame{1, 0xFF, 0xFF, 0xFF};
+  int32_t tagsEnd = 0;
+  uint8_t tag[kId3Size] = {};
+  if (size > 0) {
+    findFrameSync(file, size, &frame, &tagsEnd);
+    if (!readTagBlock(file, size, tag)) return "unreadable";
+  }
+  if (!hasId3v1(tag)) {
+    FindBlock found;
+    std::strcpy(found.ff_name, "SONG.MP3");
+    found.ff_fsize = size;
+    const std::string host = "A song.mp3";
+    makeTagBlock(file, found, tagsEnd > 0, tag, &host);
+  }
+  return std::to_string(frame.offset) + ":" +
+         bytes({frame.byteOne, frame.byteTwo, frame.byteThree}) +
+         std::string(reinterpret_cast<char*>(tag), kId3Size);
+}
+
+// The pieces a disk's helper reads of a file for the probe: its first KiB,
+// the KiB where probeNextRead says the probe goes on, its last 128 bytes
+// (when they lie past the first block); then, while there is room, a KiB
+// where probeMissAt says the probe first reads beyond the pieces.
+struct HelperRead {
+  FilePieces pieces;
+  int64_t firstMiss;  // before any block read for the rule
+  bool covered;
+};
+HelperRead readForTheProbe(const std::string& file) {
+  const auto* at = reinterpret_cast<const uint8_t*>(file.data());
+  const auto size = static_cast<int64_t>(file.size());
+  const auto block = [&](int64_t from) {
+    return static_cast<size_t>(std::min<int64_t>(1024, size - from));
+  };
+  FilePieces p;
+  p.size = size;
+  p.add(at, 0, block(0));
+  const auto headLen = static_cast<int64_t>(p.piece[0].len);
+  const int64_t next = probeNextRead(at, p.piece[0].len);
+  if (next > headLen && next < size - 128) p.add(at + next, next, block(next));
+  if (size - 128 >= headLen) p.add(at + size - 128, size - 128, 128);
+  const int64_t firstMiss = probeMissAt(p);
+  int64_t miss = firstMiss;
+  while (miss != kPiecesCover && miss >= 0 && miss < size &&
+         p.count < FilePieces::kMost) {
+    for (size_t i = 0; i < p.count; ++i) {
+      const FilePiece& in = p.piece[i];
+      EXPECT_FALSE(miss >= in.start &&
+                   miss < in.start + static_cast<int64_t>(in.len))
+          << "a miss at " << miss << " within piece " << i;
+    }
+    p.add(at + miss, miss, block(miss));
+    miss = probeMissAt(p);
+  }
+  return HelperRead{p, firstMiss, miss == kPiecesCover};
+}
+
+// The rule names the probe's first read beyond the pieces (the sync past
+// the first KiB, a second tag, the frames of a tag read for a missing
+// ID3v1 one past a picture); a helper that reads a block there and asks
+// again ends with pieces from which the probe makes what it makes of the
+// whole file.
+TEST(ProbeMissAt, NamesTheProbesFirstReadBeyondThePieces) {
   const std::string id3v1 = "TAG" + std::string(125, 't');
   const std::string audio(3000, 'a');
+  const std::string title = frame23("TIT2", "\x00Title"s);
+  const std::string picture = frame23("APIC", std::string(40000, 'p'));
+  const std::string texts = frame23("TPE1", "\x00"s + "Artist") +
+                            frame23("TALB", "\x00"s + "Album") +
+                            frame23("COMM", "\x00"s + "eng" + "\x00Said"s);
   struct Case {
+    const char* name;
+    std::string file;
+    int64_t firstMiss;
+    bool covered;  // within the helper's few blocks
+  } cases[] = {
+      {"sync at the start, ID3v1", kFrame + audio + id3v1, kPiecesCover, true},
+      {"sync at the start, no tags", kFrame + audio, kPiecesCover, true},
+      {"sync after 500 bytes", std::string(500, 'j') + kFrame + audio + id3v1,
+       kPiecesCover, true},
+      {"sync after 2,000 bytes",
+       std::string(2000, 'j') + kFrame + audio + id3v1, 1024, true},
+      {"no sync at all", audio + id3v1, 1024, true},
+      {"a big ID3v2 tag, ID3v1", id3Tag(3, 0, 50000) + kFrame + audio + id3v1,
+       kPiecesCover, true},
+      {"a big ID3v2 tag of no frames, no ID3v1",
+       id3Tag(3, 0, 50000) + kFrame + audio, kPiecesCover, true},
+      {"frames past a picture, no ID3v1",
+       tag23(title + picture + texts, 500) + kFrame + audio,
+       static_cast<int64_t>(10 + title.size() + picture.size()), true},
+      {"a picture first, no ID3v1",
+       tag23(picture + title + texts, 2000) + kFrame + audio,
+       static_cast<int64_t>(10 + picture.size()), true},
+      {"frames past a picture, ID3v1",
+       tag23(title + picture + texts, 500) + kFrame + audio + id3v1,
+       kPiecesCover, true},
+      // Its body is read from its start, through the picture.
+      {"an unsynchronised tag, no ID3v1",
+       tag23(title + picture + texts, 0, 0x80) + kFrame + audio, 1024, false},
+      {"two ID3v2 tags",
+       id3Tag(3, 0, 5000) + id3Tag(3, 0, 5000) + kFrame + audio + id3v1,
+       2 * 5010, true},
+      {"shorter than a KiB", kFrame + std::string(300, 'a') + id3v1,
+       kPiecesCover, true},
+      {"tail within reach of the head", kFrame + std::string(1000, 'a') + id3v1,
+       1024, true},
+      {"empty", "", kPiecesCover, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HelperRead read = readForTheProbe(c.file);
+    EXPECT_EQ(read.firstMiss, c.firstMiss);
+    EXPECT_EQ(read.covered, c.covered);
+    if (!c.covered) continue;
+    const auto size = static_cast<int32_t>(c.file.size());
+    MemoryFile whole(c.file);
+    PiecesFile pieces(read.pieces);
+    EXPECT_EQ(probeOf(&pieces, size), probeOf(&whole, size));
+    EXPECT_FALSE(pieces.missed());
+  }
+}
+
+// A disk that will read no further piece of a file hears only whether the
+// pieces cover the probe, and the probe's ID3v2 tag is then not read for
+// it: a song without an ID3v1 tag is left to the search (as it would be
+// for the miss past a picture, found only by reading the tag).
+TEST(ProbeMissAt, ForADiskThatReadsNoFurtherTheTagIsNotRead) {
+  const std::string audio(3000, 'a');
+  const std::string title = frame23("TIT2", "\x00Title"s);
+  const std::string picture = frame23("APIC", std::string(40000, 'p'));
+  const struct {
     const char* name;
     std::string file;
     bool covered;
   } cases[] = {
-      {"sync at the start, ID3v1", kFrame + audio + id3v1, true},
-      {"sync at the start, no tags", kFrame + audio, true},
-      {"sync after 500 bytes", std::string(500, 'j') + kFrame + audio + id3v1,
-       true},
-      {"sync after 2,000 bytes",
-       std::string(2000, 'j') + kFrame + audio + id3v1, false},
-      {"no sync at all", audio + id3v1, false},
-      {"a big ID3v2 tag, ID3v1", id3Tag(3, 0, 50000) + kFrame + audio + id3v1,
-       true},
-      {"a big ID3v2 tag, no ID3v1", id3Tag(3, 0, 50000) + kFrame + audio,
+      {"a tag, ID3v1", tag23(title, 100) + kFrame + audio + id3v1("T"), true},
+      {"a tag within the head, no ID3v1", tag23(title, 100) + kFrame + audio,
        false},
-      {"two ID3v2 tags",
-       id3Tag(3, 0, 5000) + id3Tag(3, 0, 5000) + kFrame + audio + id3v1, false},
-      {"shorter than a KiB", kFrame + std::string(300, 'a') + id3v1, true},
-      {"tail within reach of the head", kFrame + std::string(1000, 'a') + id3v1,
-       false},
-      {"empty", "", true},
+      {"frames past a picture, no ID3v1",
+       tag23(picture + title, 100) + kFrame + audio, false},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const FilePieces pieces = piecesOf(c.file);
-    EXPECT_EQ(probeCoveredBy(pieces), c.covered);
-    if (!c.covered) continue;
-    const auto size = static_cast<int32_t>(c.file.size());
-    MemoryFile whole(c.file);
-    PiecesFile read(pieces);
-    FrameData fromWhole{}, fromPieces{};
-    uint8_t tagWhole[kId3Size] = {}, tagPieces[kId3Size] = {};
-    if (size > 0) {
-      findFrameSync(&whole, size, &fromWhole);
-      findFrameSync(&read, size, &fromPieces);
-      ASSERT_TRUE(readTagBlock(&whole, size, tagWhole));
-      ASSERT_TRUE(readTagBlock(&read, size, tagPieces));
-    }
-    EXPECT_EQ(std::memcmp(&fromWhole, &fromPieces, sizeof fromWhole), 0);
-    EXPECT_EQ(std::memcmp(tagWhole, tagPieces, kId3Size), 0);
-    EXPECT_FALSE(read.missed());
+    FilePieces pieces = readForTheProbe(c.file).pieces;
+    pieces.readOn = false;
+    EXPECT_EQ(probeMissAt(pieces) == kPiecesCover, c.covered);
   }
 }
 
@@ -266,12 +366,6 @@ std::string xingFrame(uint32_t numFrames) {
     f[4 + 32 + 8 + i] = static_cast<char>(numFrames >> (24 - 8 * i));
   }
   return f;
-}
-
-std::string id3v1(const char* title) {
-  std::string tag = "TAG" + std::string(title);
-  tag.resize(127, '\0');
-  return tag + '\x0C';
 }
 
 // A listing reads a small song once, whole, and gives the record the build

@@ -48,8 +48,7 @@ void makeBlock(File* file, const FindBlock* found, const std::string* hostName,
                const char* path, const char* dosName, int32_t fileSize,
                bool id3v2, uint8_t tag[kId3Size]) {
   Mp3Info block;
-  const uint32_t size = fileSize < 0 ? 0 : static_cast<uint32_t>(fileSize);
-  if (!id3v2 || !readId3v2(TagBytes{readFileAt, file, size}, &block)) {
+  if (!id3v2 || !readLeadingTag(file, fileSize, &block)) {
     std::memset(&block, 0, sizeof block);
     std::memcpy(block.tagID, "TAG", 3);
     block.mp3Genre = static_cast<char>(kNoGenre);
@@ -60,6 +59,11 @@ void makeBlock(File* file, const FindBlock* found, const std::string* hostName,
 }
 
 }  // namespace
+
+bool readLeadingTag(File* file, int32_t size, Mp3Info* block) {
+  const uint32_t bytes = size < 0 ? 0 : static_cast<uint32_t>(size);
+  return readId3v2(TagBytes{readFileAt, file, bytes}, block);
+}
 
 bool hasId3v1(const uint8_t tag[kId3Size]) {
   return std::memcmp(tag, "TAG", 3) == 0;

@@ -10,6 +10,7 @@
 #include "catalogue/record.h"
 #include "platform/disk/disk.h"
 #include "platform/disk/file.h"
+#include "tag/id3v1_block.h"
 
 // True when the block begins with "TAG": an ID3v1 tag, kept as it is.
 bool hasId3v1(const uint8_t tag[kId3Size]);
@@ -24,6 +25,11 @@ bool hasId3v1(const uint8_t tag[kId3Size]);
 // that a helper thread may make the block.
 void makeTagBlock(File* file, const FindBlock& myFile, bool id3v2,
                   uint8_t tag[kId3Size], const std::string* hostName = nullptr);
+
+// Reads into *block the ID3v2 tag at the start of the open file of `size`
+// bytes, as makeTagBlock reads it: the same reads, and nothing more. Asks
+// the disk nothing. False without a readable tag.
+bool readLeadingTag(File* file, int32_t size, Mp3Info* block);
 
 // The same for a file opened by its DOS path `path`, of `size` bytes, rather
 // than found by the search: its name is the host's for that path.

@@ -23,7 +23,9 @@ std::unique_ptr<unsigned char[]> takeBuffer(size_t size) {
   if (spareBuffer) return std::move(spareBuffer);
   if (spareBuffer2) return std::move(spareBuffer2);
   if (spareBuffer3) return std::move(spareBuffer3);
-  return std::make_unique<unsigned char[]>(size);
+  // Left unfilled: a stream reads only what it has read into it, and a
+  // head read into a block touches one page of its four.
+  return std::unique_ptr<unsigned char[]>(new unsigned char[size]);
 }
 
 void keepBuffer(std::unique_ptr<unsigned char[]>* buffer) {

@@ -6,18 +6,17 @@
 
 PiecesFile::~PiecesFile() = default;
 
-size_t PiecesFile::piecesAt(int64_t at, const uint8_t** from) const {
-  const auto in = [at, from](const uint8_t* bytes, int64_t start,
-                             size_t len) -> size_t {
-    if (len == 0 || at < start || at >= start + static_cast<int64_t>(len)) {
-      return 0;
+size_t PiecesFile::piecesAt(int64_t at, const uint8_t** from,
+                            size_t* index) const {
+  for (size_t i = 0; i < pieces_.count; ++i) {
+    const FilePiece& p = pieces_.piece[i];
+    if (at >= p.start && at < p.start + static_cast<int64_t>(p.len)) {
+      *from = p.bytes + (at - p.start);
+      *index = i;
+      return p.len - static_cast<size_t>(at - p.start);
     }
-    *from = bytes + (at - start);
-    return len - static_cast<size_t>(at - start);
-  };
-  if (size_t n = in(pieces_.head, 0, pieces_.headLen)) return n;
-  if (size_t n = in(pieces_.next, pieces_.nextStart, pieces_.nextLen)) return n;
-  return in(pieces_.tail, pieces_.tailStart, pieces_.tailLen);
+  }
+  return 0;
 }
 
 size_t PiecesFile::read(void* buf, size_t size) {
@@ -27,12 +26,14 @@ size_t PiecesFile::read(void* buf, size_t size) {
   size_t done = 0;
   while (done < size && pos_ < pieces_.size) {
     const uint8_t* from = nullptr;
-    size_t n = piecesAt(pos_, &from);
+    size_t index = 0;
+    size_t n = piecesAt(pos_, &from, &index);
     if (n == 0) {
       // Beyond the pieces: the rest from the file itself.
       if (!missed_ && pos_ <= INT32_MAX) whole_ = reopen();
       if (!whole_ || !whole_->seek(static_cast<int32_t>(pos_), Whence::kSet)) {
         whole_.reset();
+        if (!missed_) missedAt_ = pos_;
         missed_ = true;
         return done;
       }
@@ -42,6 +43,11 @@ size_t PiecesFile::read(void* buf, size_t size) {
     std::memcpy(out + done, from, n);
     done += n;
     pos_ += static_cast<int64_t>(n);
+    if (pieces_.reach != nullptr && !missed_) {
+      size_t& reach = pieces_.reach[index];
+      const auto to = static_cast<size_t>(pos_ - pieces_.piece[index].start);
+      if (to > reach) reach = to;
+    }
   }
   return done;
 }

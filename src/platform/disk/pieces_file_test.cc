@@ -18,14 +18,10 @@ struct Pieced {
     for (int i = 0; i < 5000; ++i) bytes += static_cast<char>(i * 7 % 251);
     const auto* at = reinterpret_cast<const uint8_t*>(bytes.data());
     pieces.size = 5000;
-    pieces.head = at;
-    pieces.headLen = 1024;
-    pieces.next = at + 2000;
-    pieces.nextStart = 2000;
-    pieces.nextLen = 100;
-    pieces.tail = at + 4872;
-    pieces.tailStart = 4872;
-    pieces.tailLen = 128;
+    pieces.add(at, 0, 1024);
+    pieces.add(at + 2000, 2000, 100);
+    pieces.add(at + 2100, 2100, 50);  // and on from there
+    pieces.add(at + 4872, 4872, 128);
   }
 };
 
@@ -56,7 +52,7 @@ TEST(PiecesFile, ReadsThePiecesAndEndsShortInAGap) {
   Pieced p;
   PiecesFile file(p.pieces);
   EXPECT_EQ(readAt(&file, 0, 10), p.bytes.substr(0, 10));
-  EXPECT_EQ(readAt(&file, 2050, 50), p.bytes.substr(2050, 50));
+  EXPECT_EQ(readAt(&file, 2050, 90), p.bytes.substr(2050, 90));
   EXPECT_TRUE(file.seek(-128, Whence::kEnd));
   EXPECT_EQ(file.tell(), 4872);
   std::string tail(200, '\0');
@@ -64,9 +60,33 @@ TEST(PiecesFile, ReadsThePiecesAndEndsShortInAGap) {
   EXPECT_EQ(tail, p.bytes.substr(4872));  // and then the end
   EXPECT_EQ(file.getc(), -1);
   EXPECT_FALSE(file.missed());
+  EXPECT_EQ(file.missedAt(), kPiecesCover);
   EXPECT_EQ(readAt(&file, 1000, 100), p.bytes.substr(1000, 24));
   EXPECT_TRUE(file.missed());
+  EXPECT_EQ(file.missedAt(), 1024);
   EXPECT_EQ(file.lastError(), PlatformError::kOther);
+  // Where the first read fell short stays told.
+  EXPECT_EQ(readAt(&file, 2140, 20), p.bytes.substr(2140, 10));
+  EXPECT_EQ(file.missedAt(), 1024);
+}
+
+// How far into each piece a reader went, until its first miss, for a disk
+// that keeps of its pieces only what was read.
+TEST(PiecesFile, NotesHowFarIntoEachPieceItReadUntilItsFirstMiss) {
+  Pieced p;
+  size_t reach[FilePieces::kMost] = {};
+  p.pieces.reach = reach;
+  PiecesFile file(p.pieces);
+  EXPECT_EQ(readAt(&file, 0, 10), p.bytes.substr(0, 10));
+  EXPECT_EQ(readAt(&file, 4, 2), p.bytes.substr(4, 2));  // less than before
+  EXPECT_EQ(readAt(&file, 2090, 20), p.bytes.substr(2090, 20));  // across
+  EXPECT_EQ(readAt(&file, 4900, 8), p.bytes.substr(4900, 8));
+  const size_t seen[] = {10, 100, 10, 36};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(reach[i], seen[i]) << i;
+  EXPECT_EQ(readAt(&file, 1020, 10), p.bytes.substr(1020, 4));  // a miss
+  EXPECT_EQ(readAt(&file, 2120, 20), p.bytes.substr(2120, 20));
+  EXPECT_EQ(reach[0], 1024u);
+  EXPECT_EQ(reach[2], 10u);  // the read after the miss is not noted
 }
 
 // Past the pieces the file is opened again, once, and read on from there.

@@ -70,9 +70,16 @@ class PosixFile : public File {
   // A read-only stream's first reads, made on another thread before the
   // stream exists: the open, then what a reader of heads and tails asks
   // first, the first block and, beyond that, the last kTailSize bytes, and
-  // the block where the reader goes next when its head says it jumps.
+  // the block where the reader goes next when its head says it jumps; then
+  // (preReadAt) what else its reader is known to read, while room lasts.
   static constexpr size_t kBufferSize = 16 * 1024;
   static constexpr size_t kTailSize = 128;
+  // Room for the bytes read beyond the head and the tail, in kMostMore
+  // pieces at most: the block at the jump, then, as room is made by
+  // keeping of each only what its reader reads, such as the frames a tag's
+  // reader meets past a large one.
+  static constexpr size_t kMoreSize = 1024;
+  static constexpr size_t kMostMore = 4;
   // From a file's first bytes, where its reader reads next (0: it reads on).
   using NextRead = uint32_t (*)(const uint8_t* head, size_t size);
   struct PreRead {
@@ -89,16 +96,25 @@ class PosixFile : public File {
     bool detached = false;
     uint32_t headLen = 0;
     uint32_t tailLen = 0;
-    uint32_t nextLen = 0;
-    off_t nextStart = 0;
+    // The pieces in `more`, one after another in the order read.
+    uint32_t numMore = 0;
+    uint32_t moreLen[kMostMore];
+    off_t moreStart[kMostMore];
     unsigned char tail[kTailSize];
     unsigned char head[1024];  // kHeadSize
-    unsigned char next[1024];  // kHeadSize, at nextStart
+    unsigned char more[kMoreSize];
   };
   // Opens name as openAt(dirFd, name, kRead, ..., &listedDev) does and
   // reads; nextRead (if given) says where the reader goes after the head.
   static void preRead(int dirFd, dev_t listedDev, const char* name,
                       NextRead nextRead, PreRead* into);
+  // Reads one more piece of an opened pre-read file, up to a head's worth
+  // from `at`; false when nothing was read (no room left, or no bytes
+  // there).
+  static bool preReadAt(off_t at, PreRead* into);
+  // Keeps of each piece in into->more only its first reach[i] bytes, those
+  // its reader was seen to read; a piece of none goes.
+  static void keepReach(const size_t* reach, PreRead* into);
   // Asks the disk for what preRead() will read of name, without waiting
   // for it; holds nothing after. True when its head was not in the page
   // cache.

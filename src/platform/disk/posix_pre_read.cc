@@ -33,8 +33,8 @@ int openToAsk(int dirFd, const char* name) {
 void PosixFile::preRead(int dirFd, dev_t listedDev, const char* name,
                         NextRead nextRead, PreRead* into) {
   static_assert(sizeof into->head == kHeadSize);
-  static_assert(sizeof into->next == kHeadSize);
-  into->headLen = into->tailLen = into->nextLen = 0;
+  static_assert(kMoreSize >= kHeadSize, "the jump's block fits");
+  into->headLen = into->tailLen = into->numMore = 0;
   into->cold = false;
   into->fd = openRegular(dirFd, name, OpenMode::kRead, &into->st, &into->err,
                          &listedDev);
@@ -42,8 +42,9 @@ void PosixFile::preRead(int dirFd, dev_t listedDev, const char* name,
   // A cold head is read as a stream reads it, a whole buffer, for the
   // kernel's read-ahead; the stream is handed its first kHeadSize bytes
   // and the rest stays in the page cache.
+  // Left unfilled: a warm run never touches its pages.
   thread_local std::unique_ptr<unsigned char[]> coldHead;
-  if (!coldHead) coldHead = std::make_unique<unsigned char[]>(kColdReadSize);
+  if (!coldHead) coldHead.reset(new unsigned char[kColdReadSize]);
   ssize_t n = readFirst(into->fd, 0, into->st.st_size, into->head, kHeadSize,
                         coldHead.get(), &into->cold);
   if (n <= 0) return;  // left for the stream to meet
@@ -59,9 +60,11 @@ void PosixFile::preRead(int dirFd, dev_t listedDev, const char* name,
   if (next > static_cast<off_t>(into->headLen) && next < tailStart) {
     if (next + static_cast<off_t>(kHeadSize) <= n) {
       // Within a cold head: the page cache has it now.
-      into->nextLen = static_cast<uint32_t>(
+      into->moreLen[0] = static_cast<uint32_t>(
           std::min<off_t>(n - next, static_cast<off_t>(kHeadSize)));
-      std::memcpy(into->next, coldHead.get() + next, into->nextLen);
+      std::memcpy(into->more, coldHead.get() + next, into->moreLen[0]);
+      into->moreStart[0] = next;
+      into->numMore = 1;
     } else {
       // A cold tag's last frames lie just before its end, and a reader of
       // the tag (a song without a block at its end) reads there and on
@@ -72,10 +75,8 @@ void PosixFile::preRead(int dirFd, dev_t listedDev, const char* name,
         posix_fadvise(into->fd, from, next + kColdReadSize - from,
                       POSIX_FADV_WILLNEED);
       }
-      ssize_t got = readAt(into->fd, into->next, kHeadSize, next);
-      if (got > 0) into->nextLen = static_cast<uint32_t>(got);
+      preReadAt(next, into);
     }
-    into->nextStart = next;
   }
   // A file whose end lies in its first block, or mostly so, reads on.
   if (tailStart < static_cast<off_t>(into->headLen)) return;
@@ -86,6 +87,37 @@ void PosixFile::preRead(int dirFd, dev_t listedDev, const char* name,
   }
   n = readAt(into->fd, into->tail, kTailSize, tailStart);
   if (n > 0) into->tailLen = static_cast<uint32_t>(n);
+}
+
+bool PosixFile::preReadAt(off_t at, PreRead* into) {
+  if (into->numMore == kMostMore || at < 0 || at >= into->st.st_size) {
+    return false;
+  }
+  size_t used = 0;
+  for (uint32_t i = 0; i < into->numMore; ++i) used += into->moreLen[i];
+  const size_t size = std::min(kHeadSize, kMoreSize - used);
+  if (size == 0) return false;
+  const ssize_t got = readAt(into->fd, into->more + used, size, at);
+  if (got <= 0) return false;
+  into->moreStart[into->numMore] = at;
+  into->moreLen[into->numMore++] = static_cast<uint32_t>(got);
+  return true;
+}
+
+void PosixFile::keepReach(const size_t* reach, PreRead* into) {
+  uint32_t kept = 0;
+  size_t from = 0, to = 0;
+  for (uint32_t i = 0; i < into->numMore; ++i) {
+    const size_t len = std::min<size_t>(reach[i], into->moreLen[i]);
+    if (len > 0) {
+      std::memmove(into->more + to, into->more + from, len);
+      into->moreStart[kept] = into->moreStart[i];
+      into->moreLen[kept++] = static_cast<uint32_t>(len);
+      to += len;
+    }
+    from += into->moreLen[i];
+  }
+  into->numMore = kept;
 }
 
 bool PosixFile::prefetch(int dirFd, dev_t listedDev, const char* name) {
@@ -132,10 +164,12 @@ std::unique_ptr<PosixFile> PosixFile::fromPreRead(PreRead* from) {
                          from->st.st_size - static_cast<off_t>(kTailSize),
                          from->tailLen);
   }
-  if (from->nextLen > 0) {
+  // A stream keeps one block beside its own: the one at the jump.
+  if (from->numMore > 0) {
     KeptBlocks::Buffer next = takeBuffer(kBufferSize);
-    std::memcpy(next.get(), from->next, from->nextLen);
-    file->kept_.keepOther(std::move(next), from->nextStart, from->nextLen);
+    std::memcpy(next.get(), from->more, from->moreLen[0]);
+    file->kept_.keepOther(std::move(next), from->moreStart[0],
+                          from->moreLen[0]);
   }
   return file;
 }

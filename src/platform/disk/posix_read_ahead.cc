@@ -10,17 +10,23 @@
 
 namespace {
 
-FilePieces piecesOf(const PosixFile::PreRead& from) {
+// The pieces of a pre-read file, its bytes at head, more and tail (the
+// slot's, or copies laid out as in it); those of `more` from index
+// *firstMore (if asked) on.
+FilePieces piecesOf(const PosixFile::PreRead& from, const unsigned char* head,
+                    const unsigned char* more, const unsigned char* tail,
+                    size_t* firstMore = nullptr) {
+  static_assert(PosixFile::kMostMore + 2 <= FilePieces::kMost);
   FilePieces pieces;
   pieces.size = from.st.st_size;
-  pieces.head = from.head;
-  pieces.headLen = from.headLen;
-  pieces.next = from.next;
-  pieces.nextStart = from.nextStart;
-  pieces.nextLen = from.nextLen;
-  pieces.tail = from.tail;
-  pieces.tailStart = from.st.st_size - static_cast<off_t>(PosixFile::kTailSize);
-  pieces.tailLen = from.tailLen;
+  pieces.add(head, 0, from.headLen);
+  if (firstMore != nullptr) *firstMore = pieces.count;
+  for (uint32_t i = 0; i < from.numMore; ++i) {
+    pieces.add(more, from.moreStart[i], from.moreLen[i]);
+    more += from.moreLen[i];
+  }
+  pieces.add(tail, from.st.st_size - static_cast<off_t>(PosixFile::kTailSize),
+             from.tailLen);
   return pieces;
 }
 
@@ -28,17 +34,16 @@ FilePieces piecesOf(const PosixFile::PreRead& from) {
 class PosixPiecesFile : public PiecesFile {
  public:
   PosixPiecesFile(const PosixFile::PreRead& from, std::string hostPath)
-      : PiecesFile(piecesOf(from)),
+      : PiecesFile(piecesOf(from, head_, more_, tail_)),
         hostPath_(std::move(hostPath)),
         mtime_(from.st.st_mtime),
         dev_(from.st.st_dev),
         ino_(from.st.st_ino) {
+    size_t numMore = 0;
+    for (uint32_t i = 0; i < from.numMore; ++i) numMore += from.moreLen[i];
     std::memcpy(head_, from.head, from.headLen);
-    std::memcpy(next_, from.next, from.nextLen);
+    std::memcpy(more_, from.more, numMore);
     std::memcpy(tail_, from.tail, from.tailLen);
-    pieces_.head = head_;
-    pieces_.next = next_;
-    pieces_.tail = tail_;
   }
   static void* operator new(size_t size) { return takeStreamMemory(size); }
   static void operator delete(void* memory, size_t size) {
@@ -63,7 +68,7 @@ class PosixPiecesFile : public PiecesFile {
   dev_t dev_;
   ino_t ino_;
   unsigned char head_[sizeof PosixFile::PreRead::head];
-  unsigned char next_[sizeof PosixFile::PreRead::next];
+  unsigned char more_[PosixFile::kMoreSize];
   unsigned char tail_[PosixFile::kTailSize];
 };
 
@@ -132,11 +137,32 @@ bool PosixAheadWork::fill(uint32_t file, uint32_t slot, unsigned thread) {
   PosixFile::preRead(dirFdOf(thread), dirDev_,
                      table_->entries()[indexes_[file]].hostName, nextRead_,
                      &into);
-  // The close of a file its reader needs no more is made here, beside the
-  // search's thread rather than on it.
-  if (cover_ != nullptr && into.fd >= 0 && cover_(piecesOf(into))) {
-    ::close(std::exchange(into.fd, -1));
-    into.detached = true;
+  if (cover_ == nullptr || into.fd < 0) return into.cold;
+  // What the reader reads beyond the bytes read so far is read here too, a
+  // few blocks at most: the rule says where it first goes beyond them. Not
+  // with one warm worker: it has no time to spare for the search's reads
+  // (the heavy tags on two processors: 1.06 times slower).
+  const size_t mostReads =
+      ReadAhead::warmWorkers() >= 2 ? PosixFile::kMostMore : 0;
+  for (size_t numRead = 0;; ++numRead) {
+    size_t reach[FilePieces::kMost] = {};
+    size_t firstMore = 0;
+    FilePieces pieces =
+        piecesOf(into, into.head, into.more, into.tail, &firstMore);
+    pieces.reach = reach;
+    pieces.readOn = mostReads > 0;
+    const int64_t at = cover_(pieces);
+    if (at == kPiecesCover) {
+      // The close of a file its reader needs no more is made here, beside
+      // the search's thread rather than on it.
+      ::close(std::exchange(into.fd, -1));
+      into.detached = true;
+      break;
+    }
+    if (numRead == mostReads) break;
+    // Room for the next block: of those before it, only what was read.
+    PosixFile::keepReach(reach + firstMore, &into);
+    if (!PosixFile::preReadAt(static_cast<off_t>(at), &into)) break;
   }
   return into.cold;
 }

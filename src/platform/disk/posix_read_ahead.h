@@ -20,9 +20,10 @@ class PosixAheadWork : public AheadWork {
   // The entries of `table` at `indexes`, in that order, each named relative
   // to dirFd (which need only live until this returns), a directory of
   // device dirDev on a real file system. nullptr when dirFd cannot be held.
-  // A file whose first reads `cover` says are all its reader needs is
-  // closed by its filler (PreRead::detached). With `sharing`, the slots
-  // are that work's (for ReadAhead::startAfter).
+  // Its filler reads on where `cover` says the reader goes beyond the
+  // bytes read (PosixFile::preReadAt), and closes a file once they are all
+  // its reader needs (PreRead::detached). With `sharing`, the slots are
+  // that work's (for ReadAhead::startAfter).
   static std::unique_ptr<PosixAheadWork> make(
       std::shared_ptr<const DirTable> table, int dirFd, dev_t dirDev,
       std::vector<uint32_t> indexes, PosixFile::NextRead nextRead,

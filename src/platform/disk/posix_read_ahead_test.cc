@@ -51,8 +51,30 @@ int descriptorsSettledAt(int want) {
   return now;
 }
 
-bool everyFileCovered(const FilePieces&) { return true; }
-bool noFileCovered(const FilePieces&) { return false; }
+int64_t everyFileCovered(const FilePieces&) { return kPiecesCover; }
+int64_t noFileCovered(const FilePieces& pieces) { return pieces.size; }
+
+// 16 bytes at 2,500 and at 4,000 (of a file that has them) as what the
+// reader reads beyond its first bytes, one place after the other, and of
+// the blocks read there all it reads.
+constexpr int64_t kFarReads[] = {2500, 4000};
+int64_t readsAt2500And4000(const FilePieces& pieces) {
+  for (size_t i = 0; i < pieces.count && pieces.reach != nullptr; ++i) {
+    const FilePiece& p = pieces.piece[i];
+    const bool far = p.start == kFarReads[0] || p.start == kFarReads[1];
+    pieces.reach[i] = far ? std::min<size_t>(p.len, 16) : p.len;
+  }
+  for (int64_t at : kFarReads) {
+    bool held = at + 16 > pieces.size;
+    for (size_t i = 0; i < pieces.count; ++i) {
+      const FilePiece& p = pieces.piece[i];
+      held = held || (at >= p.start &&
+                      at + 16 <= p.start + static_cast<int64_t>(p.len));
+    }
+    if (!held) return at;
+  }
+  return kPiecesCover;
+}
 
 // A directory of many files is opened and read ahead of the search: each
 // file found must be the one its name says, whole, in the search's order,
@@ -63,7 +85,7 @@ class PosixDiskSearchCover : public testing::TestWithParam<PiecesCover> {};
 
 INSTANTIATE_TEST_SUITE_P(Rules, PosixDiskSearchCover,
                          testing::Values(nullptr, &everyFileCovered,
-                                         &noFileCovered));
+                                         &noFileCovered, &readsAt2500And4000));
 
 TEST_P(PosixDiskSearchCover, FilesReadAheadAreTheFilesFoundInOrder) {
   ScopedTempDir tmp;
@@ -150,6 +172,52 @@ TEST(PosixDiskSearch, AFileReplacedAfterItsFirstReadsIsNotReadOn) {
     if (whole.size() < want.size()) ++numReplaced;
   }
   EXPECT_GT(numReplaced, 0);
+}
+
+// The helper reads on where the rule says the reader goes, keeping of each
+// block what the rule says is read, before it closes the file: those bytes
+// are the old file's after it was replaced, and a byte between them is no
+// longer read. With one warm worker or none, the files stay open.
+TEST(PosixDiskSearch, TheBytesTheRuleAsksForAreReadBeforeTheClose) {
+  ScopedTempDir tmp;
+  for (int i = 0; i < 40; ++i) {
+    writeFile(tmp.file("r" + std::to_string(i) + ".mp3"), numbered(i, 5000));
+  }
+  PosixDisk disk(tmp.path());
+  disk.setPiecesCover(&readsAt2500And4000);
+  FindBlock block;
+  int numClosed = 0;
+  for (int done = disk.findFirst("*.mp3", &block); done == 0;
+       done = disk.findNext(&block)) {
+    const std::string name = block.ff_name;
+    const std::string want = numbered(std::stoi(name.substr(1)), 5000);
+    std::unique_ptr<File> file = disk.open(block.ff_name, OpenMode::kRead);
+    ASSERT_NE(file, nullptr) << name;
+    const std::string other = tmp.file("new.tmp");
+    writeFile(other, std::string(5000, 'x'));
+    ASSERT_EQ(std::rename(other.c_str(), tmp.file(name).c_str()), 0);
+    for (int64_t at : kFarReads) {
+      std::string bytes(16, '\0');
+      ASSERT_TRUE(file->seek(static_cast<int32_t>(at), Whence::kSet));
+      bytes.resize(file->read(bytes.data(), bytes.size()));
+      EXPECT_EQ(bytes, want.substr(static_cast<size_t>(at), 16)) << name;
+    }
+    // Past the 16 bytes kept at 2,500: ends short once closed (the search's
+    // own first files stay open, and read on).
+    std::string between(16, '\0');
+    ASSERT_TRUE(file->seek(2516, Whence::kSet));
+    between.resize(file->read(between.data(), between.size()));
+    if (between.empty()) {
+      ++numClosed;
+    } else {
+      EXPECT_EQ(between, want.substr(2516, 16)) << name;
+    }
+  }
+  if (ReadAhead::warmWorkers() >= 2) {
+    EXPECT_GT(numClosed, 0);
+  } else {
+    EXPECT_EQ(numClosed, 0);
+  }
 }
 
 // A search given up halfway leaves no file open behind it.
