@@ -1,8 +1,10 @@
 #include "platform/threads/helper_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -93,6 +95,42 @@ unsigned numHelpers(unsigned most) {
 
 bool runOnHelper(std::function<void()> task) {
   return Pool::get().run(std::move(task));
+}
+
+void runInParts(unsigned numParts, unsigned numHelpers,
+                const std::function<void(unsigned part)>& work) {
+  // Shared with the helpers' tasks, which may start after the caller has
+  // done every part itself: they then claim none, and never call work.
+  struct Parts {
+    const std::function<void(unsigned)>* work;  // the caller's, while it waits
+    unsigned numParts;
+    std::atomic<unsigned> next{0};
+    std::mutex mutex;
+    std::condition_variable doneCv;
+    unsigned numDone = 0;  // under the mutex
+    void run() {
+      for (;;) {
+        const unsigned part = next.fetch_add(1);
+        if (part >= numParts) return;
+        (*work)(part);
+        {
+          std::lock_guard<std::mutex> hold(mutex);
+          ++numDone;
+        }
+        doneCv.notify_all();
+      }
+    }
+  };
+  if (numParts == 0) return;
+  auto parts = std::make_shared<Parts>();
+  parts->work = &work;
+  parts->numParts = numParts;
+  for (unsigned i = 0; i < std::min(numHelpers, numParts - 1); ++i) {
+    if (!runOnHelper([parts] { parts->run(); })) break;
+  }
+  parts->run();
+  std::unique_lock<std::mutex> hold(parts->mutex);
+  parts->doneCv.wait(hold, [&] { return parts->numDone == numParts; });
 }
 
 void yieldToOthers() { std::this_thread::yield(); }

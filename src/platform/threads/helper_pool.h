@@ -18,6 +18,15 @@ unsigned numHelpers(unsigned most);
 // 32 tasks running. False (task not run) when no thread could be started.
 bool runOnHelper(std::function<void()> task);
 
+// Runs work(0), work(1) ... work(numParts - 1), each once, here and on up
+// to numHelpers helpers at once, whichever comes first claiming the next
+// part; returns when every part is done. The caller never waits for a part
+// no helper has begun: it lists it itself, so a busy or slow pool only
+// costs the parts' spread. work must be safe to run on several threads at
+// once for different parts.
+void runInParts(unsigned numParts, unsigned numHelpers,
+                const std::function<void(unsigned part)>& work);
+
 // Lets other threads run before the caller goes on: a short wait, awake,
 // for something another thread is about to finish.
 void yieldToOthers();
