@@ -92,20 +92,52 @@ bool hostNameLessFrom(std::string_view a, std::string_view b, size_t from) {
 }  // namespace
 
 void HostListing::reserve(size_t bytes) {
-  names_.reserve(bytes);
+  if (stores_.empty()) stores_.emplace_back();
+  stores_.back().reserve(bytes);
   entries_.reserve(bytes / 32);
 }
 
 void HostListing::add(std::string_view name, bool isDir, bool isFile,
                       bool isLink, bool hidden) {
-  const auto offset = static_cast<uint32_t>(names_.size());
-  names_.insert(names_.end(), name.data(), name.data() + name.size());
-  names_.push_back('\0');
+  if (stores_.empty()) stores_.emplace_back();
+  std::vector<char>& names = stores_.back();
+  const auto offset = static_cast<uint32_t>(names.size());
+  names.insert(names.end(), name.data(), name.data() + name.size());
+  names.push_back('\0');
   unsigned char head[16] = {};
   std::memcpy(head, name.data(), std::min(name.size(), sizeof head));
   entries_.push_back({loweredWord(head), loweredWord(head + 8), offset,
-                      static_cast<uint16_t>(name.size()), isDir, isFile, isLink,
-                      hidden});
+                      static_cast<uint16_t>(name.size()),
+                      static_cast<uint8_t>(stores_.size() - 1), isDir, isFile,
+                      isLink, hidden});
+}
+
+void HostListing::append(std::vector<HostListing>* parts) {
+  size_t numEntries = entries_.size();
+  for (const HostListing& part : *parts) numEntries += part.entries_.size();
+  // Into the first part's entries where this listing has none: they were
+  // given room for the rest, so each other part is copied and let go in
+  // turn, without a copy of them all beside the parts.
+  if (entries_.empty() && stores_.empty() && !parts->empty() &&
+      (*parts)[0].entries_.capacity() >= numEntries) {
+    entries_.swap((*parts)[0].entries_);
+    for (std::vector<char>& names : (*parts)[0].stores_) {
+      stores_.push_back(std::move(names));
+    }
+    (*parts)[0] = HostListing();
+  }
+  entries_.reserve(numEntries);
+  for (HostListing& part : *parts) {
+    const auto first = static_cast<uint8_t>(stores_.size());
+    for (std::vector<char>& names : part.stores_) {
+      stores_.push_back(std::move(names));
+    }
+    for (Listed listed : part.entries_) {
+      listed.store = static_cast<uint8_t>(listed.store + first);
+      entries_.push_back(listed);
+    }
+    part = HostListing();
+  }
 }
 
 bool HostListing::less(const Listed& a, const Listed& b) const {
@@ -146,15 +178,14 @@ std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,
 void DirTable::makeWhole(const DirTable* previous) const {
   listed_.sortByHostName();
   // The names stay where the listing put them (the kin point there too):
-  // the table takes its store.
-  names_ = std::move(listed_.names_);
-  const char* names = names_.data();
+  // the table takes their stores.
+  names_ = std::move(listed_.stores_);
   std::vector<HostEntry> hosts;
   hosts.reserve(listed_.entries_.size());
   entries_.reserve(listed_.entries_.size());
   for (const HostListing::Listed& listed : listed_.entries_) {
     DirEntry entry;
-    entry.hostName = names + listed.offset;
+    entry.hostName = names_[listed.store].data() + listed.offset;
     entry.hostSize = listed.size;
     entry.isDir = listed.isDir;
     entry.isFile = listed.isFile;
@@ -220,7 +251,7 @@ const DirTable::Kin* DirTable::kinFor(char head) const {
   std::vector<HostEntry> hosts;
   for (uint32_t i : members) {
     DirEntry entry;
-    entry.hostName = listed_.names_.data() + listed[i].offset;
+    entry.hostName = listed_.nameAt(listed[i]);
     entry.hostSize = listed[i].size;
     entry.isDir = listed[i].isDir;
     entry.isFile = listed[i].isFile;
@@ -258,11 +289,12 @@ const DirEntry* DirTable::findInKin(const Kin& kin, std::string_view level,
 std::shared_ptr<const DirTable> DirTable::ofOwnNames(
     const std::vector<std::string>& hosts) {
   auto table = std::make_shared<DirTable>();
+  std::vector<char>& names = table->names_.emplace_back();
   for (const std::string& host : hosts) {
-    table->names_.insert(table->names_.end(), host.begin(), host.end());
-    table->names_.push_back('\0');
+    names.insert(names.end(), host.begin(), host.end());
+    names.push_back('\0');
   }
-  const char* name = table->names_.data();
+  const char* name = names.data();
   for (const std::string& host : hosts) {
     DirEntry entry;
     entry.hostName = name;

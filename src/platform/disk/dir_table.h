@@ -55,6 +55,22 @@ class HostListing {
   void reserve(size_t bytes);
   void add(std::string_view name, bool isDir, bool isFile, bool isLink,
            bool hidden);
+  // Takes the entries of parts of the same directory listed apart, in
+  // their order, after its own; their names stay in the parts' stores.
+  void append(std::vector<HostListing>* parts);
+
+  // Entry i as listed.
+  struct Item {
+    std::string_view name;
+    bool isDir;
+    bool isFile;
+    bool isLink;
+  };
+  size_t size() const { return entries_.size(); }
+  Item at(size_t i) const {
+    const Listed& e = entries_[i];
+    return {nameOf(e), e.isDir, e.isFile, e.isLink};
+  }
 
  private:
   friend class DirTable;
@@ -64,21 +80,27 @@ class HostListing {
   struct Listed {
     uint64_t high;
     uint64_t low;
-    uint32_t offset;
+    uint32_t offset;  // in its store
     uint16_t size;
+    uint8_t store;
     bool isDir;
     bool isFile;
     bool isLink;
     bool hidden;
   };
   std::string_view nameOf(const Listed& entry) const {
-    return {names_.data() + entry.offset, entry.size};
+    return {nameAt(entry), entry.size};
+  }
+  const char* nameAt(const Listed& entry) const {
+    return stores_[entry.store].data() + entry.offset;
   }
   // hostNameLess, mostly from the keys.
   bool less(const Listed& a, const Listed& b) const;
   void sortByHostName();
 
-  std::vector<char> names_;  // back to back, each ended by a NUL
+  // The names back to back, each ended by a NUL: one store for each part
+  // listed apart (a few at most), which never moves once listed.
+  std::vector<std::vector<char>> stores_;
   std::vector<Listed> entries_;
 };
 
@@ -159,7 +181,8 @@ class DirTable {
 
   mutable HostListing listed_;             // as listed, until whole
   mutable std::vector<DirEntry> entries_;  // once whole
-  mutable std::vector<char> names_;  // the host names, each ended by a NUL
+  // The host names, each ended by a NUL, in the listing's stores.
+  mutable std::vector<std::vector<char>> names_;
   size_t numEntries_ = 0;
   mutable std::mutex naming_;
   mutable std::atomic<bool> whole_{false};

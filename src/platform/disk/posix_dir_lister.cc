@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "platform/disk/dir_lister.h"
+#include "platform/disk/linux_dir_parts.h"
 #include "platform/disk/posix_dir_entry.h"
 #include "platform/disk/posix_error.h"
 
@@ -100,8 +101,14 @@ PlatformError listHostDir(const std::string& hostDir, HostListing* listing,
   *stamp = stampOf(st);
   // A directory's size is about the bytes of its entries on most file
   // systems: room for the names at once, rather than copies as they grow.
-  listing->reserve(
-      static_cast<size_t>(std::clamp<off_t>(st.st_size, 4096, off_t{4} << 20)));
+  const auto bytes =
+      static_cast<size_t>(std::clamp<off_t>(st.st_size, 4096, off_t{4} << 20));
+  const unsigned numParts = numListingParts(dirfd(dir), bytes);
+  if (numParts > 1 && listInParts(dirfd(dir), numParts, bytes, listing)) {
+    closedir(dir);
+    return PlatformError::kNone;
+  }
+  listing->reserve(bytes);
   if (!readListing(dir, listing)) return errorFromErrno(errno);
   return PlatformError::kNone;
 }
