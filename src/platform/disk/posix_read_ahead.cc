@@ -141,9 +141,10 @@ bool PosixAheadWork::fill(uint32_t file, uint32_t slot, unsigned thread) {
   // What the reader reads beyond the bytes read so far is read here too, a
   // few blocks at most: the rule says where it first goes beyond them. Not
   // with one warm worker: it has no time to spare for the search's reads
-  // (the heavy tags on two processors: 1.06 times slower).
+  // (the heavy tags on two processors: 1.06 times slower); nor by the
+  // search itself, whose reader will read them anyway.
   const size_t mostReads =
-      ReadAhead::warmWorkers() >= 2 ? PosixFile::kMostMore : 0;
+      thread != 0 && ReadAhead::warmWorkers() >= 2 ? PosixFile::kMostMore : 0;
   for (size_t numRead = 0;; ++numRead) {
     size_t reach[FilePieces::kMost] = {};
     size_t firstMore = 0;
