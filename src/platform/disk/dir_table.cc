@@ -104,7 +104,6 @@ void HostListing::add(std::string_view name, bool isDir, bool isFile,
   const auto offset = static_cast<uint32_t>(names.size());
   names.insert(names.end(), name.data(), name.data() + name.size());
   names.push_back('\0');
-  sorted_ = false;
   unsigned char head[16] = {};
   std::memcpy(head, name.data(), std::min(name.size(), sizeof head));
   entries_.push_back({loweredWord(head), loweredWord(head + 8), offset,
@@ -115,14 +114,17 @@ void HostListing::add(std::string_view name, bool isDir, bool isFile,
 
 void HostListing::append(std::vector<HostListing>* parts) {
   size_t numEntries = entries_.size();
-  bool allSorted = true;
-  for (const HostListing& part : *parts) {
-    numEntries += part.entries_.size();
-    allSorted = allSorted && part.sorted_;
-  }
-  if (entries_.empty() && stores_.empty() && allSorted) {
-    merge(parts, numEntries);
-    return;
+  for (const HostListing& part : *parts) numEntries += part.entries_.size();
+  // Into the first part's entries where this listing has none: they were
+  // given room for the rest, so each other part is copied and let go in
+  // turn, without a copy of them all beside the parts.
+  if (entries_.empty() && stores_.empty() && !parts->empty() &&
+      (*parts)[0].entries_.capacity() >= numEntries) {
+    entries_.swap((*parts)[0].entries_);
+    for (std::vector<char>& names : (*parts)[0].stores_) {
+      stores_.push_back(std::move(names));
+    }
+    (*parts)[0] = HostListing();
   }
   entries_.reserve(numEntries);
   for (HostListing& part : *parts) {
@@ -138,41 +140,6 @@ void HostListing::append(std::vector<HostListing>* parts) {
   }
 }
 
-void HostListing::merge(std::vector<HostListing>* parts, size_t numEntries) {
-  struct Run {
-    const Listed* next;
-    const Listed* end;
-  };
-  std::vector<Run> runs;
-  for (HostListing& part : *parts) {
-    const auto first = static_cast<uint8_t>(stores_.size());
-    for (std::vector<char>& names : part.stores_) {
-      stores_.push_back(std::move(names));
-    }
-    for (Listed& listed : part.entries_) {
-      listed.store = static_cast<uint8_t>(listed.store + first);
-    }
-    if (!part.entries_.empty()) {
-      runs.push_back(
-          {part.entries_.data(), part.entries_.data() + part.entries_.size()});
-    }
-  }
-  // A few runs: the least of their heads, looked for among them all.
-  entries_.reserve(numEntries);
-  while (!runs.empty()) {
-    size_t least = 0;
-    for (size_t r = 1; r < runs.size(); ++r) {
-      if (less(*runs[r].next, *runs[least].next)) least = r;
-    }
-    entries_.push_back(*runs[least].next);
-    if (++runs[least].next == runs[least].end) {
-      runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(least));
-    }
-  }
-  for (HostListing& part : *parts) part = HostListing();
-  sorted_ = true;
-}
-
 bool HostListing::less(const Listed& a, const Listed& b) const {
   constexpr size_t kKeyBytes = 16;
   if (a.high != b.high) return a.high < b.high;
@@ -182,10 +149,8 @@ bool HostListing::less(const Listed& a, const Listed& b) const {
 
 // The entries in hostNameLess order, sorted where they lie.
 void HostListing::sortByHostName() {
-  if (sorted_) return;
   std::sort(entries_.begin(), entries_.end(),
             [this](const Listed& a, const Listed& b) { return less(a, b); });
-  sorted_ = true;
 }
 
 std::shared_ptr<const DirTable> DirTable::build(const std::string& hostDir,

@@ -57,11 +57,7 @@ class HostListing {
            bool hidden);
   // Takes the entries of parts of the same directory listed apart, in
   // their order, after its own; their names stay in the parts' stores.
-  // Parts each sorted by host name are merged into that order instead,
-  // when this listing holds nothing yet.
   void append(std::vector<HostListing>* parts);
-  // The entries in hostNameLess order, sorted where they lie.
-  void sortByHostName();
 
   // Entry i as listed.
   struct Item {
@@ -100,14 +96,12 @@ class HostListing {
   }
   // hostNameLess, mostly from the keys.
   bool less(const Listed& a, const Listed& b) const;
-  // Merges sorted parts into the entries, which hold none.
-  void merge(std::vector<HostListing>* parts, size_t numEntries);
+  void sortByHostName();
 
   // The names back to back, each ended by a NUL: one store for each part
   // listed apart (a few at most), which never moves once listed.
   std::vector<std::vector<char>> stores_;
   std::vector<Listed> entries_;
-  bool sorted_ = false;  // in hostNameLess order since the last add
 };
 
 // What a directory looked like when it was listed. Where the host gives no

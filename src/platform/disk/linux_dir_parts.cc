@@ -122,18 +122,19 @@ bool listInParts(int dirFd, unsigned numParts, size_t bytes,
                  HostListing* listing) {
   if (numParts < 2) return false;
   // Reserved here, so that a helper's part allocates nothing in its own
-  // thread's heap while it stays within its share.
+  // thread's heap while it stays within its share; the first has room for
+  // them all, which take its place once listed (pages never touched cost
+  // nothing).
   std::vector<HostListing> parts(numParts);
   for (HostListing& part : parts) {
     part.reserve(std::max(bytes / numParts, kLeastMappedBytes));
   }
+  parts[0].reserve(bytes);
   std::vector<char> good(numParts, 0);
   runInParts(numParts, numParts - 1, [&](unsigned part) {
     const uint64_t to =
         part + 1 < numParts ? partStart(part + 1, numParts) : UINT64_MAX;
     good[part] = listPart(dirFd, partStart(part, numParts), to, &parts[part]);
-    // Sorted each on its own thread: the listing only merges them.
-    parts[part].sortByHostName();
   });
   if (std::count(good.begin(), good.end(), 0) > 0) return false;
   listing->append(&parts);

@@ -114,9 +114,8 @@ TEST(DirParts, EveryEntryOnceInAnyNumberOfParts) {
   close(fd);
 }
 
-// A directory big enough to be listed in parts, each part sorted apart and
-// the parts merged: the table a whole listing sorted and named in one go
-// would give.
+// A directory big enough to be listed in parts: the table a whole listing
+// named in one go would give.
 TEST(DirParts, ABigTableIsTheWholeListingNamedAsOne) {
   ScopedTempDir tmp;
   for (const std::string& name : songNames(4500)) {
