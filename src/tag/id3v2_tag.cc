@@ -243,9 +243,11 @@ void takeFrame(Field field, const uint8_t* buf, size_t n, Texts* t) {
 }
 
 bool wantedField(int version, const uint8_t* id, Field* field) {
+  // Each id's length a constant: the compares are then a word's, not a
+  // call for every frame and every id.
   for (const Wanted& w : kWanted) {
-    const char* want = version == 2 ? w.v22 : w.v23;
-    if (std::memcmp(id, want, version == 2 ? 3 : 4) == 0) {
+    if (version == 2 ? std::memcmp(id, w.v22, 3) == 0
+                     : std::memcmp(id, w.v23, 4) == 0) {
       *field = w.field;
       return true;
     }
