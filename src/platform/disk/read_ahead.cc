@@ -399,7 +399,9 @@ class Pool {
       numCold += job->work->prefetch(c, index + 1);
     }
     lock->lock();
-    noteCache(numCold, end - first);
+    // The page cache may have turned warm meanwhile: a cold ask turns it
+    // cold again, and wakes the workers only a cold run uses.
+    if (noteCache(numCold, end - first)) turnedCold();
     if (--job->numInside == 0 && job->stopped) leftCv.notify_all();
   }
 

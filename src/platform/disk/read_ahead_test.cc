@@ -387,6 +387,89 @@ TEST(ReadAhead, WorkersOnlyAColdRunUsesSleepThroughWarmRuns) {
   EXPECT_LE(ReadAhead::numRestingWakeUps() - before, 4u);
 }
 
+// A cold spell that an ask ahead finds (the page cache had turned warm while
+// it waited on the disk) wakes the workers only a cold run uses, as one that
+// a fill finds does: else they rest through it, and a cold run goes on with
+// the warm run's few workers.
+class SpellWork : public NumberWork {
+ public:
+  using NumberWork::NumberWork;
+  // Cold until an ask is held; the first ask is held until let go, and
+  // says cold then.
+  bool fill(uint32_t file, uint32_t slot, unsigned thread) override {
+    NumberWork::fill(file, slot, thread);
+    return !held_.load();
+  }
+  bool prefetch(uint32_t /*file*/, unsigned /*thread*/) override {
+    if (held_.exchange(true)) return false;
+    while (!letGo_.load()) {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+  }
+  bool held() const { return held_.load(); }
+  void letGo() { letGo_ = true; }
+
+ private:
+  std::atomic<bool> held_{false};
+  std::atomic<bool> letGo_{false};
+};
+
+TEST(ReadAhead, AColdSpellAnAskFindsWakesTheWorkersOnlyAColdRunUses) {
+  if (read_ahead_host::numProcessors() < 4) {
+    GTEST_SKIP() << "files are asked for ahead only with processors to spare";
+  }
+  {
+    // Every worker started.
+    const uint32_t kFiles = 300;
+    Counts counts(kFiles);
+    std::vector<std::atomic<int>> asked(kFiles);
+    ReadAhead::noteColdRead();
+    auto work = std::make_unique<ColdWork>(&counts, &asked);
+    ColdWork* numbers = work.get();
+    std::unique_ptr<ReadAhead> ahead =
+        ReadAhead::start(std::move(work), kFiles);
+    ASSERT_NE(ahead, nullptr);
+    for (uint32_t i = 0; i < kFiles; ++i) {
+      ASSERT_EQ(numbers->takeOut(ahead->take()), static_cast<int>(i));
+    }
+  }
+  const uint32_t kFiles = 3000;
+  Counts counts(kFiles);
+  ReadAhead::noteColdRead();
+  auto work = std::make_unique<SpellWork>(&counts);
+  SpellWork* spell = work.get();
+  std::unique_ptr<ReadAhead> ahead = ReadAhead::start(std::move(work), kFiles);
+  ASSERT_NE(ahead, nullptr);
+  struct LetGo {
+    SpellWork* work;
+    ~LetGo() { work->letGo(); }
+  } letGo{spell};
+  uint32_t taken = 0;
+  const auto takeOne = [&] {
+    ASSERT_EQ(spell->takeOut(ahead->take()), static_cast<int>(taken));
+    ++taken;
+  };
+  // The search lags: the window fills and a worker asks ahead.
+  takeOne();
+  for (int wait = 0; wait < 500 && !spell->held(); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(spell->held());
+  // Warm fills from then on: the run turns warm, the ask still held.
+  while (taken < kFiles / 2 && !ReadAhead::warm()) takeOne();
+  ASSERT_TRUE(ReadAhead::warm());
+  const unsigned before = ReadAhead::numRestingWakeUps();
+  spell->letGo();
+  bool woken = false;
+  for (int wait = 0; wait < 200 && !woken; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    woken = ReadAhead::numRestingWakeUps() > before;
+  }
+  EXPECT_TRUE(woken);
+  while (taken < kFiles) takeOne();
+}
+
 // Work beside the search is done once, by a helper or by the caller that
 // needs it, and is done when finish() returns, whether a helper had begun
 // it, finished it or not come to it at all.
