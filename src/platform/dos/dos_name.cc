@@ -284,8 +284,13 @@ void keepValidNames(const std::vector<HostEntry>& entries,
 void giveAliases(const std::vector<HostEntry>& entries, NameSet* taken,
                  std::vector<DosName>* names) {
   // The next tail worth trying per basis, so that a run of similar names
-  // costs one probe each rather than a rescan from ~1.
-  NameTable<TailSlot> nextTail(64);
+  // costs one probe each rather than a rescan from ~1. Sized at once for a
+  // basis an entry: grown from a few dozen, its copies and their fresh
+  // pages were a fifth of a large directory's first naming.
+  const size_t numUnnamed = static_cast<size_t>(
+      std::count_if(names->begin(), names->end(),
+                    [](const DosName& name) { return name.empty(); }));
+  NameTable<TailSlot> nextTail(numUnnamed);
   for (size_t i = 0; i < entries.size(); ++i) {
     DosName& name = (*names)[i];
     if (!name.empty()) continue;
