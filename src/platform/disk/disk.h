@@ -122,10 +122,12 @@ class Disk {
   // none, and a walk goes through those calls.
   virtual const TreeReader* treeReader() { return nullptr; }
 
-  // Says of a file read ahead whether its first reads are all its reader
-  // needs: a disk that reads ahead then closes it on the helper, and the
-  // file open() gives reads those bytes (or, past them, the file opened
-  // again). nullptr: every such file stays open. Runs on helper threads.
+  // Says of a file read ahead where its reader first reads beyond the bytes
+  // read of it, or that they are all it needs: a disk that reads ahead may
+  // read a few blocks more where it says, and once they are all, closes
+  // the file on the helper; the file open() gives then reads those bytes
+  // (or, past them, the file opened again). nullptr: every such file stays
+  // open. Runs on helper threads.
   virtual void setPiecesCover(PiecesCover /*rule*/) {}
 
   // Says that the directory at path (from the current directory) will be
