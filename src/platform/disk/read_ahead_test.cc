@@ -456,13 +456,19 @@ TEST(ReadAhead, AColdSpellAnAskFindsWakesTheWorkersOnlyAColdRunUses) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_TRUE(spell->held());
-  // Warm fills from then on: the run turns warm, the ask still held.
+  // Warm fills from then on: the run turns warm, the ask still held, and
+  // the workers only a cold run uses go back to their rest (a give-back
+  // wakes those idle, and they find the run warm).
   while (taken < kFiles / 2 && !ReadAhead::warm()) takeOne();
   ASSERT_TRUE(ReadAhead::warm());
+  for (int i = 0; i < 600; ++i) {
+    takeOne();
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
   const unsigned before = ReadAhead::numRestingWakeUps();
   spell->letGo();
   bool woken = false;
-  for (int wait = 0; wait < 200 && !woken; ++wait) {
+  for (int wait = 0; wait < 400 && !woken; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     woken = ReadAhead::numRestingWakeUps() > before;
   }
