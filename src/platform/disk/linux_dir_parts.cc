@@ -120,7 +120,8 @@ unsigned numListingParts(int dirFd, size_t bytes) {
 
 bool listInParts(int dirFd, unsigned numParts, size_t bytes,
                  HostListing* listing) {
-  if (numParts < 2) return false;
+  // A position past 2^31 would not survive a 32-bit offset's seek.
+  if (numParts < 2 || sizeof(off_t) < sizeof(uint64_t)) return false;
   // Reserved here, so that a helper's part allocates nothing in its own
   // thread's heap while it stays within its share; the first has room for
   // them all, which take its place once listed (pages never touched cost

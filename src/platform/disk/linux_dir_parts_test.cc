@@ -88,7 +88,7 @@ TEST(DirParts, EveryEntryOnceInAnyNumberOfParts) {
   ASSERT_GE(fd, 0);
   struct stat st;
   ASSERT_EQ(fstat(fd, &st), 0);
-  const bool hashed = isHashedExt4(fd);
+  const bool hashed = isHashedExt4(fd) && sizeof(off_t) == 8;
   // Up to 16 parts of about 75 entries each must list in parts where the
   // directory is hashed; 256 parts of about 5 leave some parts empty, whose
   // first entry read is another part's: listed so or given up, never twice.
