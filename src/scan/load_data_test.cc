@@ -64,6 +64,18 @@ class LoadDataTest : public testing::Test {
     loadData(homeDir_.c_str(), mode, numSubs_, baseDir_.c_str(), subs_,
              static_cast<int16_t>(picks.size()), picks.data());
   }
+  // Searches the base and every subdirectory, as the menu's run does or as
+  // the command line's build (whose catalogue holds the fixture's 4 songs).
+  void runAll(bool menu) {
+    if (menu) {
+      run(1);
+      return;
+    }
+    BuildResult result;
+    buildCatalogue("built.qvx", "built.$$$", 1, numSubs_, baseDir_.c_str(),
+                   subs_, &result);
+    EXPECT_EQ(result.numRecords, 4);
+  }
   // The records' (name, directory number) pairs, in file order.
   std::vector<std::pair<std::string, int>> records() {
     std::string raw = readFile(home_.file("temp.qvx"));
@@ -313,14 +325,7 @@ TEST_F(LoadDataTest, TheDirectoriesToComeAreAnnouncedFromTheBase) {
     SCOPED_TRACE(menu ? "menu run" : "command-line build");
     announced.calls.clear();
     ASSERT_TRUE(announced.changeDir(homeDir_.c_str()));
-    if (menu) {
-      run(1);
-    } else {
-      BuildResult result;
-      buildCatalogue("built.qvx", "built.$$$", 1, numSubs_, baseDir_.c_str(),
-                     subs_, &result);
-      EXPECT_EQ(result.numRecords, 4);
-    }
+    runAll(menu);
     ASSERT_EQ(announced.calls.size(), 1u);
     EXPECT_EQ(announced.calls[0].curDir, baseCurDir_);
     EXPECT_EQ(announced.calls[0].dirs, both);
@@ -365,14 +370,7 @@ TEST_F(LoadDataTest, EachDirectoryIsListedAheadTwoSearchesBefore) {
     SCOPED_TRACE(menu ? "menu run" : "command-line build");
     ASSERT_TRUE(listed.changeDir(homeDir_.c_str()));
     listed.events.clear();
-    if (menu) {
-      run(1);
-    } else {
-      BuildResult result;
-      buildCatalogue("built.qvx", "built.$$$", 1, numSubs_, baseDir_.c_str(),
-                     subs_, &result);
-      EXPECT_EQ(result.numRecords, 4);
-    }
+    runAll(menu);
     EXPECT_EQ(listed.events, want);
   }
   // The subdirectories picked, in the order of picking.

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,38 +140,51 @@ TEST_P(PosixDiskSearchCover, FilesReadAheadAreTheFilesFoundInOrder) {
   ::close(watch);
 }
 
-// A file closed after its first reads and then put in another's place is not
-// read on from the newcomer: past the bytes read, the stream ends short.
-TEST(PosixDiskSearch, AFileReplacedAfterItsFirstReadsIsNotReadOn) {
+// Searches 40 songs of 5,000 numbered bytes, the reader's reads covered by
+// `cover`; each song found is opened, then another file is put in its
+// place, and check(name, file, want) reads the stream, want being the
+// song's bytes before.
+void searchReplacingEach(PiecesCover cover,
+                         const std::function<void(const std::string&, File*,
+                                                  const std::string&)>& check) {
   ScopedTempDir tmp;
   for (int i = 0; i < 40; ++i) {
     writeFile(tmp.file("r" + std::to_string(i) + ".mp3"), numbered(i, 5000));
   }
   PosixDisk disk(tmp.path());
-  disk.setPiecesCover(&everyFileCovered);
+  disk.setPiecesCover(cover);
   FindBlock block;
-  int numReplaced = 0;
   for (int done = disk.findFirst("*.mp3", &block); done == 0;
        done = disk.findNext(&block)) {
     const std::string name = block.ff_name;
     const std::string want = numbered(std::stoi(name.substr(1)), 5000);
     std::unique_ptr<File> file = disk.open(block.ff_name, OpenMode::kRead);
     ASSERT_NE(file, nullptr) << name;
-    // The file's name now holds other bytes, in another file.
     const std::string other = tmp.file("new.tmp");
     writeFile(other, std::string(5000, 'x'));
     ASSERT_EQ(std::rename(other.c_str(), tmp.file(name).c_str()), 0);
-    std::string head(16, '\0');
-    head.resize(file->read(head.data(), head.size()));
-    EXPECT_EQ(head, want.substr(0, 16)) << name;
-    std::string whole(want.size(), '\0');
-    ASSERT_TRUE(file->seek(0, Whence::kSet));
-    whole.resize(file->read(whole.data(), whole.size()));
-    // Read ahead and closed: its first bytes only. Opened by the search
-    // itself (the first files, before the helpers come): all of its own.
-    EXPECT_EQ(whole, want.substr(0, whole.size())) << name;
-    if (whole.size() < want.size()) ++numReplaced;
+    check(name, file.get(), want);
   }
+}
+
+// A file closed after its first reads and then put in another's place is not
+// read on from the newcomer: past the bytes read, the stream ends short.
+TEST(PosixDiskSearch, AFileReplacedAfterItsFirstReadsIsNotReadOn) {
+  int numReplaced = 0;
+  searchReplacingEach(
+      &everyFileCovered,
+      [&](const std::string& name, File* file, const std::string& want) {
+        std::string head(16, '\0');
+        head.resize(file->read(head.data(), head.size()));
+        EXPECT_EQ(head, want.substr(0, 16)) << name;
+        std::string whole(want.size(), '\0');
+        ASSERT_TRUE(file->seek(0, Whence::kSet));
+        whole.resize(file->read(whole.data(), whole.size()));
+        // Read ahead and closed: its first bytes only. Opened by the search
+        // itself (the first files, before the helpers come): all of its own.
+        EXPECT_EQ(whole, want.substr(0, whole.size())) << name;
+        if (whole.size() < want.size()) ++numReplaced;
+      });
   EXPECT_GT(numReplaced, 0);
 }
 
@@ -179,40 +193,27 @@ TEST(PosixDiskSearch, AFileReplacedAfterItsFirstReadsIsNotReadOn) {
 // are the old file's after it was replaced, and a byte between them is no
 // longer read. With one warm worker or none, the files stay open.
 TEST(PosixDiskSearch, TheBytesTheRuleAsksForAreReadBeforeTheClose) {
-  ScopedTempDir tmp;
-  for (int i = 0; i < 40; ++i) {
-    writeFile(tmp.file("r" + std::to_string(i) + ".mp3"), numbered(i, 5000));
-  }
-  PosixDisk disk(tmp.path());
-  disk.setPiecesCover(&readsAt2500And4000);
-  FindBlock block;
   int numClosed = 0;
-  for (int done = disk.findFirst("*.mp3", &block); done == 0;
-       done = disk.findNext(&block)) {
-    const std::string name = block.ff_name;
-    const std::string want = numbered(std::stoi(name.substr(1)), 5000);
-    std::unique_ptr<File> file = disk.open(block.ff_name, OpenMode::kRead);
-    ASSERT_NE(file, nullptr) << name;
-    const std::string other = tmp.file("new.tmp");
-    writeFile(other, std::string(5000, 'x'));
-    ASSERT_EQ(std::rename(other.c_str(), tmp.file(name).c_str()), 0);
-    for (int64_t at : kFarReads) {
-      std::string bytes(16, '\0');
-      ASSERT_TRUE(file->seek(static_cast<int32_t>(at), Whence::kSet));
-      bytes.resize(file->read(bytes.data(), bytes.size()));
-      EXPECT_EQ(bytes, want.substr(static_cast<size_t>(at), 16)) << name;
-    }
-    // Past the 16 bytes kept at 2,500: ends short once closed (the search's
-    // own first files stay open, and read on).
-    std::string between(16, '\0');
-    ASSERT_TRUE(file->seek(2516, Whence::kSet));
-    between.resize(file->read(between.data(), between.size()));
-    if (between.empty()) {
-      ++numClosed;
-    } else {
-      EXPECT_EQ(between, want.substr(2516, 16)) << name;
-    }
-  }
+  searchReplacingEach(
+      &readsAt2500And4000,
+      [&](const std::string& name, File* file, const std::string& want) {
+        for (int64_t at : kFarReads) {
+          std::string bytes(16, '\0');
+          ASSERT_TRUE(file->seek(static_cast<int32_t>(at), Whence::kSet));
+          bytes.resize(file->read(bytes.data(), bytes.size()));
+          EXPECT_EQ(bytes, want.substr(static_cast<size_t>(at), 16)) << name;
+        }
+        // Past the 16 bytes kept at 2,500: ends short once closed (the search's
+        // own first files stay open, and read on).
+        std::string between(16, '\0');
+        ASSERT_TRUE(file->seek(2516, Whence::kSet));
+        between.resize(file->read(between.data(), between.size()));
+        if (between.empty()) {
+          ++numClosed;
+        } else {
+          EXPECT_EQ(between, want.substr(2516, 16)) << name;
+        }
+      });
   if (ReadAhead::warmWorkers() >= 2) {
     EXPECT_GT(numClosed, 0);
   } else {
