@@ -321,6 +321,22 @@ class ColdWork : public NumberWork {
   std::atomic<bool> alive_{true};
 };
 
+// Takes every file of a job of numFiles files from the disk: the pool turns
+// cold and starts every worker a cold run uses.
+void runColdJob(uint32_t numFiles) {
+  Counts counts(numFiles);
+  std::vector<std::atomic<int>> asked(numFiles);
+  ReadAhead::noteColdRead();
+  auto work = std::make_unique<ColdWork>(&counts, &asked);
+  ColdWork* numbers = work.get();
+  std::unique_ptr<ReadAhead> ahead =
+      ReadAhead::start(std::move(work), numFiles);
+  ASSERT_NE(ahead, nullptr);
+  for (uint32_t i = 0; i < numFiles; ++i) {
+    ASSERT_EQ(numbers->takeOut(ahead->take()), static_cast<int>(i));
+  }
+}
+
 // While files come from the disk and the search lags behind its workers,
 // files beyond the window are asked for ahead (given processors to spare),
 // each once at most; every file is still filled once and taken in order,
@@ -367,20 +383,7 @@ TEST(ReadAhead, ColdFilesBeyondTheWindowAreAskedForOnce) {
 // run's give-backs leave them asleep: woken at each, they cost the search a
 // futex call apiece.
 TEST(ReadAhead, WorkersOnlyAColdRunUsesSleepThroughWarmRuns) {
-  {
-    const uint32_t kFiles = 300;
-    Counts counts(kFiles);
-    std::vector<std::atomic<int>> asked(kFiles);
-    ReadAhead::noteColdRead();
-    auto work = std::make_unique<ColdWork>(&counts, &asked);
-    ColdWork* numbers = work.get();
-    std::unique_ptr<ReadAhead> ahead =
-        ReadAhead::start(std::move(work), kFiles);
-    ASSERT_NE(ahead, nullptr);
-    for (uint32_t i = 0; i < kFiles; ++i) {
-      ASSERT_EQ(numbers->takeOut(ahead->take()), static_cast<int>(i));
-    }
-  }
+  runColdJob(300);
   runWarmJob(200);  // warm again
   const unsigned before = ReadAhead::numRestingWakeUps();
   runWarmJob(4000);  // about 125 give-backs
@@ -419,21 +422,7 @@ TEST(ReadAhead, AColdSpellAnAskFindsWakesTheWorkersOnlyAColdRunUses) {
   if (read_ahead_host::numProcessors() < 4) {
     GTEST_SKIP() << "files are asked for ahead only with processors to spare";
   }
-  {
-    // Every worker started.
-    const uint32_t kFiles = 300;
-    Counts counts(kFiles);
-    std::vector<std::atomic<int>> asked(kFiles);
-    ReadAhead::noteColdRead();
-    auto work = std::make_unique<ColdWork>(&counts, &asked);
-    ColdWork* numbers = work.get();
-    std::unique_ptr<ReadAhead> ahead =
-        ReadAhead::start(std::move(work), kFiles);
-    ASSERT_NE(ahead, nullptr);
-    for (uint32_t i = 0; i < kFiles; ++i) {
-      ASSERT_EQ(numbers->takeOut(ahead->take()), static_cast<int>(i));
-    }
-  }
+  runColdJob(300);  // every worker started
   const uint32_t kFiles = 3000;
   Counts counts(kFiles);
   ReadAhead::noteColdRead();
