@@ -1,6 +1,8 @@
 #include "platform/disk/linux_page_cache.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 
 #include <algorithm>
@@ -35,6 +37,42 @@ struct CacheGuess {
 };
 thread_local CacheGuess cacheGuess;
 
+#if !defined(__NR_cachestat) && (defined(__x86_64__) || defined(__aarch64__))
+#define __NR_cachestat 451  // Linux 6.5 on; older headers lack it
+#endif
+
+// Whether the page cache holds every page of the file's size bytes at
+// offset (those within the file); false where the host cannot tell. Cleared
+// for good the first time it says it cannot.
+std::atomic<bool> cachestatWorks{true};
+bool allCached(int fd, off_t offset, size_t size) {
+#ifdef __NR_cachestat
+  if (!cachestatWorks.load(std::memory_order_relaxed)) return false;
+  struct {
+    uint64_t off, len;
+  } range{static_cast<uint64_t>(offset), size};
+  struct {
+    uint64_t nrCache, nrDirty, nrWriteback, nrEvicted, nrRecentlyEvicted;
+  } counts{};
+  if (::syscall(__NR_cachestat, fd, &range, &counts, 0) != 0) {
+    if (errno == ENOSYS) {
+      cachestatWorks.store(false, std::memory_order_relaxed);
+    }
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  const off_t to = std::min(offset + static_cast<off_t>(size), st.st_size);
+  if (to <= offset) return true;
+  const off_t page = ::sysconf(_SC_PAGESIZE);
+  const off_t numPages = (to + page - 1) / page - offset / page;
+  return counts.nrCache >= static_cast<uint64_t>(numPages);
+#else
+  (void)fd, (void)offset, (void)size;
+  return false;
+#endif
+}
+
 // The same as readAt, but only from the page cache: -1 with EAGAIN when any
 // of it would have to come from the disk.
 ssize_t readCachedAt(int fd, void* buf, size_t size, off_t offset) {
@@ -45,7 +83,15 @@ ssize_t readCachedAt(int fd, void* buf, size_t size, off_t offset) {
     do {
       n = ::preadv2(fd, &iov, 1, offset, RWF_NOWAIT);
     } while (n < 0 && errno == EINTR);
-    if (n >= 0 || errno == EAGAIN) return n;
+    if (n >= 0) return n;
+    if (errno == EAGAIN) {
+      // The host refuses such reads now and then though every page asked
+      // for is in the cache: in bursts, here once a whole pass over 10,000
+      // cached heads. Asked again, it tells the two apart, and a refused
+      // read of cached pages waits for no disk.
+      if (!allCached(fd, offset, size)) return n;
+      return readAt(fd, buf, size, offset);
+    }
     if (errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) return n;
     nowaitWorks.store(false, std::memory_order_relaxed);
   }

@@ -1,7 +1,8 @@
 // A file's first read, made knowing whether its head is in the page cache:
 // a warm file is read only as far as asked, a cold one a whole block at once
 // so that the kernel reads ahead in proportion. Linux only: the test is a
-// read that must not wait for the disk (preadv2 with RWF_NOWAIT).
+// read that must not wait for the disk (preadv2 with RWF_NOWAIT), and when
+// that is refused, whether the page cache holds the pages (cachestat).
 #ifndef QUAVRIX_PLATFORM_DISK_LINUX_PAGE_CACHE_H_
 #define QUAVRIX_PLATFORM_DISK_LINUX_PAGE_CACHE_H_
 
