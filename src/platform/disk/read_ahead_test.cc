@@ -383,7 +383,7 @@ TEST(ReadAhead, ColdFilesBeyondTheWindowAreAskedForOnce) {
 // run's give-backs leave them asleep: woken at each, they cost the search a
 // futex call apiece.
 TEST(ReadAhead, WorkersOnlyAColdRunUsesSleepThroughWarmRuns) {
-  runColdJob(300);
+  ASSERT_NO_FATAL_FAILURE(runColdJob(300));
   runWarmJob(200);  // warm again
   const unsigned before = ReadAhead::numRestingWakeUps();
   runWarmJob(4000);  // about 125 give-backs
@@ -422,7 +422,7 @@ TEST(ReadAhead, AColdSpellAnAskFindsWakesTheWorkersOnlyAColdRunUses) {
   if (read_ahead_host::numProcessors() < 4) {
     GTEST_SKIP() << "files are asked for ahead only with processors to spare";
   }
-  runColdJob(300);  // every worker started
+  ASSERT_NO_FATAL_FAILURE(runColdJob(300));  // every worker started
   const uint32_t kFiles = 3000;
   Counts counts(kFiles);
   ReadAhead::noteColdRead();
