@@ -75,13 +75,17 @@ bool allCached(int fd, off_t offset, size_t size) {
 
 // The same as readAt, but only from the page cache: -1 with EAGAIN when any
 // of it would have to come from the disk.
+std::atomic<NowaitRead> nowaitRead{nullptr};
+
 ssize_t readCachedAt(int fd, void* buf, size_t size, off_t offset) {
 #ifdef RWF_NOWAIT
   if (nowaitWorks.load(std::memory_order_relaxed)) {
     iovec iov{buf, size};
     ssize_t n;
+    const NowaitRead read = nowaitRead.load(std::memory_order_relaxed);
     do {
-      n = ::preadv2(fd, &iov, 1, offset, RWF_NOWAIT);
+      n = read != nullptr ? read(fd, buf, size, offset)
+                          : ::preadv2(fd, &iov, 1, offset, RWF_NOWAIT);
     } while (n < 0 && errno == EINTR);
     if (n >= 0) return n;
     if (errno == EAGAIN) {
@@ -109,6 +113,8 @@ ssize_t readCold(int fd, off_t at, off_t fileSize, unsigned char* buf,
 }
 
 }  // namespace
+
+void setNowaitRead(NowaitRead read) { nowaitRead.store(read); }
 
 ssize_t readFirst(int fd, off_t at, off_t fileSize, unsigned char* buf,
                   size_t size, unsigned char* coldBuf, bool* cold) {

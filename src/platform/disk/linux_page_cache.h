@@ -32,6 +32,12 @@ constexpr size_t kColdReadSize = 16 * 1024;
 ssize_t readFirst(int fd, off_t at, off_t fileSize, unsigned char* buf,
                   size_t size, unsigned char* coldBuf, bool* cold);
 
+// The read that must not wait for the disk, in place of the host's (for
+// tests: the host refuses such reads now and then though the pages are
+// cached); nullptr puts the host's back.
+using NowaitRead = ssize_t (*)(int fd, void* buf, size_t size, off_t offset);
+void setNowaitRead(NowaitRead read);
+
 // What the kernel reads for a cold read of kColdReadSize bytes at a file's
 // start: four times the read.
 constexpr off_t kColdReadAhead = 4 * static_cast<off_t>(kColdReadSize);
