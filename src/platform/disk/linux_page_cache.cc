@@ -1,7 +1,6 @@
 #include "platform/disk/linux_page_cache.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 
@@ -41,11 +40,11 @@ thread_local CacheGuess cacheGuess;
 #define __NR_cachestat 451  // Linux 6.5 on; older headers lack it
 #endif
 
-// Whether the page cache holds every page of the file's size bytes at
-// offset (those within the file); false where the host cannot tell. Cleared
+// Whether the page cache holds every page of size bytes at offset within a
+// file of fileSize bytes; false where the host cannot tell. Cleared
 // for good the first time it says it cannot.
 std::atomic<bool> cachestatWorks{true};
-bool allCached(int fd, off_t offset, size_t size) {
+bool allCached(int fd, off_t offset, size_t size, off_t fileSize) {
 #ifdef __NR_cachestat
   if (!cachestatWorks.load(std::memory_order_relaxed)) return false;
   struct {
@@ -60,24 +59,24 @@ bool allCached(int fd, off_t offset, size_t size) {
     }
     return false;
   }
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return false;
-  const off_t to = std::min(offset + static_cast<off_t>(size), st.st_size);
+  const off_t to = std::min(offset + static_cast<off_t>(size), fileSize);
   if (to <= offset) return true;
   const off_t page = ::sysconf(_SC_PAGESIZE);
   const off_t numPages = (to + page - 1) / page - offset / page;
   return counts.nrCache >= static_cast<uint64_t>(numPages);
 #else
-  (void)fd, (void)offset, (void)size;
+  (void)fd, (void)offset, (void)size, (void)fileSize;
   return false;
 #endif
 }
 
 // The same as readAt, but only from the page cache: -1 with EAGAIN when any
-// of it would have to come from the disk.
+// of it would have to come from the disk. fileSize is the file's size when
+// opened.
 std::atomic<NowaitRead> nowaitRead{nullptr};
 
-ssize_t readCachedAt(int fd, void* buf, size_t size, off_t offset) {
+ssize_t readCachedAt(int fd, void* buf, size_t size, off_t offset,
+                     off_t fileSize) {
 #ifdef RWF_NOWAIT
   if (nowaitWorks.load(std::memory_order_relaxed)) {
     iovec iov{buf, size};
@@ -93,7 +92,7 @@ ssize_t readCachedAt(int fd, void* buf, size_t size, off_t offset) {
       // for is in the cache: in bursts, here once a whole pass over 10,000
       // cached heads. Asked again, it tells the two apart, and a refused
       // read of cached pages waits for no disk.
-      if (!allCached(fd, offset, size)) return n;
+      if (!allCached(fd, offset, size, fileSize)) return n;
       return readAt(fd, buf, size, offset);
     }
     if (errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) return n;
@@ -123,7 +122,7 @@ ssize_t readFirst(int fd, off_t at, off_t fileSize, unsigned char* buf,
     if (cacheGuess.cold) return readCold(fd, at, fileSize, coldBuf, cold);
     return readAt(fd, buf, size, at);
   }
-  ssize_t n = readCachedAt(fd, buf, size, at);
+  ssize_t n = readCachedAt(fd, buf, size, at, fileSize);
   off_t want = std::min<off_t>(static_cast<off_t>(size), fileSize - at);
   if (n >= want) {
     cacheGuess.saw(false);
@@ -141,5 +140,5 @@ bool askCold(int fd, off_t fileSize) {
   }
   // The head asked for is on its way (not there yet) unless it was cached.
   unsigned char byte;
-  return readCachedAt(fd, &byte, 1, 0) < 0 && errno == EAGAIN;
+  return readCachedAt(fd, &byte, 1, 0, fileSize) < 0 && errno == EAGAIN;
 }
